@@ -1,0 +1,50 @@
+#pragma once
+
+#include "settings/IniFile.h"
+
+#include <QString>
+
+// The user's options and the protractor's last position and shape, kept in
+// "Gyrolan.ini" beside the program, section "Options". Every key is read once
+// when the object is created; the rest of the program reads and assigns the
+// fields and calls Save() to write the whole set back.
+class TDexelOptions {
+public:
+    explicit TDexelOptions(const QString& iniPath);
+
+    // Writes every key into the in-memory image, then the image to the file
+    // (atomically). Failures are dropped silently; returns whether it worked.
+    bool Save();
+
+    QString IniPath;
+    bool FirstTime = true;
+    bool StayOnTop = true;
+    bool ColorBars = true;
+    bool ThinColorBars = true;
+    bool RunAtStart = false;
+    QString skinPath;
+    int MaxLength = 0;
+    bool HideSplash = false;
+    bool Quality = true;
+    int Transparency = 0;
+    bool StickyAngle = true;
+    bool LinkAngles = false;
+    bool SystemTrayIcon = true;
+    bool RightClickMenu = true;
+    bool Tooltips = true;
+    bool ShowMinimizeBalloon = true;
+    int X = 200;
+    int Y = 150;
+    float AngleA = 0.0f;
+    float AngleB = 10.0f;
+    float MeasurementA = 200.0f;
+    float MeasurementB = 200.0f;
+    int SelectedSlideAColor = 0;
+    int SelectedSlideBColor = 0;
+
+    // The descriptor of the default skin for an options file at iniPath.
+    static QString DefaultSkinPath(const QString& iniPath);
+
+private:
+    IniFile m_ini;
+};

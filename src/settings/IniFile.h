@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// An INI file held whole in memory, read and written with the rules of the
+// classic private-profile functions, so that files written by older versions
+// of the program (and by hand) read the same:
+//  - section and key names match without regard to case; the first match wins;
+//  - a value is the text after the first "=", with surrounding blanks and one
+//    pair of surrounding quotes (double or single) removed, cut at 2047
+//    characters; a key present with an empty value yields the empty text;
+//  - integers are decimal, optionally signed, or hexadecimal after "0x" or "$";
+//    booleans are integers, non-zero meaning true;
+//  - floats are written in the shortest general form with at most 15
+//    significant digits and always with "."; "." and "," are both read.
+//
+// Encoding: the files are GBK on disk. They are decoded and encoded as
+// GB18030, which is byte-for-byte GBK for every character GBK has and gives
+// every other Unicode character a four-byte code, so no text is ever replaced
+// by "?" or lost. Lines the program does not change are kept as the exact
+// bytes read, so unknown sections and keys (and even bytes that are not valid
+// GBK) survive a save untouched. The file's own line ending is kept.
+class IniFile {
+public:
+    IniFile() = default;
+    // Loads the file; a missing or unreadable file counts as empty.
+    explicit IniFile(const QString& path);
+
+    static IniFile fromBytes(const QByteArray& bytes, const QString& path = {});
+
+    const QString& path() const { return m_path; }
+
+    bool hasKey(const QString& section, const QString& key) const;
+    bool hasSection(const QString& section) const;
+    // The value as read (quotes and blanks removed), or nothing when the key is missing.
+    std::optional<QString> value(const QString& section, const QString& key) const;
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    // Non-finite values ("nan", "inf", overflow) read as the default.
+    double readFloat(const QString& section, const QString& key, double def) const;
+
+    // Sets the key's value, replacing the first matching line, or appending the
+    // key after the section's last entry, or appending the section at the end.
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, qint64 value);
+    void writeBool(const QString& section, const QString& key, bool value);
+    void writeFloat(const QString& section, const QString& key, double value);
+
+    QByteArray toBytes() const;
+    // Writes the whole image atomically (temporary file beside the target,
+    // then rename). Returns false on any failure, leaving the target as it was.
+    bool save() const;
+    bool saveAs(const QString& path) const;
+
+    // The value syntaxes, usable on their own.
+    static std::optional<qint64> parseInteger(const QString& text);
+    static std::optional<double> parseFloat(const QString& text);
+    static QString formatFloat(double value);
+
+    static QString decode(const QByteArray& bytes);
+    static QByteArray encode(const QString& text);
+
+private:
+    struct Line {
+        QByteArray raw;   // exact bytes, without the line ending
+    };
+    // Index of the section header line, or -1; "sectionEnd" is one past its last line.
+    int findSection(const QString& section) const;
+    int sectionEnd(int headerLine) const;
+    int findKey(int headerLine, const QString& key) const;
+    static std::optional<QString> sectionName(const QByteArray& raw);
+    static std::optional<QString> keyName(const QByteArray& raw);
+
+    QString m_path;
+    QList<Line> m_lines;
+    QByteArray m_eol = "\n";
+};
