@@ -1,0 +1,253 @@
+#include "units/Measurements.h"
+
+#include "settings/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kOptions = QStringLiteral("Options");
+
+QString unitSection(int index)
+{
+    return QStringLiteral("Units") + QString::number(index + 1);
+}
+
+} // namespace
+
+TMeasurements::TMeasurements(const QString& programFolder)
+    : TMeasurements(programFolder, DefaultUserStoreCandidate())
+{
+}
+
+TMeasurements::TMeasurements(const QString& programFolder, const QString& userStoreCandidate)
+    : m_programStorePath(QDir(programFolder).filePath(QStringLiteral("angles.ini")))
+{
+    // The per-user copy is only ever used, never created.
+    if (!userStoreCandidate.isEmpty() && QFileInfo(userStoreCandidate).isFile())
+        m_userStorePath = userStoreCandidate;
+    load(IniFile(m_userStorePath.isEmpty() ? m_programStorePath : m_userStorePath));
+}
+
+QString TMeasurements::DefaultUserStoreCandidate()
+{
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/Kelvaro/config/angles.ini");
+}
+
+void TMeasurements::load(const IniFile& ini)
+{
+    const int count = std::clamp(ini.readInteger(kOptions, QStringLiteral("UnitsCount"), 7), 0, MaxUnitsCount);
+    m_unitsLockedCount = std::clamp(ini.readInteger(kOptions, QStringLiteral("UnitsLockedCount"), 6), 0, MaxUnitsCount);
+    m_selectedUnit = ini.readInteger(kOptions, QStringLiteral("SelectedUnit"), 0);
+
+    m_units.assign(std::size_t(count), UnitRecord{});
+    for (int i = 0; i < count; ++i) {
+        const QString section = unitSection(i);
+        UnitRecord& u = m_units[std::size_t(i)];
+        u.Name = ini.readString(section, QStringLiteral("Name"), QStringLiteral("自定义") + QString::number(i));
+        u.PixelNum = ini.readFloat(section, QStringLiteral("PixelNum"), 1);
+        u.UnitNum = ini.readFloat(section, QStringLiteral("UnitNum"), 1);
+        u.DecimalNum = ini.readInteger(section, QStringLiteral("DecimalNum"), 2);
+        u.NumeratorIsPI = ini.readBool(section, QStringLiteral("NumeratorIsPI"), false);
+        u.Denominator = ini.readInteger(section, QStringLiteral("Denominator"), 0);
+        u.Padding = ini.readInteger(section, QStringLiteral("Padding"), 0);
+        u.NegativeAngles = ini.readBool(section, QStringLiteral("NegativeAngles"), false);
+    }
+}
+
+const UnitRecord* TMeasurements::find(int index) const
+{
+    if (index < 0 || index >= UnitsCount())
+        return nullptr;
+    return &m_units[std::size_t(index)];
+}
+
+QString TMeasurements::Name(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u ? u->Name : QString();
+}
+
+long double TMeasurements::PixelNum(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u ? u->PixelNum : 0;
+}
+
+long double TMeasurements::UnitNum(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u ? u->UnitNum : 0;
+}
+
+int TMeasurements::DecimalNum(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u ? u->DecimalNum : 0;
+}
+
+bool TMeasurements::NumeratorIsPI(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u && u->NumeratorIsPI;
+}
+
+int TMeasurements::Denominator(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u ? u->Denominator : 0;
+}
+
+int TMeasurements::Padding(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u ? u->Padding : 0;
+}
+
+bool TMeasurements::NegativeAngles(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u && u->NegativeAngles;
+}
+
+UnitRecord TMeasurements::Unit(int index) const
+{
+    const UnitRecord* u = find(index);
+    return u ? *u : UnitRecord{};
+}
+
+template <typename Change>
+bool TMeasurements::writeAt(int index, Change change)
+{
+    if (index < 0 || index >= MaxUnitsCount)
+        return false;
+    if (index >= UnitsCount())
+        ResizeCatalogue(index + 1);
+    change(m_units[std::size_t(index)]);
+    return true;
+}
+
+bool TMeasurements::SetName(int index, const QString& value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.Name = value; });
+}
+
+bool TMeasurements::SetPixelNum(int index, long double value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.PixelNum = value; });
+}
+
+bool TMeasurements::SetUnitNum(int index, long double value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.UnitNum = value; });
+}
+
+bool TMeasurements::SetDecimalNum(int index, int value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.DecimalNum = value; });
+}
+
+bool TMeasurements::SetNumeratorIsPI(int index, bool value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.NumeratorIsPI = value; });
+}
+
+bool TMeasurements::SetDenominator(int index, int value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.Denominator = value; });
+}
+
+bool TMeasurements::SetPadding(int index, int value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.Padding = value; });
+}
+
+bool TMeasurements::SetNegativeAngles(int index, bool value)
+{
+    return writeAt(index, [&](UnitRecord& u) { u.NegativeAngles = value; });
+}
+
+bool TMeasurements::SetUnit(int index, const UnitRecord& unit)
+{
+    return writeAt(index, [&](UnitRecord& u) { u = unit; });
+}
+
+void TMeasurements::ResizeCatalogue(int n)
+{
+    m_units.resize(std::size_t(std::clamp(n, 0, MaxUnitsCount)));
+}
+
+void TMeasurements::SelectUnit(int index)
+{
+    if (index >= 0 && index < UnitsCount() && index != m_selectedUnit)
+        m_selectedUnit = index;
+}
+
+int TMeasurements::DisplayUnitIndex() const
+{
+    if (find(m_selectedUnit))
+        return m_selectedUnit;
+    return m_units.empty() ? -1 : 0;
+}
+
+UnitRecord TMeasurements::DisplayUnit() const
+{
+    const UnitRecord* u = find(DisplayUnitIndex());
+    return u ? *u : DegreeUnit();
+}
+
+long double TMeasurements::UnitValueFromDegrees(long double degrees, int index) const
+{
+    return ::UnitValueFromDegrees(degrees, Unit(index));
+}
+
+long double TMeasurements::DegreesFromUnitValue(long double value, int index) const
+{
+    return ::DegreesFromUnitValue(value, Unit(index));
+}
+
+bool TMeasurements::SaveCatalogue() const
+{
+    bool ok = true;
+    if (!m_userStorePath.isEmpty())
+        ok = saveTo(m_userStorePath);
+    // The program folder's store is attempted even when the user copy failed.
+    return saveTo(m_programStorePath) && ok;
+}
+
+bool TMeasurements::saveTo(const QString& path) const
+{
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        // Reading it as empty would replace the user's units with a stub.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+    }
+    IniFile ini = IniFile::fromBytes(bytes, path);
+    ini.writeInteger(kOptions, QStringLiteral("UnitsCount"), UnitsCount());
+    ini.writeInteger(kOptions, QStringLiteral("SelectedUnit"), m_selectedUnit);
+    for (int i = m_unitsLockedCount; i < UnitsCount(); ++i) {
+        const QString section = unitSection(i);
+        const UnitRecord& u = m_units[std::size_t(i)];
+        ini.writeString(section, QStringLiteral("Name"), u.Name);
+        ini.writeFloat(section, QStringLiteral("PixelNum"), static_cast<double>(u.PixelNum));
+        ini.writeFloat(section, QStringLiteral("UnitNum"), static_cast<double>(u.UnitNum));
+        ini.writeInteger(section, QStringLiteral("DecimalNum"), u.DecimalNum);
+        ini.writeBool(section, QStringLiteral("NumeratorIsPI"), u.NumeratorIsPI);
+        ini.writeInteger(section, QStringLiteral("Denominator"), u.Denominator);
+        ini.writeInteger(section, QStringLiteral("Padding"), u.Padding);
+        ini.writeBool(section, QStringLiteral("NegativeAngles"), u.NegativeAngles);
+    }
+    return ini.save();
+}

@@ -1,0 +1,182 @@
+#include "units/UnitFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int UnitFormat::decimals() const
+{
+    return std::clamp(DecimalNum, 0, MaxDisplayDecimals);
+}
+
+int UnitFormat::minIntegerDigits() const
+{
+    return std::clamp(Padding, 1, MaxDisplayPadding);
+}
+
+QString UnitFormat::pattern() const
+{
+    return QString(minIntegerDigits(), QLatin1Char('0')) + QLatin1Char('.')
+        + QString(decimals(), QLatin1Char('#'));
+}
+
+namespace {
+
+// v >= 0 as its 18 significant digits and the power of ten of the first.
+struct Expansion {
+    std::string digits;
+    int exponent = 0;
+};
+
+Expansion expand(long double v)
+{
+    // glibc converts exactly; only the digits and the exponent are used, so
+    // the locale's decimal separator does not matter.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", v);
+    Expansion e;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            e.digits.push_back(*p);
+    if (const char* ep = std::strchr(buf, 'e'))
+        e.exponent = std::atoi(ep + 1);
+    return e;
+}
+
+// Adds one to the last digit; returns false when the carry ran off the front.
+bool incrementDigits(std::string& digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return true;
+        }
+        *it = '0';
+    }
+    return false;
+}
+
+struct SplitText {
+    bool negative = false;
+    QStringView integer;   // without leading zeros
+    QStringView fraction;  // without trailing zeros
+};
+
+SplitText split(const QString& text)
+{
+    SplitText s;
+    QStringView t(text);
+    if (t.startsWith(QLatin1Char('-'))) {
+        s.negative = true;
+        t = t.mid(1);
+    }
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    QStringView integer = dot < 0 ? t : t.left(dot);
+    QStringView fraction = dot < 0 ? QStringView() : t.mid(dot + 1);
+    while (!integer.isEmpty() && integer.front() == QLatin1Char('0'))
+        integer = integer.mid(1);
+    while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
+        fraction.chop(1);
+    s.integer = integer;
+    s.fraction = fraction;
+    if (integer.isEmpty() && fraction.isEmpty())
+        s.negative = false;   // -0 is 0
+    return s;
+}
+
+int compareMagnitudes(const SplitText& a, const SplitText& b)
+{
+    if (a.integer.size() != b.integer.size())
+        return a.integer.size() < b.integer.size() ? -1 : 1;
+    if (const int c = a.integer.compare(b.integer); c != 0)
+        return c < 0 ? -1 : 1;
+    // Both fractions lack trailing zeros, so plain string order is numeric order.
+    if (const int c = a.fraction.compare(b.fraction); c != 0)
+        return c < 0 ? -1 : 1;
+    return 0;
+}
+
+} // namespace
+
+QString UnitFormat::format(long double v) const
+{
+    if (!std::isfinite(v))
+        v = 0;
+    const bool negative = std::signbit(v);
+    const int dec = decimals();
+    const Expansion e = expand(std::fabs(v));
+
+    // Digit k of the expansion stands for 10^(exponent - k); the first "keep"
+    // digits lie at or above the last decimal place shown.
+    const long keep = long(e.exponent) + dec + 1;
+    std::string kept;
+    long top = e.exponent;   // power of ten of kept[0]
+    if (keep >= long(e.digits.size())) {
+        kept = e.digits;
+    } else if (keep >= 0) {
+        kept = e.digits.substr(0, std::size_t(keep));
+        if (e.digits[std::size_t(keep)] >= '5' && !incrementDigits(kept)) {
+            kept.insert(kept.begin(), '1');
+            ++top;
+        }
+    }
+
+    auto digitAt = [&](long power) -> char {
+        const long k = top - power;
+        return k >= 0 && k < long(kept.size()) ? kept[std::size_t(k)] : '0';
+    };
+
+    std::string integer;
+    for (long power = std::max(top, 0L); power >= 0; --power)
+        integer.push_back(digitAt(power));
+    const std::size_t firstNonZero = integer.find_first_not_of('0');
+    integer.erase(0, firstNonZero == std::string::npos ? integer.size() : firstNonZero);
+
+    std::string fraction;
+    for (long power = -1; power >= -long(dec); --power)
+        fraction.push_back(digitAt(power));
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+
+    const bool zero = integer.empty() && fraction.empty();
+    const std::size_t minDigits = std::size_t(minIntegerDigits());
+    if (integer.size() < minDigits)
+        integer.insert(0, minDigits - integer.size(), '0');
+
+    std::string text;
+    if (negative && !zero)
+        text.push_back('-');
+    text += integer;
+    if (!fraction.empty()) {
+        text.push_back('.');
+        text += fraction;
+    }
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+int CompareDecimalTexts(const QString& a, const QString& b)
+{
+    const SplitText x = split(a);
+    const SplitText y = split(b);
+    if (x.negative != y.negative)
+        return x.negative ? -1 : 1;
+    const int m = compareMagnitudes(x, y);
+    return x.negative ? -m : m;
+}
+
+long double DecimalTextValue(const QString& text)
+{
+    // from_chars ignores the process locale, which Qt sets from the
+    // environment: a "," locale must not change how "0.25" reads.
+    const QByteArray latin = text.trimmed().toLatin1();
+    long double value = 0;
+    const auto [end, error] = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    if (error == std::errc::result_out_of_range)
+        return latin.startsWith('-') ? -HUGE_VALL : HUGE_VALL;
+    if (error != std::errc())
+        return 0;
+    return value;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The display pattern of a unit and the decimal picture formatting that
+// writes a value with it.
+//
+// The stored DecimalNum and Padding are kept as they are, but a display
+// takes at most MaxDisplayDecimals decimals and MaxDisplayPadding integer
+// digits, so a damaged store cannot make a gigantic pattern or text. With 18
+// significant digits judged, more decimals than that never change a sensible
+// measurement anyway.
+constexpr int MaxDisplayDecimals = 50;
+constexpr int MaxDisplayPadding = 50;
+
+struct UnitFormat {
+    int DecimalNum = 2;
+    int Padding = 0;
+
+    // Decimals and integer digits actually used (clamped, padding 0 acting as 1).
+    int decimals() const;
+    int minIntegerDigits() const;
+
+    // "0" x max(Padding, 1), ".", "#" x DecimalNum: 0.## for Padding 0 and
+    // 2 decimals, "000." for Padding 3 and no decimals.
+    QString pattern() const;
+
+    // v rounded to the decimals, halves away from zero judged on v's decimal
+    // expansion to 18 significant digits; the integer part zero-padded to
+    // the minimum digits; trailing zeros dropped, and the "." with them when
+    // no decimals remain. A value that rounds to zero carries no minus sign;
+    // a non-finite v is written as 0.
+    QString format(long double v) const;
+};
+
+// Orders two texts of the form [-]digits[.digits] by the numbers they
+// write: negative, zero or positive like a three-way comparison.
+int CompareDecimalTexts(const QString& a, const QString& b);
+
+// The number a formatted text writes, in extended precision.
+long double DecimalTextValue(const QString& text);
