@@ -1,0 +1,170 @@
+#include "skins/DexelSkin.h"
+
+#include "platform/MessageService.h"
+#include "platform/QuitRequest.h"
+#include "settings/IniFile.h"
+#include "skins/ImageSize.h"
+#include "skins/SkinMessages.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kGeneral = QStringLiteral("一般");
+const QString kMain = QStringLiteral("Main");
+const QString kHorizontal = QStringLiteral("Horizontal");
+const QString kControlsNormal = QStringLiteral("HorizontalControls");
+const QString kControlsOver = QStringLiteral("HorizontalControlsOver");
+const QString kControlsDown = QStringLiteral("HorizontalControlsDown");
+
+const QString kDefaultTransColor = QStringLiteral("ff00ff");
+const QString kDefaultBleedColor = QStringLiteral("7f7f7f");
+const QString kDefaultFontColor = QStringLiteral("000000");
+const QString kDefaultFontColorBack = QStringLiteral("7f7f7f");
+const QString kDefaultSlideColors = QStringLiteral("ff0000, 00ff00, 0000ff, 000000, ffffff");
+const QString kNoPlacement = QStringLiteral("0, 0, 0, 0, 0");
+const QString kNoPicture = QStringLiteral("0, 0, 0, 0");
+
+const char* const kControlKeys[kSkinControlCount] = {
+    "CloseRect", "ColorSlideARect", "ColorSlideBRect", "MenuRect",
+    "FlipARect", "FlipMinusARect", "AngleARect", "AngleMinusARect",
+    "LeftARect", "RightARect", "InARect", "OutARect",
+    "FlipBRect", "FlipMinusBRect", "AngleBRect", "AngleMinusBRect",
+    "LeftBRect", "RightBRect", "InBRect", "OutBRect",
+    "MoveLeftRect", "MoveUpRect", "MoveRightRect", "MoveDownRect",
+};
+
+TColor colorOr(const QString& text, const QString& fallbackText)
+{
+    return HexToColor(text).value_or(*HexToColor(fallbackText));
+}
+
+QStringList colorListOrDefault(const QString& text)
+{
+    const QStringList colors = ParseColorList(text);
+    return colors.isEmpty() ? ParseColorList(kDefaultSlideColors) : colors;
+}
+
+// Indexes come from the options file too, so anything outside the list
+// (including a negative number) starts the cycle again at the first colour.
+TColor slideColor(QStringList& colors, qint32& index)
+{
+    if (colors.isEmpty()) colors = ParseColorList(kDefaultSlideColors);
+    if (index < 0 || index >= colors.size()) index = 0;
+    return HexToColor(colors[index]).value_or(0);
+}
+
+void nextSlideColor(const QStringList& colors, qint32& index)
+{
+    if (index < 0 || qsizetype(index) + 1 >= colors.size())
+        index = 0;
+    else
+        ++index;
+}
+
+} // namespace
+
+QString SkinControlKey(TSkinControl control)
+{
+    return QString::fromLatin1(kControlKeys[std::size_t(control)]);
+}
+
+TDexelSkin::TDexelSkin(const QString& descriptorPath)
+    : DescriptorPath(descriptorPath)
+{
+    load();
+}
+
+void TDexelSkin::load()
+{
+    const IniFile ini(DescriptorPath);
+
+    SkinName = ini.readString(kGeneral, QStringLiteral("名称"), QStringLiteral("未命名"));
+    Author = ini.readString(kGeneral, QStringLiteral("作者"), QStringLiteral("未知"));
+    Description = ini.readString(kGeneral, QStringLiteral("描述"), QString());
+    Contact = ini.readString(kGeneral, QStringLiteral("联系"), QString());
+    WebSite = ini.readString(kGeneral, QStringLiteral("网站"), QString());
+    Version = ini.readInteger(kGeneral, QStringLiteral("版本"), 1);
+    GyrolanVersion = ini.readInteger(kGeneral, QStringLiteral("GyrolanVersion"), kSupportedGyrolanVersion);
+    if (GyrolanVersion > kSupportedGyrolanVersion)
+        ShowMessage(SkinVersionWarningText(SkinName, GyrolanVersion), IMessageService::Severity::Warning);
+
+    TransColor = ini.readString(kMain, QStringLiteral("TransColor"), kDefaultTransColor);
+    BleedColor = ini.readString(kMain, QStringLiteral("BleedColor"), kDefaultBleedColor);
+    ButtonBleedColor = ini.readString(kMain, QStringLiteral("ButtonBleedColor"), BleedColor);
+    SlideAColors = colorListOrDefault(ini.readString(kMain, QStringLiteral("SlideAColors"), kDefaultSlideColors));
+    SlideAColorIndex = 0;
+    SlideBColors = colorListOrDefault(ini.readString(kMain, QStringLiteral("SlideBColors"), kDefaultSlideColors));
+    SlideBColorIndex = 0;
+    FontFace = ini.readString(kMain, QStringLiteral("FontFace"), QStringLiteral("Arial"));
+    FontSize = ini.readInteger(kMain, QStringLiteral("FontSize"), 12);
+    FontBold = ini.readInteger(kMain, QStringLiteral("FontBold"), 0) != 0;
+    FontItalic = ini.readInteger(kMain, QStringLiteral("FontItalic"), 0) != 0;
+    FontColor = ini.readString(kMain, QStringLiteral("FontColor"), kDefaultFontColor);
+    FontColorBack = ini.readString(kMain, QStringLiteral("FontColorBack"), kDefaultFontColorBack);
+
+    // Descriptors are written on Windows, so the image may be named with
+    // backslashes; the name is always taken inside the skin's own folder.
+    QString image = ini.readString(kHorizontal, QStringLiteral("Image"), QString());
+    image.replace(u'\\', u'/');
+    ImagePath = QFileInfo(DescriptorPath).path() + u'/' + image;
+    ImageIsPng = QFileInfo(ImagePath).suffix().toLower() == u"png";
+
+    learnImageSize();
+
+    const qint32 w = ImageWidth;
+    const qint32 h = ImageHeight;
+    const QString wholeImage = WholeImageRectText(w, h);
+    BaseRect = ParseSkinRect(ini.readString(kHorizontal, QStringLiteral("BaseRect"), wholeImage), w, h);
+    BaseEdge = ini.readInteger(kHorizontal, QStringLiteral("BaseEdge"), 0);
+    const QString slideRectText = ini.readString(kHorizontal, QStringLiteral("SlideRect"), wholeImage);
+    SlideRect = ParseSkinRect(slideRectText, w, h);
+    SlideBRect = ParseSkinRect(ini.readString(kHorizontal, QStringLiteral("SlideBRect"), slideRectText), w, h);
+    SlideEdge = ini.readInteger(kHorizontal, QStringLiteral("SlideEdge"), 0);
+    CurveEdge = ini.readInteger(kHorizontal, QStringLiteral("CurveEdge"), 12);
+    BarRect = ParseSkinRect(ini.readString(kHorizontal, QStringLiteral("BarRect"), kNoPicture), w, h);
+    BaseCenter = ParseSkinPoint(ini.readString(kHorizontal, QStringLiteral("BaseCenter"), QStringLiteral("0, 0")), w, h);
+    SlideCenter = ParseSkinPoint(ini.readString(kHorizontal, QStringLiteral("SlideCenter"), QStringLiteral("0, 0")), w, h);
+
+    SizeRect.LoadLook(TRectPlus::Placement, ini.readString(kHorizontal, QStringLiteral("SizeRect"), kNoPlacement), w, h);
+
+    for (int i = 0; i < kSkinControlCount; ++i) {
+        const QString key = QString::fromLatin1(kControlKeys[i]);
+        TRectPlus& control = Controls[std::size_t(i)];
+        control.LoadLook(TRectPlus::Placement, ini.readString(kHorizontal, key, kNoPlacement), w, h);
+        control.LoadLook(TRectPlus::Pressed, ini.readString(kControlsDown, key, kNoPicture), w, h);
+        control.LoadLook(TRectPlus::Hover, ini.readString(kControlsOver, key, kNoPicture), w, h);
+        control.LoadLook(TRectPlus::Normal, ini.readString(kControlsNormal, key, kNoPicture), w, h);
+    }
+}
+
+void TDexelSkin::learnImageSize()
+{
+    const auto size = ReadSkinImageSize(ImagePath, ImageIsPng);
+    if (size) {
+        ImageWidth = size->width();
+        ImageHeight = size->height();
+        return;
+    }
+    ImageWidth = 0;
+    ImageHeight = 0;
+    ImageFailed = true;
+    ShowMessage(SkinUnrecoverableText(SkinName), IMessageService::Severity::Error);
+    RequestApplicationQuit();
+}
+
+TColor TDexelSkin::GetTransColor() const { return colorOr(TransColor, kDefaultTransColor); }
+TColor TDexelSkin::GetBleedColor() const { return colorOr(BleedColor, kDefaultBleedColor); }
+TColor TDexelSkin::GetFontColor() const { return colorOr(FontColor, kDefaultFontColor); }
+TColor TDexelSkin::GetFontColorBack() const { return colorOr(FontColorBack, kDefaultFontColorBack); }
+
+TColor TDexelSkin::GetButtonBleedColor() const
+{
+    const auto color = HexToColor(ButtonBleedColor);
+    return color ? *color : GetBleedColor();
+}
+
+TColor TDexelSkin::GetSlideAColor() { return slideColor(SlideAColors, SlideAColorIndex); }
+TColor TDexelSkin::GetSlideBColor() { return slideColor(SlideBColors, SlideBColorIndex); }
+void TDexelSkin::NextSlideAColor() { nextSlideColor(SlideAColors, SlideAColorIndex); }
+void TDexelSkin::NextSlideBColor() { nextSlideColor(SlideBColors, SlideBColorIndex); }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "skins/RectPlus.h"
+#include "skins/SkinValues.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The 24 clickable controls of a skin, in the order the descriptor lists them
+// and the mouse handling examines them.
+enum class TSkinControl {
+    CloseRect, ColorSlideARect, ColorSlideBRect, MenuRect,
+    FlipARect, FlipMinusARect, AngleARect, AngleMinusARect,
+    LeftARect, RightARect, InARect, OutARect,
+    FlipBRect, FlipMinusBRect, AngleBRect, AngleMinusBRect,
+    LeftBRect, RightBRect, InBRect, OutBRect,
+    MoveLeftRect, MoveUpRect, MoveRightRect, MoveDownRect,
+};
+inline constexpr int kSkinControlCount = 24;
+
+// The descriptor key of a control ("CloseRect", ...).
+QString SkinControlKey(TSkinControl control);
+
+// One skin, read completely from its descriptor when it is created. Bad values
+// never fail the load: they take their defaults. An image that cannot be
+// loaded shows the unrecoverable-problem message and asks the program to end;
+// the skin is still completed, with a 0 x 0 image.
+//
+// Apart from the two colour indexes and the pictures TRectPlus::GetRect fills
+// in, the skin does not change after it is created.
+class TDexelSkin {
+public:
+    explicit TDexelSkin(const QString& descriptorPath);
+
+    TDexelSkin(const TDexelSkin&) = delete;
+    TDexelSkin& operator=(const TDexelSkin&) = delete;
+
+    // Each colour getter falls back to its key's default when the stored text
+    // is no colour ("ButtonBleedColor" to the bleed colour).
+    TColor GetTransColor() const;
+    TColor GetBleedColor() const;
+    TColor GetButtonBleedColor() const;
+    TColor GetFontColor() const;
+    TColor GetFontColorBack() const;
+
+    // The colour of an arm's bar. An index outside the list (past the end, or
+    // negative) is first set back to 0.
+    TColor GetSlideAColor();
+    TColor GetSlideBColor();
+    // Steps to the next colour, wrapping after the last.
+    void NextSlideAColor();
+    void NextSlideBColor();
+
+    TRectPlus& Control(TSkinControl control) { return Controls[std::size_t(control)]; }
+    const TRectPlus& Control(TSkinControl control) const { return Controls[std::size_t(control)]; }
+
+    QString DescriptorPath;
+    QString SkinName;
+    QString Author;
+    QString Description;
+    QString Contact;
+    QString WebSite;
+    qint32 Version = 1;
+    qint32 GyrolanVersion = 4;
+    QString TransColor;
+    QString BleedColor;
+    QString ButtonBleedColor;
+    // Never empty: a list without a single readable colour is the default list.
+    QStringList SlideAColors;
+    qint32 SlideAColorIndex = 0;
+    QStringList SlideBColors;
+    qint32 SlideBColorIndex = 0;
+    QString FontFace;
+    qint32 FontSize = 12;
+    bool FontBold = false;
+    bool FontItalic = false;
+    QString FontColor;
+    QString FontColorBack;
+    QString ImagePath;
+    bool ImageIsPng = false;
+    TSkinRect BaseRect;
+    TSkinRect SlideRect;
+    TSkinRect SlideBRect;
+    TSkinRect BarRect;
+    qint32 BaseEdge = 0;
+    qint32 SlideEdge = 0;
+    qint32 CurveEdge = 12;
+    TSkinPoint BaseCenter;
+    TSkinPoint SlideCenter;
+    TRectPlus SizeRect;
+    std::array<TRectPlus, kSkinControlCount> Controls{};
+    qint32 ImageHeight = 0;
+    qint32 ImageWidth = 0;
+    // Set when the image could not be loaded (the program has been asked to end).
+    bool ImageFailed = false;
+
+private:
+    void load();
+    void learnImageSize();
+};

@@ -1,0 +1,137 @@
+#include "skins/SkinList.h"
+
+#include "platform/MessageService.h"
+#include "skins/SkinMessages.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Case-insensitive first, so "b" sits between "A" and "C"; exact order breaks ties.
+void sortByName(QStringList& names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+void reportSkinProblem()
+{
+    ShowMessage(SkinProblemText(), IMessageService::Severity::Error);
+}
+
+std::unique_ptr<TDexelSkin> createSkin(const QString& descriptorPath)
+{
+    return std::make_unique<TDexelSkin>(descriptorPath);
+}
+
+} // namespace
+
+TSkinList::TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath)
+    : SkinFolder(skinsFolder)
+{
+    AddSkin(defaultPath);
+    m_descriptorsOnDisk = FindSkinDescriptors(SkinFolder);
+    for (const QString& descriptor : m_descriptorsOnDisk) AddSkin(descriptor);
+
+    SelectedIndex = 0;
+    for (qsizetype i = 0; i < SkinPaths.size(); ++i) {
+        if (SkinPaths[i] == selectedPath) SelectedIndex = qint32(i);
+    }
+
+    // Even a broken default skin leaves an entry to try, so the renderer always
+    // has a skin when the list is not empty.
+    if (SkinPaths.isEmpty()) {
+        reportSkinProblem();
+        return;
+    }
+    try {
+        CurrentSkin = createSkin(SkinPaths[SelectedIndex]);
+    } catch (const std::exception&) {
+        reportSkinProblem();
+    } catch (...) {
+        reportSkinProblem();
+    }
+}
+
+bool TSkinList::AddSkin(const QString& descriptorPath)
+{
+    try {
+        const auto skin = createSkin(descriptorPath);
+        const QString name = skin->SkinName;
+        SkinNames << name;
+        SkinPaths << descriptorPath;
+        return true;
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    reportSkinProblem();
+    return false;
+}
+
+void TSkinList::SelectSkinIndex(int index)
+{
+    if (index < 0 || index >= SkinPaths.size() || index == SelectedIndex) return;
+    const qint32 previous = SelectedIndex;
+    SelectedIndex = index;
+    if (!ReloadCurrentSkin()) SelectedIndex = previous;
+}
+
+bool TSkinList::ReloadCurrentSkin()
+{
+    if (SelectedIndex < 0 || SelectedIndex >= SkinPaths.size()) return false;
+    try {
+        // The new skin is complete before the old one goes, so a failure never
+        // leaves the renderer without a skin.
+        CurrentSkin = createSkin(SkinPaths[SelectedIndex]);
+        return true;
+    } catch (const std::exception&) {
+    } catch (...) {
+    }
+    reportSkinProblem();
+    return false;
+}
+
+bool TSkinList::SkinFolderChanged() const
+{
+    return FindSkinDescriptors(SkinFolder) != m_descriptorsOnDisk;
+}
+
+QStringList TSkinList::FindSkinDescriptors(const QString& skinsFolder)
+{
+    const QDir skins(skinsFolder);
+    if (skinsFolder.isEmpty() || !skins.exists()) return {};
+
+    QStringList folders = skins.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    sortByName(folders);
+
+    QStringList descriptors;
+    for (const QString& folder : folders) {
+        // Only files: a folder named "x.ini" is no descriptor.
+        QStringList inis = QDir(skins.filePath(folder))
+                               .entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden);
+        if (inis.isEmpty()) continue;
+        sortByName(inis);
+        descriptors << DescriptorPathIn(skinsFolder, folder, inis.first());
+    }
+    return descriptors;
+}
+
+QString TSkinList::DescriptorPathIn(const QString& skinsFolder, const QString& folderName, const QString& fileName)
+{
+    return QDir(QDir(skinsFolder).filePath(folderName)).filePath(fileName);
+}
+
+QString TSkinList::SkinsFolderOf(const QString& programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("skins"));
+}
+
+QString TSkinList::DefaultSkinPathOf(const QString& programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("default/default.ini"));
+}

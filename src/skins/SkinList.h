@@ -1,0 +1,58 @@
+#pragma once
+
+#include "skins/DexelSkin.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The skins the user can choose from, and the current one. Entry 0 is always
+// the default skin; the installed skins follow, one per sub-folder of the
+// skins folder, sorted by folder name so the skins menu keeps its order on
+// every file system.
+class TSkinList {
+public:
+    // skinsFolder: the program folder's "skins"; selectedPath: the options'
+    // "skinPath"; defaultPath: the program folder's "default/default.ini".
+    TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath);
+
+    TSkinList(const TSkinList&) = delete;
+    TSkinList& operator=(const TSkinList&) = delete;
+
+    // Loads the skin for its name and appends it; a skin that cannot be
+    // created is reported and left out. Returns whether it was added.
+    bool AddSkin(const QString& descriptorPath);
+
+    // Makes entry index current and loads it; an index outside the list or
+    // equal to the current one changes nothing.
+    void SelectSkinIndex(int index);
+
+    // Loads the current entry again from its files. If that fails the
+    // previous skin stays current, the problem is reported, and false returned.
+    bool ReloadCurrentSkin();
+
+    // Whether skins were added to, removed from or renamed in the skins folder
+    // since the list was built. A skin that failed to load does not count as a
+    // change, so a broken skin does not make every check rebuild the list.
+    bool SkinFolderChanged() const;
+
+    // The descriptors of the installed skins, in list order: the first
+    // "*.ini" file (by name) of every sub-folder that has one.
+    static QStringList FindSkinDescriptors(const QString& skinsFolder);
+    // The descriptor path of a skin folder's file, built as the list builds it,
+    // so that a path stored elsewhere compares equal to the list's entry.
+    static QString DescriptorPathIn(const QString& skinsFolder, const QString& folderName, const QString& fileName);
+    static QString SkinsFolderOf(const QString& programFolder);
+    static QString DefaultSkinPathOf(const QString& programFolder);
+
+    // Null only when even the selected skin could not be created at all.
+    std::unique_ptr<TDexelSkin> CurrentSkin;
+    QString SkinFolder;
+    QStringList SkinNames;
+    QStringList SkinPaths;
+    qint32 SelectedIndex = 0;
+
+private:
+    QStringList m_descriptorsOnDisk;
+};
