@@ -1,0 +1,17 @@
+#include "app/CommandLine.h"
+
+bool IsSkinPackagePath(const QString& arg)
+{
+    const qsizetype dot = arg.lastIndexOf(u'.');
+    return dot >= 0 && arg.mid(dot).toLower() == QStringLiteral(".gyrolanskin");
+}
+
+TStartArguments ScanCommandLine(const QStringList& args)
+{
+    TStartArguments result;
+    for (const QString& arg : args) {
+        if (arg.toLower() == QStringLiteral("/m")) result.StartMinimised = true;
+        if (IsSkinPackagePath(arg)) result.SkinPackages.append(arg);
+    }
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program's own arguments ask for. Arguments that match neither
+// rule are ignored (the automation switches are read elsewhere).
+struct TStartArguments {
+    bool StartMinimised = false;   // "/m" in any case: start hidden in the tray
+    QStringList SkinPackages;      // package paths, in command-line order
+};
+
+// args excludes the program name.
+TStartArguments ScanCommandLine(const QStringList& args);
+
+// A path names a skin package when its extension (from the last "." on,
+// lower-cased) is ".gyrolanskin".
+bool IsSkinPackagePath(const QString& arg);
