@@ -1,0 +1,26 @@
+#pragma once
+
+#include "skins/SkinPackagePaths.h"
+#include "skins/ZipErrors.h"
+
+#include <QString>
+
+// Installs one skin package (a zip archive, usually "*.gyrolanskin"): every
+// member is unpacked directly into <programFolder>/skins/<package name>/
+// (folders inside the archive are flattened), and when the package holds a
+// descriptor (a member ending in ".ini", the last one if several) it becomes
+// the current skin ("skinPath") in <programFolder>/Gyrolan.ini.
+//
+// The whole package is checked and unpacked in memory before anything is
+// written, so a damaged, hostile or unsupported package leaves the disk and
+// the options file untouched. Files are written atomically; installing the
+// same package again overwrites its files. An archive with no members
+// installs nothing and is not an error.
+//
+// Raises EZipFileError (EZipFileCRCError for damaged content) or
+// ESkinPackageError with a message for the user; both are
+// std::runtime_error whose what() is the message in UTF-8.
+//
+// Returns the full path of the descriptor made current, or the empty text
+// when the package held none.
+QString InstallSkinPackage(const QString& packagePath, const QString& programFolder);
