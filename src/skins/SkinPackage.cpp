@@ -14,6 +14,8 @@ namespace {
 
 // All members of one package together may not unpack to more than this.
 constexpr qint64 MaxPackageSize = 256LL * 1024 * 1024;
+// A skin is a descriptor and a few images; thousands of files are not a skin.
+constexpr int MaxPackageMembers = 1000;
 
 struct TUnpackedMember {
     QString FileName;
@@ -24,6 +26,8 @@ struct TUnpackedMember {
 // the same bare file name replaces an earlier one, as overwriting on disk would.
 QList<TUnpackedMember> UnpackAll(const TZipFile& zip)
 {
+    if (zip.Count() > MaxPackageMembers)
+        throw ESkinPackageError(QStringLiteral("The package has more than %1 members.").arg(MaxPackageMembers));
     qint64 declaredTotal = 0;
     QList<QString> fileNames;
     for (int i = 0; i < zip.Count(); ++i) {

@@ -142,7 +142,12 @@ void TZipFile::Parse(const QByteArray& archive)
     if (!found)
         return;
 
+    const auto tooMany = [] {
+        return EZipFileError(QStringLiteral("The archive has more than %1 members.").arg(MaxMembers));
+    };
     while (word == ZipSignature::LocalHeader) {
+        if (Entries.size() >= MaxMembers)
+            throw tooMany();
         Entries.append(ReadEntry(in));
         word = in.ReadU32();
     }
@@ -152,6 +157,8 @@ void TZipFile::Parse(const QByteArray& archive)
                                 .arg(Quoted(Entries.constLast())));
     }
     while (word == ZipSignature::CentralHeader) {
+        if (CentralRecords.size() >= MaxMembers)
+            throw tooMany();
         CentralRecords.append(ReadCentralRecord(in));
         word = in.ReadU32();
     }

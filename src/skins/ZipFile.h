@@ -24,6 +24,9 @@ public:
     static constexpr qint64 MaxArchiveSize = 128LL * 1024 * 1024;
     // Neither the packed nor the unpacked size of one member may exceed this.
     static constexpr qint64 MaxMemberSize = 64LL * 1024 * 1024;
+    // The most members a zip without Zip64 can list; more would only be a
+    // way to exhaust memory with empty headers.
+    static constexpr int MaxMembers = 65535;
 
     // Raises EZipFileError when the file cannot be opened or read, or when
     // its content is damaged (see LoadFromStream).

@@ -306,3 +306,16 @@ TEST_F(RefusedPackage, WriteFailureInANewFolderRemovesThatFolder)
 }
 
 }
+
+namespace {
+
+TEST_F(RefusedPackage, MoreMembersThanASkinNeeds)
+{
+    QList<TFakeMember> members;
+    for (int i = 0; i < 1001; ++i)
+        members.append(StoredMember("f" + QByteArray::number(i), "x"));
+    ExpectRefused<ESkinPackageError>(WritePackage(QStringLiteral("many.gyrolanskin"), BuildZip(members)),
+                                     QStringLiteral("more than 1000 members"));
+}
+
+}

@@ -410,3 +410,31 @@ TEST(ZipFile, MemberNameTextAndCrcMessageUseTheDecodedName)
 }
 
 }
+
+namespace {
+
+TEST(ZipFile, DataDescriptorAfterAMemberWithKnownSizesIsSteppedOver)
+{
+    TFakeMember first = DeflatedMember("skin.ini", "first first first");
+    first.Flags = 0x0008;
+    const QByteArray plain = BuildZip({first, StoredMember("skin.png", "second")});
+    const qsizetype second = plain.indexOf(QByteArray("PK\x03\x04", 4), 4);
+    ASSERT_GT(second, 0);
+    QByteArray descriptor("PK\x07\x08", 4);
+    for (quint32 value : {first.Crc, first.CompressedSize, first.UncompressedSize}) {
+        for (int shift = 0; shift < 32; shift += 8)
+            descriptor += char((value >> shift) & 0xFF);
+    }
+    const TZipFile zip = LoadBytes(plain.left(second) + descriptor + plain.mid(second));
+    ASSERT_EQ(zip.Count(), 2);
+    EXPECT_EQ(zip.Uncompressed(0), QByteArray("first first first"));
+    EXPECT_EQ(zip.Uncompressed(1), QByteArray("second"));
+}
+
+TEST(ZipFile, MoreMembersThanTheFormatAllowsAreRefused)
+{
+    QList<TFakeMember> members(TZipFile::MaxMembers + 1, StoredMember("a", ""));
+    ExpectZipError([&] { LoadBytes(BuildZip(members)); }, {QStringLiteral("more than 65535 members")});
+}
+
+}
