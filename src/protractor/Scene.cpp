@@ -1,0 +1,350 @@
+#include "protractor/Scene.h"
+
+#include "protractor/SceneGeometry.h"
+#include "settings/DexelOptions.h"
+#include "skins/PixelOps.h"
+#include "skins/PngLoader.h"
+#include "skins/WindowOpacity.h"
+#include "units/MeasurementText.h"
+#include "units/Measurements.h"
+
+#include <algorithm>
+
+namespace {
+
+// Radii beyond this would only ask for huge arc bitmaps from a damaged skin.
+constexpr int kMaxCurveRadius = 4096;
+
+constexpr TColor32 Transparent(TColor32 c) { return c & 0x00FFFFFFu; }
+constexpr TColor32 Opaque(TColor32 c) { return c | 0xFF000000u; }
+
+// Replaces the layer's picture only when it differs, so that a bitmap drawn
+// anew at every update but unchanged does not count as damage.
+void SetBitmapIfChanged(TRotLayer& layer, TBitmap32Ex&& bitmap)
+{
+    const TBitmap32Ex& current = layer.Bitmap();
+    if (current.width() == bitmap.width() && current.height() == bitmap.height()
+        && current.image() == bitmap.image())
+        return;
+    layer.SetBitmap(std::move(bitmap));
+}
+
+void Place(TRotLayer& layer, const QPointF& position, const QPointF& rotationCentre, float angle)
+{
+    layer.SetPosition(position);
+    layer.SetRotationCentre(rotationCentre);
+    layer.SetAngle(angle);
+}
+
+// The skin image twice, ready to cut: straight colours and alpha, key colour
+// made transparent for images without alpha.
+struct TSkinImages {
+    TBitmap32Ex Arm;
+    TBitmap32Ex Control;
+};
+
+TSkinImages LoadSkinImages(const TDexelSkin& skin)
+{
+    TSkinImages images;
+    if (skin.ImageIsPng) {
+        TBitmap32Ex loaded;
+        LoadPngFileIntoBitmap32(loaded, skin.ImagePath);
+        images.Arm = loaded;
+        Unpremultiply(images.Arm);
+        CopyAlpha(loaded, images.Arm);
+        images.Control = images.Arm;
+    } else {
+        LoadBmpFileIntoBitmap32(images.Arm, skin.ImagePath);
+        images.Control = images.Arm;
+        const TColor32 key = WinColorToColor32(skin.GetTransColor());
+        KeyColour(images.Arm, key, WinColorToColor32(skin.GetBleedColor()));
+        KeyColour(images.Control, key, WinColorToColor32(skin.GetButtonBleedColor()));
+    }
+    return images;
+}
+
+} // namespace
+
+TScene::TScene(const QSize& desktopSize)
+    : m_composed(desktopSize.width(), desktopSize.height())
+    , m_ownPresented(desktopSize, QImage::Format_ARGB32_Premultiplied)
+{
+    m_ownPresented.fill(0);
+}
+
+TScene::TScene(QImage& presentedBuffer)
+    : m_composed(presentedBuffer.width(), presentedBuffer.height())
+    , m_presented(&presentedBuffer)
+{
+}
+
+QPointF TScene::ControlLayerPosition(const TRectPlus& control, const TDexelSkin& skin, const TProtractorState& state)
+{
+    const TSkinRect main = const_cast<TRectPlus&>(control).GetRect(TRectPlus::Placement);
+    double x = double(main.Left) - skin.BaseRect.Left + state.BaseX;
+    const double y = double(main.Top) - skin.BaseRect.Top + state.BaseY;
+    switch (control.Attachment()) {
+    case TAttachment::SlideA: x += double(state.LengthA); break;
+    case TAttachment::SlideB: x += double(state.LengthB); break;
+    case TAttachment::Base: break;
+    }
+    return QPointF(x, y);
+}
+
+void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractorState& state)
+{
+    const bool hadSkin = m_base != nullptr;
+    m_layers.Clear();
+    m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = nullptr;
+    m_controls = {};
+
+    const TSkinImages images = LoadSkinImages(skin);
+    const TColor32 bleed = WinColorToColor32(skin.GetBleedColor());
+    const TColor32 buttonBleed = WinColorToColor32(skin.GetButtonBleedColor());
+    const TResampler turning = options.Quality ? TResampler::Draft : TResampler::Nearest;
+
+    auto addLayer = [&](TResampler resampler) -> TRotLayer& {
+        TRotLayer& layer = m_layers.Add<TRotLayer>();
+        layer.SetAlphaHit(true);
+        layer.SetResampler(resampler);
+        return layer;
+    };
+    auto addPiece = [&](const TSkinRect& rect, const TBitmap32Ex& from, TColor32 bleedColour,
+                        TResampler resampler) -> TRotLayer& {
+        TRotLayer& layer = addLayer(resampler);
+        TBitmap32Ex piece;
+        ExtractPiece(rect.toQRect(), from, piece, bleedColour);
+        layer.SetBitmap(std::move(piece));
+        return layer;
+    };
+    auto addControls = [&](TAttachment attachment, TResampler resampler) {
+        for (int i = 0; i < kSkinControlCount; ++i) {
+            TRectPlus& control = skin.Controls[std::size_t(i)];
+            if (!control.IsPresent() || control.Attachment() != attachment) continue;
+            TControlLayers& layers = m_controls[std::size_t(i)];
+            layers.Attachment = attachment;
+            // Asked in this order so that a control with only a normal picture
+            // gets an empty pressed picture and a hover picture like the normal one.
+            const TSkinRect normal = control.GetRect(TRectPlus::Normal);
+            const TSkinRect pressed = control.GetRect(TRectPlus::Pressed);
+            const TSkinRect hover = control.GetRect(TRectPlus::Hover);
+            layers.Normal = &addPiece(normal, images.Control, buttonBleed, resampler);
+            layers.Pressed = &addPiece(pressed, images.Control, buttonBleed, resampler);
+            layers.Pressed->SetVisible(false);
+            layers.Hover = &addPiece(hover, images.Control, buttonBleed, resampler);
+            layers.Hover->SetVisible(false);
+        }
+    };
+
+    // The base and its controls never turn, so they keep the exact nearest resampler.
+    m_base = &addPiece(skin.BaseRect, images.Arm, bleed, TResampler::Nearest);
+    const QPoint pivot(skin.BaseCenter.X - skin.BaseRect.Left, skin.BaseCenter.Y - skin.BaseRect.Top);
+    m_base->SetRotationCentre(pivot);
+    addControls(TAttachment::Base, TResampler::Nearest);
+
+    m_arc = &addLayer(turning);
+
+    TRectPlus& sizeRect = skin.SizeRect;
+    if (sizeRect.IsPresent()) {
+        const TSkinRect box = sizeRect.GetRect(TRectPlus::Placement);
+        m_textBox = &addLayer(turning);
+        TBitmap32Ex bitmap(int(std::clamp<qint64>(box.width(), 0, 1 << 14)),
+                           int(std::clamp<qint64>(box.height(), 0, 1 << 14)));
+        m_textBox->SetBitmap(std::move(bitmap));
+    }
+
+    m_slideA = &addPiece(skin.SlideRect, images.Arm, bleed, turning);
+    addControls(TAttachment::SlideA, turning);
+    if (options.ThinColorBars) {
+        skin.SlideAColorIndex = options.SelectedSlideAColor;
+        m_barA = &addLayer(turning);
+    }
+    m_slideB = &addPiece(skin.SlideBRect, images.Arm, bleed, turning);
+    addControls(TAttachment::SlideB, turning);
+    if (options.ThinColorBars) {
+        skin.SlideBColorIndex = options.SelectedSlideBColor;
+        m_barB = &addLayer(turning);
+    }
+
+    m_slideCentre = QPoint(skin.SlideCenter.X - skin.SlideRect.Left, skin.SlideCenter.Y - skin.SlideRect.Top);
+    // A new skin keeps the centre on the pixel where the old one had it.
+    if (hadSkin)
+        state.ChangeBasePivot(pivot);
+    else
+        state.BasePivot = pivot;
+    state.HasLayers = true;
+    state.SceneDirty = true;
+}
+
+void TScene::placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtractorState& state,
+                        const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour)
+{
+    const QPointF c = state.Centre();
+    const float length = arm == TArm::A ? state.LengthA : state.LengthB;
+    const float phi = arm == TArm::A ? state.ShownAngleA : state.ShownAngleB;
+    const QPointF sc(m_slideCentre);
+
+    const QPointF slidePos(c.x() - sc.x() + double(length), c.y() - sc.y());
+    Place(*slide, slidePos, c - slidePos, -phi);
+
+    if (!bar) return;
+    const TColorBarShape shape = ColorBarShape(int(length), skin.SlideEdge, skin.BaseEdge, options.ColorBars);
+    TBitmap32Ex bitmap(shape.Size.width(), shape.Size.height());
+    bitmap.fill(Transparent(colour));
+    bitmap.fillRect(shape.Filled, Opaque(colour));
+    SetBitmapIfChanged(*bar, std::move(bitmap));
+    const QPointF barPos(c.x() - sc.x(), c.y() - shape.OffsetY);
+    Place(*bar, barPos, c - barPos, -phi);
+}
+
+void TScene::drawTextBox(const TProtractorState& state, const TDexelSkin& skin)
+{
+    if (!m_textBox) return;
+    const TBitmap32Ex& current = m_textBox->Bitmap();
+    TBitmap32Ex bitmap(current.width(), current.height());
+    bitmap.Font = TTextFont{skin.FontFace, skin.FontSize, skin.FontBold, skin.FontItalic};
+    // The background colour is taken as a raw pixel value: its alpha byte is
+    // 0, so it only colours the edges the smoother resampler blends with.
+    bitmap.fill(skin.GetFontColorBack());
+    const int x = TextBoxTextX(bitmap.width(), bitmap.TextWidth(state.MeasurementText));
+    bitmap.RenderText(x, 0, state.MeasurementText, WinColorToColor32(skin.GetFontColor()));
+    SetBitmapIfChanged(*m_textBox, std::move(bitmap));
+
+    const QPointF pos = ControlLayerPosition(skin.SizeRect, skin, state);
+    float angle = 0.0f;
+    switch (skin.SizeRect.Attachment()) {
+    case TAttachment::SlideA: angle = -state.ShownAngleA; break;
+    case TAttachment::SlideB: angle = -state.ShownAngleB; break;
+    case TAttachment::Base: break;
+    }
+    Place(*m_textBox, pos, state.Centre() - pos, angle);
+}
+
+void TScene::drawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin,
+                     TColor32 colour)
+{
+    if (!options.ThinColorBars) return;
+    const int r = std::clamp(skin.CurveEdge, 0, kMaxCurveRadius);
+    const QPointF c = state.Centre();
+    m_arc->SetPosition(QPointF(c.x() - r - 1, c.y() - r - 1));
+    m_arc->SetAngle(0.0f);
+
+    TBitmap32Ex bitmap(2 * r + 4, 2 * r + 4);
+    bitmap.fill(Transparent(colour));
+    std::vector<TFixedPoint> points;
+    for (const QPoint& p : ArcPoints(state.ShownAngleA, state.ShownAngleB, r))
+        points.push_back(FixedPoint(p.x(), p.y()));
+    bitmap.DrawPolyline(points, Opaque(colour), pfAlternate, false,
+                        options.Quality ? PolylineFlags::Antialiased : 0u);
+    SetBitmapIfChanged(*m_arc, std::move(bitmap));
+}
+
+void TScene::placeLayers(TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
+{
+    m_base->SetPosition(QPointF(state.BaseX, state.BaseY));
+    m_base->SetAngle(0.0f);
+
+    const TColor32 colourA = WinColorToColor32(skin.GetSlideAColor());
+    const TColor32 colourB = WinColorToColor32(skin.GetSlideBColor());
+    placeSlide(m_slideA, m_barA, TArm::A, state, options, skin, colourA);
+    placeSlide(m_slideB, m_barB, TArm::B, state, options, skin, colourB);
+    drawTextBox(state, skin);
+    drawArc(state, options, skin, colourA);
+
+    const QPointF c = state.Centre();
+    for (int i = 0; i < kSkinControlCount; ++i) {
+        const TControlLayers& layers = m_controls[std::size_t(i)];
+        if (!layers.Normal) continue;
+        const QPointF pos = ControlLayerPosition(skin.Controls[std::size_t(i)], skin, state);
+        QPointF centre;
+        float angle = 0.0f;
+        if (layers.Attachment != TAttachment::Base) {
+            centre = c - pos;
+            angle = -(layers.Attachment == TAttachment::SlideA ? state.ShownAngleA : state.ShownAngleB);
+        }
+        for (TRotLayer* layer : {layers.Normal, layers.Pressed, layers.Hover}) Place(*layer, pos, centre, angle);
+    }
+}
+
+QRect TScene::computeLayerBounds()
+{
+    QRect bounds = m_base->GetTransformedBounds();
+    for (int i = 0; i < m_layers.Count(); ++i) {
+        TCustomAffineLayer& layer = m_layers[i];
+        if (&layer == m_base || !layer.Visible()) continue;
+        bounds |= layer.GetTransformedBounds();
+    }
+    return bounds;
+}
+
+QRegion TScene::composeAndPresent(QRegion damage, int opacityFactor)
+{
+    if (opacityFactor != m_opacityFactor) {
+        // Every pixel shown so far is premultiplied with the old opacity.
+        damage |= m_presentedBounds;
+        damage |= m_layerBounds;
+        m_opacityFactor = opacityFactor;
+    }
+    damage &= QRect(QPoint(0, 0), DesktopSize());
+    for (const QRect& rect : damage) {
+        m_layers.Paint(m_composed, rect);
+        ApplyWindowOpacity(m_composed, *m_presented, rect, opacityFactor);
+    }
+    m_presentedBounds = m_layerBounds;
+    return damage;
+}
+
+TSceneUpdate TScene::UpdateScene(TProtractorState& state, TDexelOptions& options, const TMeasurements& units,
+                                 TDexelSkin& skin, bool active, const QRect& primaryScreen)
+{
+    TSceneUpdate result;
+    if (!HasLayers()) return result;
+
+    state.ClampLengths();
+    state.UpdateShownAngles();
+
+    // The value follows the arms even while the user types; the text does not.
+    const float measured = state.MeasuredAngle();
+    if (state.Typing) {
+        state.MeasuredValue = MeasuredValueOf(measured, units.DisplayUnit());
+    } else {
+        const MeasurementDisplay display = FormatMeasurement(measured, units);
+        state.MeasuredValue = display.MeasuredValue;
+        state.MeasurementText = display.Text;
+        result.TitleLine = display.TitleLine;
+    }
+
+    placeLayers(state, options, skin);
+
+    const QRect bounds = computeLayerBounds();
+    const QRect desktop(QPoint(0, 0), DesktopSize());
+    // A protractor with no pixel left on the desktop (a monitor went away, or
+    // the keyboard moved it off) comes back to the middle of the screen.
+    if (!bounds.isEmpty() && !bounds.intersects(desktop)) {
+        state.CenterOnScreen(primaryScreen);
+        result.TitleLine.clear();
+        return result;
+    }
+    m_layerBounds = bounds & desktop;
+
+    m_drawnInactive = !active;
+    result.Damage = composeAndPresent(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    result.Presented = true;
+    state.SceneDirty = false;
+
+    options.X = state.BaseX;
+    options.Y = state.BaseY;
+    options.AngleA = state.AngleA;
+    options.AngleB = state.AngleB;
+    options.MeasurementA = state.LengthA;
+    options.MeasurementB = state.LengthB;
+    return result;
+}
+
+QRegion TScene::Present(const TDexelOptions& options, bool active)
+{
+    if (!HasLayers()) return {};
+    m_drawnInactive = !active;
+    m_layerBounds = computeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
+    return composeAndPresent(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+}

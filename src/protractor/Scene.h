@@ -1,0 +1,114 @@
+#pragma once
+
+#include "protractor/ProtractorState.h"
+#include "skins/DexelSkin.h"
+#include "skins/RotLayer.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+
+#include <array>
+
+class TDexelOptions;
+class TMeasurements;
+
+// The three layers of one skin control: what it shows normally, pressed and
+// hovered. Absent controls have none.
+struct TControlLayers {
+    TRotLayer* Normal = nullptr;
+    TRotLayer* Pressed = nullptr;
+    TRotLayer* Hover = nullptr;
+    TAttachment Attachment = TAttachment::Base;
+};
+
+// What one scene update did, for the window to pass on.
+struct TSceneUpdate {
+    // False when the protractor had left the desktop and was put back in the
+    // middle of the screen instead; nothing was presented then.
+    bool Presented = false;
+    // The desktop pixels whose presented value changed.
+    QRegion Damage;
+    // "Gyrolan " + measurement + " " + unit name; empty while the user types.
+    QString TitleLine;
+};
+
+// The protractor drawn from its skin as a stack of layers over a
+// desktop-sized window. Two desktop-sized buffers are kept: the composed one
+// (straight alpha, what the layers are merged into) and the presented one
+// (premultiplied with the window's opacity, what the window shows). An update
+// recomposes, premultiplies and reports only the pixels under layers that
+// moved or changed, so a drag costs what the protractor covers, not what the
+// desktop measures.
+class TScene {
+public:
+    // The scene keeps its own presented buffer of that size...
+    explicit TScene(const QSize& desktopSize);
+    // ...or writes straight into the window's (premultiplied ARGB32), which
+    // must outlive the scene and keep its size.
+    explicit TScene(QImage& presentedBuffer);
+
+    // Throws the layers away and builds them anew from the skin and the
+    // options; keeps the centre on its pixel when a skin was shown before.
+    void RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractorState& state);
+    bool HasLayers() const { return m_layers.Count() > 0; }
+
+    // Recomputes everything that depends on the state, composes and
+    // premultiplies what changed, mirrors the state into the options.
+    // primaryScreen (desktop coordinates) is where a protractor that left the
+    // desktop is put back.
+    TSceneUpdate UpdateScene(TProtractorState& state, TDexelOptions& options, const TMeasurements& units,
+                             TDexelSkin& skin, bool active, const QRect& primaryScreen);
+
+    // Composes and presents again without a state change: after a control's
+    // look changed, or the window's activation (and so its opacity) did.
+    QRegion Present(const TDexelOptions& options, bool active);
+
+    const QImage& Presented() const { return *m_presented; }
+    const TBitmap32Ex& Composed() const { return m_composed; }
+    QSize DesktopSize() const { return m_presented->size(); }
+    QRect LayerBounds() const { return m_layerBounds; }
+    int OpacityFactor() const { return m_opacityFactor; }
+    bool DrawnInactive() const { return m_drawnInactive; }
+
+    // The layers, for hit tests and control looks.
+    TRotLayer* BaseLayer() const { return m_base; }
+    TRotLayer* SlideLayer(TArm arm) const { return arm == TArm::A ? m_slideA : m_slideB; }
+    TRotLayer* ColorBarLayer(TArm arm) const { return arm == TArm::A ? m_barA : m_barB; }
+    TRotLayer* ArcLayer() const { return m_arc; }
+    TRotLayer* TextBoxLayer() const { return m_textBox; }
+    const TControlLayers& ControlLayers(TSkinControl control) const { return m_controls[std::size_t(control)]; }
+
+    // Where a control's layers sit: its place in the skin, relative to the
+    // base image, pushed out by its arm's length.
+    static QPointF ControlLayerPosition(const TRectPlus& control, const TDexelSkin& skin, const TProtractorState& state);
+
+private:
+    void placeLayers(TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin);
+    void placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtractorState& state,
+                    const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
+    void drawTextBox(const TProtractorState& state, const TDexelSkin& skin);
+    void drawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
+    QRect computeLayerBounds();
+    QRegion composeAndPresent(QRegion damage, int opacityFactor);
+
+    TLayerCollection m_layers;
+    TBitmap32Ex m_composed;
+    QImage m_ownPresented;
+    QImage* m_presented = &m_ownPresented;
+    QRect m_layerBounds;
+    QRect m_presentedBounds;   // LayerBounds at the last present
+    int m_opacityFactor = -1;
+    bool m_drawnInactive = false;
+
+    TRotLayer* m_base = nullptr;
+    TRotLayer* m_arc = nullptr;
+    TRotLayer* m_textBox = nullptr;
+    TRotLayer* m_slideA = nullptr;
+    TRotLayer* m_barA = nullptr;
+    TRotLayer* m_slideB = nullptr;
+    TRotLayer* m_barB = nullptr;
+    std::array<TControlLayers, kSkinControlCount> m_controls{};
+    QPoint m_slideCentre;   // SlideCenter less the top-left of SlideRect
+};

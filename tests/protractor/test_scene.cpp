@@ -1,0 +1,205 @@
+#include "SceneFixture.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+QPointF Polar(const QPointF& c, double length, double degrees)
+{
+    const double t = degrees * std::numbers::pi / 180;
+    return c + QPointF(length * std::cos(t), length * std::sin(t));
+}
+
+void ExpectNear(const QPointF& a, const QPointF& b, double tolerance = 1e-3)
+{
+    EXPECT_NEAR(a.x(), b.x(), tolerance);
+    EXPECT_NEAR(a.y(), b.y(), tolerance);
+}
+
+} // namespace
+
+TEST_F(SceneTest, LayersFollowTheArms)
+{
+    state.AngleA = 0;
+    state.AngleB = 90;
+    state.LengthA = 200;
+    state.LengthB = 120;
+    ASSERT_TRUE(update().Presented);
+    const QPointF c(350, 250);
+    EXPECT_EQ(scene->BaseLayer()->Position(), QPointF(300, 200));
+    // Each slide's centre (10, 10 inside its piece) sits at the arm's tip.
+    ExpectNear(scene->SlideLayer(TArm::A)->Transform(QPointF(10, 10)), Polar(c, 200, 0));
+    ExpectNear(scene->SlideLayer(TArm::B)->Transform(QPointF(10, 10)), Polar(c, 120, 90));
+    // The slide lies along its arm: its far end points away from the centre.
+    ExpectNear(scene->SlideLayer(TArm::B)->Transform(QPointF(30, 10)), Polar(c, 140, 90));
+    EXPECT_FLOAT_EQ(scene->SlideLayer(TArm::B)->Angle(), -90.0f);
+}
+
+TEST_F(SceneTest, ControlOnArmTurnsAndMovesWithIt)
+{
+    const TControlLayers& out = scene->ControlLayers(TSkinControl::OutARect);
+    ASSERT_NE(out.Normal, nullptr);
+    state.AngleA = 90;
+    state.LengthA = 0;
+    update();
+    const QPointF atRest = out.Normal->Transform(QPointF(0, 0));
+    state.LengthA = 50;
+    update();
+    const QPointF pulled = out.Normal->Transform(QPointF(0, 0));
+    // 50 px further from the centre, along the arm (straight down).
+    ExpectNear(pulled - atRest, QPointF(0, 50));
+    // Turned by 90 degrees about the centre: the control's skin place (370, 245)
+    // relative to the centre (20, -5) becomes (5, 20).
+    ExpectNear(atRest, QPointF(350 + 5, 250 + 20));
+    EXPECT_FLOAT_EQ(out.Hover->Angle(), out.Normal->Angle());
+    EXPECT_FALSE(out.Hover->Visible());
+    EXPECT_FALSE(out.Pressed->Visible());
+    // No pressed picture: it falls back to the hover one.
+    EXPECT_EQ(out.Normal->Bitmap().pixel(0, 0), 0xFFFAFA00u);
+    EXPECT_EQ(out.Hover->Bitmap().pixel(0, 0), 0xFF00FAFAu);
+    EXPECT_EQ(out.Pressed->Bitmap().pixel(0, 0), 0xFF00FAFAu);
+}
+
+TEST_F(SceneTest, ColourBarsAndArcFollowTheOptions)
+{
+    state.AngleA = 0;
+    state.AngleB = 90;
+    state.LengthA = 200;
+    update();
+    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().width(), 201);
+    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().height(), 3);
+    EXPECT_EQ(scene->ArcLayer()->Bitmap().width(), 28);
+    // The bar is opaque on its middle row only, in arm A's colour (red by default).
+    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().pixel(100, 1), 0xFFFF0000u);
+    EXPECT_EQ(AlphaOf(scene->ColorBarLayer(TArm::A)->Bitmap().pixel(100, 0)), 0);
+
+    options->ColorBars = false;
+    options->ThinColorBars = false;
+    scene->RebuildLayers(*skin, *options, state);
+    update();
+    EXPECT_EQ(scene->ColorBarLayer(TArm::A), nullptr);
+    EXPECT_TRUE(scene->ArcLayer()->Bitmap().empty());
+}
+
+TEST_F(SceneTest, TextBoxShowsTheMeasurementCentred)
+{
+    state.AngleA = 0;
+    state.AngleB = 45;
+    const TSceneUpdate u = update();
+    EXPECT_EQ(state.MeasurementText, "45");
+    EXPECT_EQ(u.TitleLine, QString::fromUtf8("Gyrolan 45 自定义0"));
+    const TBitmap32Ex& box = scene->TextBoxLayer()->Bitmap();
+    ASSERT_EQ(box.width(), 60);
+    ASSERT_EQ(box.height(), 16);
+    int left = box.width(), right = -1;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            if (AlphaOf(box.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, 30, 3);
+    EXPECT_EQ(scene->TextBoxLayer()->Position(), QPointF(320, 270));
+
+    // While typing the text box keeps what was typed; the value still follows.
+    state.Typing = true;
+    state.MeasurementText = "12";
+    state.AngleB = 60;
+    state.SceneDirty = true;
+    EXPECT_TRUE(update().TitleLine.isEmpty());
+    EXPECT_EQ(state.MeasurementText, "12");
+    EXPECT_FLOAT_EQ(state.MeasuredValue, 60.0f);
+}
+
+TEST_F(SceneTest, OffScreenProtractorComesBackToTheMiddle)
+{
+    state.BaseX = 5000;
+    state.AngleA = 33;
+    const TSceneUpdate u = update();
+    EXPECT_FALSE(u.Presented);
+    EXPECT_TRUE(state.SceneDirty);
+    EXPECT_EQ(state.Centre(), QPointF(400, 300));
+    EXPECT_EQ(state.AngleA, 0.0f);
+    EXPECT_TRUE(update().Presented);
+
+    // A protractor with a single column left on the desktop stays where it is.
+    state.BaseX = -99;
+    state.BaseY = 100;
+    state.AngleA = state.AngleB = 180;
+    EXPECT_TRUE(update().Presented);
+    EXPECT_EQ(state.BaseX, -99);
+    EXPECT_EQ(scene->LayerBounds(), QRect(0, 100, 1, 100));
+}
+
+TEST_F(SceneTest, SkinChangeKeepsTheCentreOnItsPixel)
+{
+    update();
+    const QPointF before = state.Centre();
+    WriteTestSkin(dir.filePath("other"), QPoint(40, 60));
+    TDexelSkin other(dir.filePath("other/skin.ini"));
+    scene->RebuildLayers(other, *options, state);
+    EXPECT_EQ(state.Centre(), before);
+    EXPECT_EQ(state.BaseX, 310);
+    EXPECT_EQ(state.BaseY, 190);
+}
+
+TEST_F(SceneTest, OpacityDependsOnActivation)
+{
+    update(true);
+    EXPECT_EQ(scene->OpacityFactor(), 255);
+    EXPECT_FALSE(scene->DrawnInactive());
+    scene->Present(*options, false);
+    EXPECT_EQ(scene->OpacityFactor(), 217);
+    EXPECT_TRUE(scene->DrawnInactive());
+    // The whole protractor was premultiplied again with the new opacity.
+    EXPECT_EQ(scene->Presented(), freshPresentation());
+}
+
+TEST_F(SceneTest, UpdatesRecomposeOnlyWhatChangedAndMatchAFullComposition)
+{
+    state.AngleA = 0;
+    state.AngleB = 45;
+    update();
+    EXPECT_EQ(scene->Presented(), freshPresentation());
+
+    // Turning arm B a little damages arm B's surroundings, not arm A's slide.
+    const QRect slideA = scene->SlideLayer(TArm::A)->GetTransformedBounds();
+    const QRect slideBBefore = scene->SlideLayer(TArm::B)->GetTransformedBounds();
+    state.AngleB = 50;
+    state.SceneDirty = true;
+    const TSceneUpdate u = update();
+    const QRect slideBAfter = scene->SlideLayer(TArm::B)->GetTransformedBounds();
+    EXPECT_TRUE(u.Damage.contains(slideBBefore));
+    EXPECT_TRUE(u.Damage.contains(slideBAfter));
+    EXPECT_FALSE(u.Damage.intersects(slideA));
+    EXPECT_LT(u.Damage.boundingRect().width() * u.Damage.boundingRect().height(), desktop.width() * desktop.height() / 4);
+    EXPECT_EQ(scene->Presented(), freshPresentation());
+
+    // Nothing changed: nothing to do.
+    EXPECT_TRUE(update().Damage.isEmpty());
+
+    // Moving the whole protractor: old place cleared, new place drawn.
+    state.BaseX -= 120;
+    state.BaseY += 33;
+    update();
+    EXPECT_EQ(scene->Presented(), freshPresentation());
+}
+
+TEST_F(SceneTest, StateIsMirroredIntoTheOptions)
+{
+    state.BaseX = 123;
+    state.BaseY = 45;
+    state.AngleA = 12.5f;
+    state.AngleB = 700;
+    state.LengthA = 99.6f;
+    state.LengthB = 0.4f;
+    update();
+    EXPECT_EQ(options->X, 123);
+    EXPECT_EQ(options->Y, 45);
+    EXPECT_EQ(options->AngleA, 12.5f);
+    EXPECT_EQ(options->AngleB, 700.0f);   // stored, not shown, angles
+    EXPECT_EQ(options->MeasurementA, 100.0f);
+    EXPECT_EQ(options->MeasurementB, 0.0f);
+}
