@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// A borderless per-pixel-alpha top-level window as large as the virtual
+// desktop. Whoever draws writes premultiplied pixels into buffer() and calls
+// present() with the rectangles it changed; only those are pushed to the
+// screen and only those are rescanned for the window's shape, so a small
+// change costs little however large the desktop is. Pixels of alpha 0 are
+// invisible and let the mouse through to the windows below (X input shape).
+// Without a compositing manager the alpha cannot blend: the user is told
+// once, and the visible part is cut to the non-transparent pixels (X
+// bounding shape) so the desktop still shows around them.
+//
+// Coordinates of the buffer, the window and the mouse are the same: device
+// pixels from the virtual desktop's top-left.
+class TLayeredWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    using TMessageHandler = std::function<void(const QString& text)>;
+
+    static const QString& TransparencyErrorText();
+
+    explicit TLayeredWindow(QWidget* parent = nullptr);
+    ~TLayeredWindow() override;
+
+    // Premultiplied ARGB32 of the virtual desktop's size at creation, all
+    // transparent at first. It keeps its size when the desktop changes.
+    QImage& buffer() { return m_buffer; }
+    const QImage& buffer() const { return m_buffer; }
+
+    // Shows what changed in buffer() over `damage` (clipped to the buffer).
+    void present(const QRegion& damage);
+
+    // Moves and sizes the window to the virtual desktop again.
+    void resetGeometry();
+
+    // Keeps the window above others, or lets it take its normal place.
+    void setStayOnTop(bool on);
+    bool stayOnTop() const;
+
+    // Receives "Error in setting transparency" when per-pixel alpha cannot
+    // blend here. Without a handler the message goes to the installed
+    // message service. Called at most once per window, from the event loop.
+    void setTransparencyErrorHandler(TMessageHandler handler);
+
+    // Creates the native window and decides how it is shaped. show() does
+    // this on its own; call it earlier to have the transparency check at once.
+    void prepareNativeWindow();
+
+    // Whether per-pixel alpha blends (a compositing manager and a 32-bit
+    // visual); false until prepareNativeWindow() has run on X11.
+    bool blends() const { return m_blends; }
+
+    // Whether the visible part is cut to the non-transparent pixels.
+    bool usesBoundingShape() const { return m_boundingShape; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void reportTransparencyError();
+    void applyWholeShape();
+
+    QImage m_buffer;
+    TMessageHandler m_messageHandler;
+    bool m_onX11 = false;
+    bool m_blends = false;
+    bool m_boundingShape = false;
+    bool m_errorReported = false;
+    WId m_preparedWinId = 0;
+};

@@ -1,0 +1,113 @@
+#include "platform/DesktopGeometry.h"
+#include "platform/LayeredWindow.h"
+#include "platform/MessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+class TRecordingMessages final : public IMessageService {
+public:
+    void showMessage(const QString& text, Severity) override { texts << text; }
+    QStringList texts;
+};
+
+} // namespace
+
+// Without a window system (the offscreen platform of the unit tests) the
+// window still holds and paints its buffer; only the X shapes are left out.
+TEST(LayeredWindowOffscreen, BufferCoversTheVirtualDesktop)
+{
+    TLayeredWindow window;
+    const QRect desktop = VirtualDesktopRect();
+    ASSERT_FALSE(desktop.isEmpty());
+    EXPECT_EQ(desktop, QGuiApplication::primaryScreen()->virtualGeometry());
+    EXPECT_EQ(window.buffer().size(), desktop.size());
+    EXPECT_EQ(window.buffer().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(window.buffer().pixel(0, 0), 0u);
+    EXPECT_EQ(window.geometry(), desktop);
+}
+
+TEST(LayeredWindowOffscreen, FramelessToolWindowWithTranslucentBackground)
+{
+    TLayeredWindow window;
+    EXPECT_TRUE(window.isWindow());
+    EXPECT_EQ(window.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(window.stayOnTop());
+}
+
+TEST(LayeredWindowOffscreen, StayOnTopBeforeAndAfterShowing)
+{
+    TLayeredWindow window;
+    window.setStayOnTop(true);
+    EXPECT_TRUE(window.stayOnTop());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+    window.setStayOnTop(false);
+    EXPECT_FALSE(window.stayOnTop());
+    EXPECT_TRUE(window.isVisible()); // not hidden by the change
+    EXPECT_FALSE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    window.setStayOnTop(true);
+    EXPECT_TRUE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(LayeredWindowOffscreen, PaintsThePresentedPixels)
+{
+    TLayeredWindow window;
+    window.resize(200, 100); // grab() renders the widget's own size
+    window.buffer().setPixel(10, 20, 0x80400000);
+    window.buffer().setPixel(150, 60, 0xff00ff00);
+    window.present(QRegion(QRect(0, 0, 200, 100)));
+    const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(picture.pixel(10, 20), 0x80400000u);
+    EXPECT_EQ(picture.pixel(150, 60), 0xff00ff00u);
+    EXPECT_EQ(qAlpha(picture.pixel(11, 20)), 0);
+}
+
+TEST(LayeredWindowOffscreen, NoTransparencyMessageWhereNothingIsToBeShaped)
+{
+    TRecordingMessages messages;
+    TScopedMessageService scope(messages);
+    TLayeredWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.blends());
+    EXPECT_FALSE(window.usesBoundingShape());
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST(LayeredWindowOffscreen, GeometryIsSetAgainOnRequest)
+{
+    TLayeredWindow window;
+    window.setGeometry(5, 5, 10, 10);
+    window.resetGeometry();
+    EXPECT_EQ(window.geometry(), VirtualDesktopRect());
+}
+
+TEST(LayeredWindowOffscreen, TitleIsTheWindowTitle)
+{
+    TLayeredWindow window;
+    window.setWindowTitle(QStringLiteral("Gyrolan 45.00 度"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Gyrolan 45.00 度"));
+}
+
+TEST(DesktopGeometry, DisableHighDpiScalingSetsTheEnvironment)
+{
+    const QByteArray saved = qgetenv("QT_ENABLE_HIGHDPI_SCALING");
+    qputenv("QT_SCALE_FACTOR", "2");
+    DisableHighDpiScaling();
+    EXPECT_EQ(qgetenv("QT_ENABLE_HIGHDPI_SCALING"), QByteArray("0"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
+    if (saved.isNull())
+        qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    else
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", saved);
+}

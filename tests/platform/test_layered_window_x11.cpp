@@ -1,0 +1,424 @@
+// End-to-end tests of the layered window on a real X server: each test
+// starts its own Xvfb (with or without a compositing manager), puts a
+// coloured desktop behind, and runs this same test program again on that
+// display as the "child", which shows a TLayeredWindow with a half
+// transparent disc and answers commands on its standard input. The test
+// looks at the screen, clicks with xdotool and reads the window's shapes.
+
+#include "XSession.h"
+
+#include "platform/Compositor.h"
+#include "platform/LayeredWindow.h"
+#include "platform/X11Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QSize kScreen(1024, 768);
+const QPoint kCentre(512, 384);
+const int kRadius = 100;
+const QRgb kDisc = 0x80800000;   // red at half alpha, premultiplied
+const QRgb kDesktop = 0xff2060a0;
+
+QRect DiscBounds(QPoint centre)
+{
+    return QRect(centre.x() - kRadius, centre.y() - kRadius, 2 * kRadius + 1, 2 * kRadius + 1);
+}
+
+void DrawDisc(QImage& image, QPoint centre)
+{
+    const QRect bounds = DiscBounds(centre) & image.rect();
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
+            const int dx = x - centre.x(), dy = y - centre.y();
+            if (dx * dx + dy * dy <= kRadius * kRadius)
+                image.setPixel(x, y, kDisc);
+        }
+}
+
+void ClearRect(QImage& image, const QRect& rect)
+{
+    const QRect r = rect & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            image.setPixel(x, y, 0);
+}
+
+QRegion DiscRegion(QPoint centre)
+{
+    QImage image(kScreen, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    DrawDisc(image, centre);
+    QRegion region;
+    for (const QRect& r : AlphaRuns(image, image.rect()))
+        region += r;
+    return region;
+}
+
+// Source-over of the premultiplied disc colour on the desktop colour.
+QRgb Blended()
+{
+    const int a = qAlpha(kDisc);
+    auto mix = [a](int source, int destination) { return source + (destination * (255 - a) + 127) / 255; };
+    return qRgb(mix(qRed(kDisc), qRed(kDesktop)), mix(qGreen(kDisc), qGreen(kDesktop)),
+                mix(qBlue(kDisc), qBlue(kDesktop)));
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 3)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString Hex(QRgb colour)
+{
+    return QStringLiteral("#%1").arg(colour & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+// One running child on a private display, with a click recorder under it.
+struct TScene {
+    TXSession session;
+    TChildProgram child;
+    xcb_window_t recorder = XCB_WINDOW_NONE;
+    xcb_window_t window = XCB_WINDOW_NONE;
+};
+
+::testing::AssertionResult StartScene(TScene& scene, TXSession::TCompositor compositor, const QString& title)
+{
+    QString error;
+    if (!scene.session.start(kScreen, compositor, &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    if (!scene.session.setRootColour(kDesktop, &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    // Mapped before the child's window, so it lies underneath it.
+    scene.recorder = scene.session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
+    QProcessEnvironment env = scene.session.environment();
+    env.insert(QStringLiteral("GYROLAN_X11_TITLE"), title);
+    if (!scene.child.start(QStringLiteral("disc"), env, &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    const std::optional<QString> ready = scene.child.waitForLine(QStringLiteral("READY "), 20000);
+    if (!ready)
+        return ::testing::AssertionFailure() << "the child did not show its window:\n"
+                                             << scene.child.output().toStdString();
+    bool ok = false;
+    scene.window = static_cast<xcb_window_t>(ready->section(QLatin1Char(' '), 0, 0).toULong(&ok));
+    if (!ok)
+        return ::testing::AssertionFailure() << "bad READY line: " << ready->toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Waits (bounded) until the screen shows `expected` at `point`; the last screen.
+QImage WaitForPixel(const TXSession& session, QPoint point, QRgb expected, int timeoutMs = 8000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage screen;
+    do {
+        screen = session.grabScreen();
+        if (!screen.isNull() && Near(screen.pixel(point), expected))
+            return screen;
+        QThread::msleep(100);
+    } while (timer.elapsed() < timeoutMs);
+    return screen;
+}
+
+::testing::AssertionResult Click(TScene& scene, QPoint at)
+{
+    QString error;
+    if (!scene.session.runTool(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                QStringLiteral("click"), QStringLiteral("1")},
+                               &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SameArea(const QRegion& a, const QRegion& b)
+{
+    const QRegion difference = a ^ b;
+    if (difference.isEmpty())
+        return ::testing::AssertionSuccess();
+    const QRect r = difference.boundingRect();
+    return ::testing::AssertionFailure() << "shapes differ within " << r.x() << "," << r.y() << " " << r.width()
+                                         << "x" << r.height();
+}
+
+} // namespace
+
+TEST(LayeredWindowX11, BlendsOverTheDesktopWithACompositor)
+{
+    TScene scene;
+    const QString title = QStringLiteral("Gyrolan 45.00 度");
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, title));
+
+    const QImage screen = WaitForPixel(scene.session, kCentre, Blended());
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_TRUE(Near(screen.pixel(kCentre), Blended()))
+        << Hex(screen.pixel(kCentre)).toStdString() << " instead of " << Hex(Blended()).toStdString();
+    // The desktop is untouched around the disc, also inside its bounding box.
+    for (QPoint p : {QPoint(0, 0), QPoint(1023, 767), QPoint(50, 700), kCentre + QPoint(kRadius - 10, kRadius - 10),
+                     kCentre + QPoint(kRadius + 2, 0)})
+        EXPECT_EQ(screen.pixel(p) & 0xffffffu, kDesktop & 0xffffffu) << p.x() << "," << p.y();
+    EXPECT_TRUE(Near(screen.pixel(kCentre + QPoint(kRadius - 2, 0)), Blended()));
+
+    // Title, shapes and window manager hints as the server has them.
+    QString error;
+    const std::optional<QByteArray> name =
+        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(scene.window)}, &error);
+    ASSERT_TRUE(name) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(*name).trimmed(), title);
+
+    xcb_connection_t* connection = scene.session.connection();
+    EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Input), DiscRegion(kCentre)));
+    EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Bounding), QRegion(QRect(QPoint(0, 0), kScreen))));
+
+    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, scene.window, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+    ASSERT_NE(reply, nullptr);
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const std::vector<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+    std::free(reply);
+    for (const char* wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(std::find(states.begin(), states.end(), InternAtom(connection, wanted)), states.end()) << wanted;
+
+    scene.child.send("title Gyrolan 90.00 度");
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("TITLED"), 5000));
+    const std::optional<QByteArray> renamed =
+        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(scene.window)}, &error);
+    ASSERT_TRUE(renamed) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(*renamed).trimmed(), QStringLiteral("Gyrolan 90.00 度"));
+
+    EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("MESSAGE")).isEmpty()) << scene.child.output().toStdString();
+    EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("DPR 1")).size() == 1) << scene.child.output().toStdString();
+}
+
+TEST(LayeredWindowX11, ClicksPassOnlyThroughTransparentPixels)
+{
+    TScene scene;
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan")));
+    ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull());
+
+    // A transparent pixel: the window underneath gets the click.
+    ASSERT_TRUE(Click(scene, QPoint(40, 30)));
+    const std::optional<QPoint> below = scene.session.waitForButtonPress(scene.recorder, 3000);
+    ASSERT_TRUE(below) << "a click on a transparent pixel did not reach the window underneath";
+    EXPECT_EQ(*below, QPoint(40, 30));
+    EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("PRESS")).isEmpty());
+
+    // The disc catches it, also near its rim.
+    for (QPoint p : {kCentre, kCentre + QPoint(0, kRadius - 1)}) {
+        ASSERT_TRUE(Click(scene, p));
+        const std::optional<QString> press = scene.child.waitForLine(QStringLiteral("PRESS "), 3000);
+        ASSERT_TRUE(press) << "the disc did not get the click at " << p.x() << "," << p.y();
+        EXPECT_EQ(*press, QStringLiteral("%1 %2").arg(p.x()).arg(p.y()));
+        EXPECT_FALSE(scene.session.waitForButtonPress(scene.recorder, 300));
+    }
+    // A corner of the disc's box is transparent again.
+    ASSERT_TRUE(Click(scene, kCentre + QPoint(kRadius - 5, kRadius - 5)));
+    EXPECT_TRUE(scene.session.waitForButtonPress(scene.recorder, 3000));
+
+    // The clicked window takes the keyboard.
+    ASSERT_TRUE(Click(scene, kCentre));
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 3000));
+    QString error;
+    ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("a")}, &error))
+        << error.toStdString();
+    EXPECT_TRUE(scene.child.waitForLine(QStringLiteral("KEY a"), 3000)) << scene.child.output().toStdString();
+
+    // Move the disc: only the damaged area is reshaped, old place lets clicks through.
+    const QPoint moved = kCentre + QPoint(250, 120);
+    scene.child.send(QStringLiteral("move %1 %2").arg(moved.x()).arg(moved.y()).toUtf8());
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
+    ASSERT_FALSE(WaitForPixel(scene.session, moved, Blended()).isNull());
+    EXPECT_TRUE(SameArea(QueryShape(scene.session.connection(), scene.window, TShapeKind::Input), DiscRegion(moved)));
+    ASSERT_TRUE(Click(scene, kCentre));
+    EXPECT_TRUE(scene.session.waitForButtonPress(scene.recorder, 3000));
+    ASSERT_TRUE(Click(scene, moved));
+    EXPECT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 3000));
+}
+
+TEST(LayeredWindowX11, WithoutACompositorReportsOnceAndShowsTheDesktopAround)
+{
+    TScene scene;
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::None, QStringLiteral("Gyrolan")));
+
+    const std::optional<QString> message = scene.child.waitForLine(QStringLiteral("MESSAGE "), 5000);
+    ASSERT_TRUE(message) << scene.child.output().toStdString();
+    EXPECT_EQ(*message, QStringLiteral("Error in setting transparency"));
+
+    // No blending: the disc shows its premultiplied colour, the rest the desktop.
+    const QImage screen = WaitForPixel(scene.session, kCentre, kDisc);
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_TRUE(Near(screen.pixel(kCentre), kDisc)) << Hex(screen.pixel(kCentre)).toStdString();
+    for (QPoint p : {QPoint(0, 0), QPoint(1023, 767), QPoint(50, 700), kCentre + QPoint(kRadius - 10, kRadius - 10)})
+        EXPECT_EQ(screen.pixel(p) & 0xffffffu, kDesktop & 0xffffffu) << p.x() << "," << p.y();
+    EXPECT_TRUE(SameArea(QueryShape(scene.session.connection(), scene.window, TShapeKind::Bounding), DiscRegion(kCentre)));
+
+    ASSERT_TRUE(Click(scene, QPoint(40, 30)));
+    EXPECT_TRUE(scene.session.waitForButtonPress(scene.recorder, 3000));
+
+    // The shape follows a move; the message is not repeated.
+    const QPoint moved = kCentre - QPoint(300, 200);
+    scene.child.send(QStringLiteral("move %1 %2").arg(moved.x()).arg(moved.y()).toUtf8());
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
+    const QImage after = WaitForPixel(scene.session, moved, kDisc);
+    EXPECT_TRUE(Near(after.pixel(moved), kDisc));
+    EXPECT_EQ(after.pixel(kCentre) & 0xffffffu, kDesktop & 0xffffffu);
+    scene.child.send("hideshow");
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("SHOWN"), 5000));
+    scene.child.send("ping");
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PONG"), 5000));
+    EXPECT_EQ(scene.child.linesStartingWith(QStringLiteral("MESSAGE")).size(), 1) << scene.child.output().toStdString();
+}
+
+// Not part of the suite: prints what present() costs on a large desktop.
+TEST(LayeredWindowX11, DISABLED_PresentCost)
+{
+    TXSession session;
+    QString error;
+    ASSERT_TRUE(session.start(QSize(3840, 2160), TXSession::TCompositor::Any, &error)) << error.toStdString();
+    TChildProgram child;
+    ASSERT_TRUE(child.start(QStringLiteral("bench"), session.environment(), &error)) << error.toStdString();
+    ASSERT_TRUE(child.waitForLine(QStringLiteral("DONE"), 120000)) << child.output().toStdString();
+    for (const QString& line : child.linesStartingWith(QStringLiteral("COST")))
+        std::printf("%s\n", qPrintable(line));
+}
+
+// ---- the child side ----------------------------------------------------
+
+namespace {
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+class TProbeWindow final : public TLayeredWindow {
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QPoint at = event->position().toPoint();
+        Say(QStringLiteral("PRESS %1 %2").arg(at.x()).arg(at.y()));
+    }
+    void keyPressEvent(QKeyEvent* event) override { Say(QStringLiteral("KEY ") + event->text()); }
+};
+
+double MillisecondsPerPresent(TLayeredWindow& window, const QRect& rect, xcb_connection_t* connection)
+{
+    const int rounds = 10;
+    QElapsedTimer timer;
+    qint64 total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        // Change the pixels so nothing can be skipped, then wait for the server.
+        window.buffer().fill(Qt::transparent);
+        DrawDisc(window.buffer(), rect.center() + QPoint(i % 2, 0));
+        timer.restart();
+        window.present(rect);
+        QCoreApplication::processEvents();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        total += timer.nsecsElapsed();
+    }
+    return double(total) / 1e6 / rounds;
+}
+
+void RunBench()
+{
+    TLayeredWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 10000))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const QRect small(window.buffer().width() / 2 - 100, window.buffer().height() / 2 - 100, 200, 200);
+    MillisecondsPerPresent(window, small, connection); // warm up
+    Say(QStringLiteral("COST small 200x200: %1 ms").arg(MillisecondsPerPresent(window, small, connection)));
+    Say(QStringLiteral("COST whole %1x%2: %3 ms")
+            .arg(window.buffer().width())
+            .arg(window.buffer().height())
+            .arg(MillisecondsPerPresent(window, window.buffer().rect(), connection)));
+    Say(QStringLiteral("DONE"));
+}
+
+} // namespace
+
+TEST(LayeredWindowX11Child, DISABLED_Run)
+{
+    const QString scenario = qEnvironmentVariable("GYROLAN_X11_CHILD");
+    if (scenario.isEmpty())
+        GTEST_SKIP() << "plays the window's side of the X11 tests when they start it";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    if (scenario == QLatin1String("bench")) {
+        RunBench();
+        return;
+    }
+
+    TProbeWindow window;
+    window.setTransparencyErrorHandler([](const QString& text) { Say(QStringLiteral("MESSAGE ") + text); });
+    QPoint centre = kCentre;
+    DrawDisc(window.buffer(), centre);
+    window.present(DiscBounds(centre));
+    window.setWindowTitle(qEnvironmentVariable("GYROLAN_X11_TITLE"));
+    window.setStayOnTop(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    QTest::qWait(100);
+    Say(QStringLiteral("READY %1").arg(window.winId()));
+    Say(QStringLiteral("DPR %1").arg(window.devicePixelRatio()));
+
+    QEventLoop loop;
+    QTimer::singleShot(90000, &loop, &QEventLoop::quit); // never outlive a stuck parent
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &loop, [&] {
+        char chunk[512];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            loop.quit();
+            return;
+        }
+        pending.append(chunk, n);
+        qsizetype newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QString command = QString::fromUtf8(pending.left(newline));
+            pending.remove(0, newline + 1);
+            if (command.startsWith(QLatin1String("move "))) {
+                const QRect old = DiscBounds(centre);
+                centre = QPoint(command.section(QLatin1Char(' '), 1, 1).toInt(), command.section(QLatin1Char(' '), 2, 2).toInt());
+                ClearRect(window.buffer(), old);
+                DrawDisc(window.buffer(), centre);
+                window.present(QRegion(old) + DiscBounds(centre));
+                QTest::qWait(50);
+                Say(QStringLiteral("MOVED"));
+            } else if (command.startsWith(QLatin1String("title "))) {
+                window.setWindowTitle(command.mid(6));
+                QTest::qWait(50);
+                Say(QStringLiteral("TITLED"));
+            } else if (command == QLatin1String("hideshow")) {
+                window.hide();
+                QTest::qWait(50);
+                window.show();
+                QTest::qWait(100);
+                Say(QStringLiteral("SHOWN"));
+            } else if (command == QLatin1String("ping")) {
+                Say(QStringLiteral("PONG"));
+            } else if (command == QLatin1String("quit")) {
+                loop.quit();
+            }
+        }
+    });
+    loop.exec();
+}
