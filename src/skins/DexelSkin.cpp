@@ -4,6 +4,7 @@
 #include "platform/QuitRequest.h"
 #include "settings/IniFile.h"
 #include "skins/ImageSize.h"
+#include "skins/SkinError.h"
 #include "skins/SkinMessages.h"
 
 #include <QFileInfo>
@@ -24,6 +25,10 @@ const QString kDefaultFontColorBack = QStringLiteral("7f7f7f");
 const QString kDefaultSlideColors = QStringLiteral("ff0000, 00ff00, 0000ff, 000000, ffffff");
 const QString kNoPlacement = QStringLiteral("0, 0, 0, 0, 0");
 const QString kNoPicture = QStringLiteral("0, 0, 0, 0");
+
+// Real descriptors are a few kilobytes; anything this large is not one, and
+// reading it whole could exhaust memory.
+constexpr qint64 kMaxDescriptorBytes = 1024 * 1024;
 
 const char* const kControlKeys[kSkinControlCount] = {
     "CloseRect", "ColorSlideARect", "ColorSlideBRect", "MenuRect",
@@ -75,8 +80,21 @@ TDexelSkin::TDexelSkin(const QString& descriptorPath)
     load();
 }
 
+// A missing descriptor is a skin without keys; one that is no regular file
+// (a folder, a pipe that would block the read) or is absurdly large is no skin.
+static void checkDescriptorFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return;
+    if (!info.isFile())
+        throw ESkinError(QStringLiteral("Skin descriptor is not a file: ") + path);
+    if (info.size() > kMaxDescriptorBytes)
+        throw ESkinError(QStringLiteral("Skin descriptor is too large: ") + path);
+}
+
 void TDexelSkin::load()
 {
+    checkDescriptorFile(DescriptorPath);
     const IniFile ini(DescriptorPath);
 
     SkinName = ini.readString(kGeneral, QStringLiteral("名称"), QStringLiteral("未命名"));

@@ -26,7 +26,8 @@ QString SkinControlKey(TSkinControl control);
 // One skin, read completely from its descriptor when it is created. Bad values
 // never fail the load: they take their defaults. An image that cannot be
 // loaded shows the unrecoverable-problem message and asks the program to end;
-// the skin is still completed, with a 0 x 0 image.
+// the skin is still completed, with a 0 x 0 image. A descriptor that is no
+// regular file, or far too large to be one, throws ESkinError.
 //
 // Apart from the two colour indexes and the pictures TRectPlus::GetRect fills
 // in, the skin does not change after it is created.

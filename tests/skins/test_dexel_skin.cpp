@@ -1,4 +1,5 @@
 #include "skins/DexelSkin.h"
+#include "skins/SkinError.h"
 #include "skins/SkinMessages.h"
 
 #include "SkinFixtures.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace skin_fixtures;
 
@@ -445,6 +448,25 @@ TEST_F(DexelSkinTest, BinaryJunkIsReadWithoutHarm)
     EXPECT_FALSE(skin.SlideAColors.isEmpty());
     EXPECT_FALSE(skin.SlideBColors.isEmpty());
     EXPECT_EQ(quit.requests, 1);
+}
+
+TEST_F(DexelSkinTest, ADescriptorThatIsNoFileIsNoSkin)
+{
+    QDir(dir.path()).mkdir("folder.ini");
+    EXPECT_THROW(TDexelSkin(dir.filePath("folder.ini")), ESkinError);
+
+    // Reading a pipe would block for ever.
+    const QString fifo = dir.filePath("pipe.ini");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_THROW(TDexelSkin{fifo}, ESkinError);
+
+    QByteArray huge(2 * 1024 * 1024, ' ');
+    huge.prepend("[Horizontal]\r\nImage=skin.png\r\n");
+    WriteBytes(dir.filePath("huge.ini"), huge);
+    EXPECT_THROW(TDexelSkin(dir.filePath("huge.ini")), ESkinError);
+
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(quit.requests, 0);
 }
 
 TEST_F(DexelSkinTest, ReadsTheSizeOfAWindowsBitmap)

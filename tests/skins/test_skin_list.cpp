@@ -251,6 +251,71 @@ TEST_F(SkinListTest, ASkinWithABrokenImageDoesNotMakeEveryCheckRebuild)
     EXPECT_FALSE(list->SkinFolderChanged());
 }
 
+// A descriptor that cannot be read at all: far too large to be one.
+void breakDescriptor(const QString& path)
+{
+    WriteBytes(path, QByteArray(2 * 1024 * 1024, ' '));
+}
+
+TEST_F(SkinListTest, AnUnreadableSkinIsReportedOnceAndLeftOut)
+{
+    install("a", "A");
+    install("b", "B");
+    install("c", "C");
+    breakDescriptor(installedPath("b"));
+    auto list = build(installedPath("b"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, SkinProblemText());
+    EXPECT_EQ(list->SkinNames, (QStringList{QStringLiteral("默认"), "A", "C"}));
+    EXPECT_EQ(list->SelectedIndex, 0);
+    ASSERT_TRUE(list->CurrentSkin);
+    // Checking the folder again does not rebuild the list (and repeat the message) each time.
+    EXPECT_FALSE(list->SkinFolderChanged());
+    EXPECT_FALSE(list->AddSkin(installedPath("b")));
+    EXPECT_EQ(list->SkinNames.size(), 3);
+}
+
+TEST_F(SkinListTest, ASkinThatBreaksAfterListingKeepsThePreviousOneCurrent)
+{
+    install("a", "A");
+    install("b", "B");
+    auto list = build(installedPath("a"));
+    const TDexelSkin* before = list->CurrentSkin.get();
+    breakDescriptor(installedPath("b"));
+
+    list->SelectSkinIndex(2);
+    EXPECT_EQ(list->SelectedIndex, 1);
+    EXPECT_EQ(list->CurrentSkin.get(), before);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, SkinProblemText());
+
+    breakDescriptor(installedPath("a"));
+    EXPECT_FALSE(list->ReloadCurrentSkin());
+    EXPECT_EQ(list->CurrentSkin.get(), before);
+    EXPECT_EQ(list->CurrentSkin->SkinName, "A");
+}
+
+TEST_F(SkinListTest, AnUnreadableDefaultSkinLeavesTheOthersUsable)
+{
+    install("a", "A");
+    breakDescriptor(defaultPath());
+    auto list = build(defaultPath());
+    EXPECT_EQ(list->SkinPaths, QStringList{installedPath("a")});
+    ASSERT_TRUE(list->CurrentSkin);
+    EXPECT_EQ(list->CurrentSkin->SkinName, "A");
+}
+
+TEST_F(SkinListTest, WithNoUsableSkinThereIsNoCurrentSkin)
+{
+    breakDescriptor(defaultPath());
+    auto list = build();
+    EXPECT_TRUE(list->SkinPaths.isEmpty());
+    EXPECT_FALSE(list->CurrentSkin);
+    EXPECT_FALSE(list->ReloadCurrentSkin());
+    list->SelectSkinIndex(0);
+    EXPECT_FALSE(list->CurrentSkin);
+}
+
 TEST_F(SkinListTest, PathsAreBuiltTheSameWithOrWithoutATrailingSlash)
 {
     install("a", "A");
