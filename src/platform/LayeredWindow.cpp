@@ -15,10 +15,11 @@
 #include <cstdlib>
 #include <vector>
 
-// Measured under Xvfb with picom (xrender) on a 3840x2160 desktop: present()
-// of a 200x200 rectangle through the next paint and flush takes about
-// 0.5 ms; present() of the whole desktop about 60 ms, most of it the run scan
-// and the image transfer. Hence damage rectangles, never whole passes.
+// Cost of present(), medians under Xvfb + picom (xrender) on a 3840x2160
+// desktop, Debug build, two busy cores: a 200x200 damage rectangle 0.27 ms
+// in present() itself (run scan and shape requests) and 0.7 ms until the
+// server has the pixels; the whole desktop 98 ms and 157 ms. Hence damage
+// rectangles only, never a whole pass per frame.
 
 namespace {
 

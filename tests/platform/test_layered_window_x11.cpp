@@ -21,7 +21,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -317,22 +320,27 @@ protected:
     void keyPressEvent(QKeyEvent* event) override { Say(QStringLiteral("KEY ") + event->text()); }
 };
 
-double MillisecondsPerPresent(TLayeredWindow& window, const QRect& rect, xcb_connection_t* connection)
+// Median milliseconds of present() itself (shape update) and of present()
+// through the paint and the server's completion.
+std::pair<double, double> PresentCost(TLayeredWindow& window, const QRect& rect, xcb_connection_t* connection)
 {
-    const int rounds = 10;
+    const int rounds = 15;
+    std::vector<qint64> call, whole;
     QElapsedTimer timer;
-    qint64 total = 0;
     for (int i = 0; i < rounds; ++i) {
         // Change the pixels so nothing can be skipped, then wait for the server.
         window.buffer().fill(Qt::transparent);
         DrawDisc(window.buffer(), rect.center() + QPoint(i % 2, 0));
         timer.restart();
         window.present(rect);
+        call.push_back(timer.nsecsElapsed());
         QCoreApplication::processEvents();
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        total += timer.nsecsElapsed();
+        whole.push_back(timer.nsecsElapsed());
     }
-    return double(total) / 1e6 / rounds;
+    std::sort(call.begin(), call.end());
+    std::sort(whole.begin(), whole.end());
+    return {double(call[rounds / 2]) / 1e6, double(whole[rounds / 2]) / 1e6};
 }
 
 void RunBench()
@@ -344,12 +352,15 @@ void RunBench()
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11->connection();
     const QRect small(window.buffer().width() / 2 - 100, window.buffer().height() / 2 - 100, 200, 200);
-    MillisecondsPerPresent(window, small, connection); // warm up
-    Say(QStringLiteral("COST small 200x200: %1 ms").arg(MillisecondsPerPresent(window, small, connection)));
-    Say(QStringLiteral("COST whole %1x%2: %3 ms")
+    PresentCost(window, small, connection); // warm up
+    const auto [smallCall, smallTotal] = PresentCost(window, small, connection);
+    Say(QStringLiteral("COST 200x200: present() %1 ms, through the server %2 ms").arg(smallCall).arg(smallTotal));
+    const auto [wholeCall, wholeTotal] = PresentCost(window, window.buffer().rect(), connection);
+    Say(QStringLiteral("COST %1x%2: present() %3 ms, through the server %4 ms")
             .arg(window.buffer().width())
             .arg(window.buffer().height())
-            .arg(MillisecondsPerPresent(window, window.buffer().rect(), connection)));
+            .arg(wholeCall)
+            .arg(wholeTotal));
     Say(QStringLiteral("DONE"));
 }
 
