@@ -98,7 +98,8 @@ struct TScene {
     xcb_window_t window = XCB_WINDOW_NONE;
 };
 
-::testing::AssertionResult StartScene(TScene& scene, TXSession::TCompositor compositor, const QString& title)
+::testing::AssertionResult StartScene(TScene& scene, TXSession::TCompositor compositor, const QString& title,
+                                      const QString& scenario = QStringLiteral("disc"))
 {
     QString error;
     if (!scene.session.start(kScreen, compositor, &error))
@@ -109,7 +110,7 @@ struct TScene {
     scene.recorder = scene.session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
     QProcessEnvironment env = scene.session.environment();
     env.insert(QStringLiteral("GYROLAN_X11_TITLE"), title);
-    if (!scene.child.start(QStringLiteral("disc"), env, &error))
+    if (!scene.child.start(scenario, env, &error))
         return ::testing::AssertionFailure() << error.toStdString();
     const std::optional<QString> ready = scene.child.waitForLine(QStringLiteral("READY "), 20000);
     if (!ready)
@@ -194,7 +195,7 @@ TEST(LayeredWindowX11, BlendsOverTheDesktopWithACompositor)
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
     const std::vector<xcb_atom_t> states(atoms, atoms + xcb_get_property_value_length(reply) / 4);
     std::free(reply);
-    for (const char* wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+    for (const char* wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
         EXPECT_NE(std::find(states.begin(), states.end(), InternAtom(connection, wanted)), states.end()) << wanted;
 
     scene.child.send("title Gyrolan 90.00 度");
@@ -285,6 +286,23 @@ TEST(LayeredWindowX11, WithoutACompositorReportsOnceAndShowsTheDesktopAround)
     scene.child.send("ping");
     ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PONG"), 5000));
     EXPECT_EQ(scene.child.linesStartingWith(QStringLiteral("MESSAGE")).size(), 1) << scene.child.output().toStdString();
+}
+
+TEST(LayeredWindowX11, ShownEmptyTheFirstPresentStillShows)
+{
+    // Shown while still all transparent: the window is cut to nothing, and
+    // the first present must still reach the screen.
+    for (const auto compositor : {TXSession::TCompositor::None, TXSession::TCompositor::Any}) {
+        TScene scene;
+        ASSERT_TRUE(StartScene(scene, compositor, QStringLiteral("Gyrolan"), QStringLiteral("empty-start")));
+        const QRgb expected = compositor == TXSession::TCompositor::None ? kDisc : Blended();
+        const QImage screen = WaitForPixel(scene.session, kCentre, expected);
+        ASSERT_FALSE(screen.isNull());
+        EXPECT_TRUE(Near(screen.pixel(kCentre), expected)) << Hex(screen.pixel(kCentre)).toStdString();
+        EXPECT_EQ(screen.pixel(QPoint(10, 10)) & 0xffffffu, kDesktop & 0xffffffu);
+        ASSERT_TRUE(Click(scene, kCentre));
+        EXPECT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 3000));
+    }
 }
 
 // Not part of the suite: prints what present() costs on a large desktop.
@@ -380,12 +398,23 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
     TProbeWindow window;
     window.setTransparencyErrorHandler([](const QString& text) { Say(QStringLiteral("MESSAGE ") + text); });
     QPoint centre = kCentre;
-    DrawDisc(window.buffer(), centre);
-    window.present(DiscBounds(centre));
+    const bool emptyStart = scenario == QLatin1String("empty-start");
+    if (!emptyStart) {
+        DrawDisc(window.buffer(), centre);
+        window.present(DiscBounds(centre));
+    }
     window.setWindowTitle(qEnvironmentVariable("GYROLAN_X11_TITLE"));
     window.setStayOnTop(true);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    if (emptyStart) {
+        // Nothing to see yet: without a compositor the window is cut to
+        // nothing and is not exposed until the first pixels arrive.
+        QTest::qWait(300);
+        DrawDisc(window.buffer(), centre);
+        window.present(DiscBounds(centre));
+    } else {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    }
     QTest::qWait(100);
     Say(QStringLiteral("READY %1").arg(window.winId()));
     Say(QStringLiteral("DPR %1").arg(window.devicePixelRatio()));
