@@ -1,7 +1,60 @@
+#include "app/CommandLine.h"
+#include "app/FrmMain.h"
+#include "app/StartUp.h"
+#include "platform/DesktopGeometry.h"
+#include "platform/DisplayCheck.h"
+#include "platform/QtMessageService.h"
+#include "platform/UnixSignals.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
 #include <cstdio>
 
-int main()
+namespace {
+
+// The folder of the running program, read before Qt is up: everything the
+// program reads lies beside it.
+QString ProgramFolder(const char* argv0)
 {
-    std::puts("Gyrolan: the protractor window is not there yet.");
-    return 0;
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString exe = self.exists() ? self.canonicalFilePath() : QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
+    return QFileInfo(exe).absolutePath();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString reason;
+    // The protractor is an X11 window (input shapes, compositor selection);
+    // on a Wayland session it runs through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !XDisplayAvailable(&reason)) {
+        std::fprintf(stderr, "Gyrolan: %s; it needs an X11 desktop.\n", reason.toLocal8Bit().constData());
+        return 1;
+    }
+    DisableHighDpiScaling();
+
+    const QString programFolder = ProgramFolder(argv[0]);
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const TStartArguments start = ScanCommandLine(args);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Gyrolan"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    TQtMessageService messages;
+    TScopedMessageService messageScope(messages);
+    QuitApplicationOnTerminationSignals();
+
+    // Packages first, so that the window opens with the skin just installed.
+    InstallSkinPackages(start.SkinPackages, programFolder);
+
+    TfrmMain window(programFolder);
+    if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong
+    window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Error); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
+    window.show();
+    return app.exec();
 }

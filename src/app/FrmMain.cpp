@@ -1,0 +1,108 @@
+#include "app/FrmMain.h"
+
+#include "platform/DesktopGeometry.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
+    : TLayeredWindow(parent)
+    , m_programFolder(programFolder)
+{
+    setWindowTitle(QStringLiteral("Gyrolan"));
+    const QDir folder(programFolder);
+    m_options = std::make_unique<TDexelOptions>(folder.filePath(QStringLiteral("Gyrolan.ini")));
+    m_units = std::make_unique<TMeasurements>(programFolder);
+    if (m_options->FirstTime) PlaceOnFirstStart();
+
+    m_state.Options = m_options.get();
+    m_state.Keys = &m_keys;
+    m_state.BaseX = m_options->X;
+    m_state.BaseY = m_options->Y;
+    m_state.AngleA = m_options->AngleA;
+    m_state.AngleB = m_options->AngleB;
+    m_state.LengthA = m_options->MeasurementA;
+    m_state.LengthB = m_options->MeasurementB;
+    m_state.ZeroAngle = 0.0f;
+
+    m_skins = std::make_unique<TSkinList>(TSkinList::SkinsFolderOf(programFolder), m_options->skinPath,
+                                          TSkinList::DefaultSkinPathOf(programFolder));
+    const QRect desktop = VirtualDesktopRect();
+    m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(), desktop.height());
+
+    setStayOnTop(m_options->StayOnTop);
+    m_scene = std::make_unique<TScene>(buffer());
+    if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+
+    // The event loop's idle point: everything queued so far has been handled.
+    m_idleConnection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                               &TfrmMain::IdleUpdate);
+}
+
+TfrmMain::~TfrmMain()
+{
+    disconnect(m_idleConnection);
+}
+
+void TfrmMain::PlaceOnFirstStart()
+{
+    // 200 px right of and 150 px below the first monitor's corner, whatever
+    // the monitor layout.
+    const QRect desktop = VirtualDesktopRect();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QRect first = screens.isEmpty() ? desktop : screens.first()->geometry();
+    m_options->FirstTime = false;
+    m_options->X = first.left() - desktop.left() + 200;
+    m_options->Y = first.top() - desktop.top() + 150;
+    m_options->Save();
+}
+
+QRect TfrmMain::PrimaryScreenRect() const
+{
+    const QRect desktop = VirtualDesktopRect();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect screen = primary ? primary->geometry() : desktop;
+    return screen.translated(-desktop.topLeft());
+}
+
+void TfrmMain::IdleUpdate()
+{
+    if (m_inIdle || !m_scene || !m_scene->HasLayers() || !HasSkin()) return;
+    m_inIdle = true;
+    const bool active = isActiveWindow();
+    if (m_state.SceneDirty) {
+        resetGeometry();
+        // A protractor that had left the desktop is put back and drawn in the
+        // same idle turn.
+        for (int attempt = 0; attempt < 2 && m_state.SceneDirty; ++attempt) {
+            const TSceneUpdate update = m_scene->UpdateScene(m_state, *m_options, *m_units, *m_skins->CurrentSkin,
+                                                             active, PrimaryScreenRect());
+            if (!update.Presented) continue;
+            present(update.Damage);
+            if (!update.TitleLine.isEmpty()) setWindowTitle(update.TitleLine);
+            PresentPending = false;
+            emit SceneUpdated();
+        }
+    } else if (PresentPending || active == m_scene->DrawnInactive()) {
+        present(m_scene->Present(*m_options, active));
+        PresentPending = false;
+    }
+    m_inIdle = false;
+}
+
+void TfrmMain::SaveOnClose()
+{
+    if (m_saved) return;
+    m_saved = true;
+    m_options->Save();
+    m_units->SaveCatalogue();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    SaveOnClose();
+    event->accept();
+}

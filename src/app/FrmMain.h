@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/LayeredWindow.h"
+#include "platform/QtKeyState.h"
+#include "protractor/ProtractorState.h"
+#include "protractor/Scene.h"
+#include "settings/DexelOptions.h"
+#include "skins/SkinList.h"
+#include "units/Measurements.h"
+
+#include <QMetaObject>
+
+#include <memory>
+
+// The protractor window: a desktop-sized layered window that owns the
+// options, the unit catalogue, the skins, the protractor state and its scene,
+// and forwards the window system's events to them. State changes only mark
+// the scene dirty; the scene is brought up to date once the event loop has
+// nothing else to do, so a burst of changes costs one redraw.
+class TfrmMain : public TLayeredWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(const QString& programFolder, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // False when not even the default skin could be shown; the window is
+    // then unusable and the program should end.
+    bool HasSkin() const { return m_skins && m_skins->CurrentSkin && !m_skins->CurrentSkin->ImageFailed; }
+
+    // Runs when the event loop is about to wait: redraws what changed.
+    void IdleUpdate();
+    // Saves the options and the unit catalogue, once, as a real close does.
+    void SaveOnClose();
+
+    TProtractorState& State() { return m_state; }
+    TDexelOptions& Options() { return *m_options; }
+    TMeasurements& Units() { return *m_units; }
+    TSkinList& Skins() { return *m_skins; }
+    TScene& Scene() { return *m_scene; }
+    bool PresentPending = false;
+
+signals:
+    // After every completed scene update.
+    void SceneUpdated();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void PlaceOnFirstStart();
+    QRect PrimaryScreenRect() const;
+
+    QString m_programFolder;
+    std::unique_ptr<TDexelOptions> m_options;
+    std::unique_ptr<TMeasurements> m_units;
+    std::unique_ptr<TSkinList> m_skins;
+    std::unique_ptr<TScene> m_scene;
+    TProtractorState m_state;
+    TQtKeyState m_keys;
+    QMetaObject::Connection m_idleConnection;
+    bool m_saved = false;
+    bool m_inIdle = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/KeyState.h"
+
+#include <QGuiApplication>
+
+// The modifier keys as the window system reports them right now (not as
+// the last input event had them), so Ctrl pressed during a drag counts at once.
+class TQtKeyState final : public IKeyState {
+public:
+    bool ctrlDown() const override
+    {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    }
+};
