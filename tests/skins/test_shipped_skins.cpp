@@ -1,0 +1,169 @@
+// The skins that ship in data/ are drawn by tools/skingen. These tests keep
+// the committed files honest (the generator must give them back byte for
+// byte) and check that each descriptor reads as a usable skin.
+
+#include "platform/MessageService.h"
+#include "platform/QuitRequest.h"
+#include "skins/DexelSkin.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kDataDir = QStringLiteral(GYROLAN_SOURCE_DIR "/data");
+const QStringList kGeneratedFolders = {QStringLiteral("default"), QStringLiteral("skins/ring")};
+
+class TMessageCounter final : public IMessageService {
+public:
+    void showMessage(const QString& text, Severity) override { shown << text; }
+    QStringList shown;
+};
+
+class TQuitCounter final : public IQuitRequester {
+public:
+    void requestQuit() override { ++requests; }
+    int requests = 0;
+};
+
+QStringList filesUnder(const QString& root, const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(QDir(root).filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ShippedSkin : public ::testing::TestWithParam<const char*> {
+protected:
+    TMessageCounter messages;
+    TQuitCounter quit;
+    TScopedMessageService messageScope{messages};
+    TScopedQuitRequester quitScope{quit};
+};
+
+bool inside(const QRect& inner, const QRect& outer) { return outer.contains(inner); }
+
+} // namespace
+
+TEST(ShippedSkins, GeneratorGivesBackTheCommittedFiles)
+{
+#ifndef GYROLAN_SKINGEN_PATH
+    GTEST_SKIP() << "the skin generator is not part of this build";
+#else
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcess generator;
+    generator.start(QStringLiteral(GYROLAN_SKINGEN_PATH), {out.path()});
+    ASSERT_TRUE(generator.waitForFinished(120000));
+    ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+    for (const QString& folder : kGeneratedFolders) {
+        const QStringList made = filesUnder(out.path(), folder);
+        const QStringList shipped = filesUnder(kDataDir, folder);
+        EXPECT_EQ(made, shipped) << folder.toStdString();
+        EXPECT_FALSE(made.isEmpty());
+        for (const QString& file : made) {
+            const QByteArray a = readAll(QDir(out.path()).filePath(file));
+            const QByteArray b = readAll(QDir(kDataDir).filePath(file));
+            EXPECT_FALSE(a.isEmpty()) << file.toStdString();
+            EXPECT_TRUE(a == b) << file.toStdString() << " differs from the generator's output; run "
+                                << "gyrolan-skingen data from the source folder and commit the result";
+        }
+    }
+#endif
+}
+
+TEST_P(ShippedSkin, LoadsCleanly)
+{
+    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u'\n').toStdString();
+    EXPECT_EQ(quit.requests, 0);
+    EXPECT_FALSE(skin.ImageFailed);
+    EXPECT_GT(skin.ImageWidth, 0);
+    EXPECT_NE(skin.SkinName, QStringLiteral("未命名"));
+    EXPECT_NE(skin.Author, QStringLiteral("未知"));
+    EXPECT_FALSE(skin.Description.isEmpty());
+    EXPECT_EQ(skin.GyrolanVersion, 4);
+    EXPECT_GE(skin.SlideAColors.size(), 2);
+    EXPECT_GE(skin.SlideBColors.size(), 2);
+    EXPECT_NE(skin.SlideRect, skin.SlideBRect);
+    EXPECT_TRUE(skin.SizeRect.IsPresent());
+    EXPECT_TRUE(skin.SizeRect.OnBase);
+}
+
+TEST_P(ShippedSkin, ControlsHaveThreeDistinctPicturesAndSitOnWhatTheyMoveWith)
+{
+    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()));
+    QImage image(skin.ImagePath);
+    ASSERT_FALSE(image.isNull());
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb keyColour = qRgb(255, 0, 255);
+    const auto drawn = [&](QPoint p) {
+        const QRgb c = image.pixel(p);
+        return skin.ImageIsPng ? qAlpha(c) > 0 : (c | 0xff000000u) != keyColour;
+    };
+
+    const QRect base = skin.BaseRect.toQRect();
+    const QPoint pivot(skin.SlideCenter.X - skin.SlideRect.Left, skin.SlideCenter.Y - skin.SlideRect.Top);
+    const QPoint centre(skin.BaseCenter.X, skin.BaseCenter.Y);
+    ASSERT_TRUE(base.contains(centre));
+    EXPECT_TRUE(drawn(centre)) << "the centre mark lies on the centre pixel";
+    // An arm at length 0 and angle 0: its slide's pivot on the centre.
+    const QRect slideAtZero(centre - pivot, skin.SlideRect.toQRect().size());
+
+    int present = 0;
+    for (int i = 0; i < kSkinControlCount; ++i) {
+        TRectPlus& control = skin.Controls[std::size_t(i)];
+        const std::string key = SkinControlKey(TSkinControl(i)).toStdString();
+        if (!control.IsPresent()) continue;
+        ++present;
+        const QRect place = control.GetRect(TRectPlus::Placement).toQRect();
+        const QRect normal = control.GetRect(TRectPlus::Normal).toQRect();
+        const QRect hover = control.GetRect(TRectPlus::Hover).toQRect();
+        const QRect pressed = control.GetRect(TRectPlus::Pressed).toQRect();
+        for (const QRect& r : {normal, hover, pressed}) {
+            EXPECT_FALSE(r.isEmpty()) << key;
+            EXPECT_TRUE(inside(r, image.rect())) << key;
+            EXPECT_EQ(r.size(), place.size()) << key;
+        }
+        EXPECT_NE(image.copy(normal), image.copy(hover)) << key;
+        EXPECT_NE(image.copy(normal), image.copy(pressed)) << key;
+        EXPECT_NE(image.copy(hover), image.copy(pressed)) << key;
+
+        const QPoint middle = place.center();
+        if (control.OnBase) {
+            EXPECT_TRUE(inside(place, base)) << key;
+            EXPECT_TRUE(drawn(middle)) << key << " sits on the base's body";
+        } else {
+            EXPECT_TRUE(inside(place, slideAtZero)) << key << " sits on its arm's slide";
+            const QRect slide = control.OnSlideA ? skin.SlideRect.toQRect() : skin.SlideBRect.toQRect();
+            EXPECT_TRUE(drawn(slide.topLeft() + (middle - slideAtZero.topLeft()))) << key;
+        }
+        const bool armAControl = key.find("ARect") != std::string::npos && key != "ColorSlideARect";
+        const bool armBControl = key.find("BRect") != std::string::npos && key != "ColorSlideBRect";
+        EXPECT_EQ(control.OnSlideA, armAControl) << key;
+        EXPECT_EQ(control.OnSlideB, armBControl) << key;
+    }
+    if (QString::fromLatin1(GetParam()).startsWith(u"default/"))
+        EXPECT_EQ(present, kSkinControlCount);
+    else
+        EXPECT_GE(present, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, ShippedSkin,
+                         ::testing::Values("default/default.ini", "skins/ring/ring.ini"));
