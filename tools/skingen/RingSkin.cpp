@@ -64,12 +64,12 @@ void drawBase(QPainter& p)
     for (int d = 0; d < 360; d += 5) {
         const bool thirty = d % 30 == 0;
         const bool ten = d % 10 == 0;
-        const double length = thirty ? 13.0 : ten ? 9.0 : 5.0;
+        const double length = thirty ? 11.0 : ten ? 8.0 : 5.0;
         p.setPen(QPen(kLight, thirty ? 1.5 : 1.0, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(polar(137.0, d), polar(137.0 - length, d));
     }
     for (int d = 0; d < 360; d += 30)
-        DrawStrokeText(p, QString::number(d), polar(115.0, d), 8.0, 1.3, kLight);
+        DrawStrokeText(p, QString::number(d), polar(115.5, d), 7.5, 1.25, kLight);
 
     // The centre cross: a dark hairline in a light outline, so it reads on
     // any background through the open middle.
