@@ -165,6 +165,34 @@ INSTANTIATE_TEST_SUITE_P(Large, LargeDenominatorTest, ::testing::Values(
     LargeCase{{1, 1}, 2147483647, false, 0, 359.6},
     LargeCase{{360, 6400}, 99999, true, 1, 200}));
 
+TEST(FractionSearchTest, LargeDenominatorsGiveTheFirstMatchOnARandomSample)
+{
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> pickFactors(0, std::size(kFactors) - 1);
+    std::uniform_int_distribution<int> pickDecimals(0, 8);
+    std::uniform_int_distribution<int> pickDenominator(100000, std::numeric_limits<int>::max());
+    std::uniform_int_distribution<int> coin(0, 1);
+    std::uniform_real_distribution<double> anyAngle(0, 360);
+    int found = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const Factors f = kFactors[pickFactors(random)];
+        const bool withPi = coin(random) != 0;
+        const UnitRecord unit = unitOf(f.pixelNum, f.unitNum, pickDecimals(random), 0, pickDenominator(random), withPi);
+        const UnitFormat format{unit.DecimalNum, 0};
+        const QString text = textOf(anyAngle(random), unit);
+        const auto n = FindFractionNumerator(text, unit);
+        if (!n)
+            continue;
+        ++found;
+        ASSERT_EQ(format.format(FractionCandidate(*n, unit.Denominator, withPi)), text);
+        if (*n > 0) {
+            ASSERT_LT(CompareDecimalTexts(format.format(FractionCandidate(*n - 1, unit.Denominator, withPi)), text), 0);
+        }
+        ASSERT_FALSE(CandidateReachesFullTurn(FractionCandidate(*n, unit.Denominator, withPi), unit));
+    }
+    EXPECT_GT(found, 1000);
+}
+
 TEST(FractionSearchTest, LargeDenominatorStillStopsAtAFullTurn)
 {
     // "360" in degrees would first match at n = 359.5 * D, which is a full
