@@ -29,6 +29,15 @@ void SetBitmapIfChanged(TRotLayer& layer, TBitmap32Ex&& bitmap)
     layer.SetBitmap(std::move(bitmap));
 }
 
+// The point every turning layer turns about. Layer pixels are unit squares
+// with their centres at half-pixel offsets, so turning about the centre
+// point's own pixel centre keeps the skin's centre pixel (and the slides'
+// pivot pixels) exactly in place at every angle.
+QPointF TurnPoint(const TProtractorState& state)
+{
+    return state.Centre() + QPointF(0.5, 0.5);
+}
+
 void Place(TRotLayer& layer, const QPointF& position, const QPointF& rotationCentre, float angle)
 {
     layer.SetPosition(position);
@@ -180,12 +189,13 @@ void TScene::placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtr
                         const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour)
 {
     const QPointF c = state.Centre();
+    const QPointF turn = TurnPoint(state);
     const float length = arm == TArm::A ? state.LengthA : state.LengthB;
     const float phi = arm == TArm::A ? state.ShownAngleA : state.ShownAngleB;
     const QPointF sc(m_slideCentre);
 
     const QPointF slidePos(c.x() - sc.x() + double(length), c.y() - sc.y());
-    Place(*slide, slidePos, c - slidePos, -phi);
+    Place(*slide, slidePos, turn - slidePos, -phi);
 
     if (!bar) return;
     const TColorBarShape shape = ColorBarShape(int(length), skin.SlideEdge, skin.BaseEdge, options.ColorBars);
@@ -194,7 +204,7 @@ void TScene::placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtr
     bitmap.fillRect(shape.Filled, Opaque(colour));
     SetBitmapIfChanged(*bar, std::move(bitmap));
     const QPointF barPos(c.x() - sc.x(), c.y() - shape.OffsetY);
-    Place(*bar, barPos, c - barPos, -phi);
+    Place(*bar, barPos, turn - barPos, -phi);
 }
 
 void TScene::drawTextBox(const TProtractorState& state, const TDexelSkin& skin)
@@ -217,7 +227,7 @@ void TScene::drawTextBox(const TProtractorState& state, const TDexelSkin& skin)
     case TAttachment::SlideB: angle = -state.ShownAngleB; break;
     case TAttachment::Base: break;
     }
-    Place(*m_textBox, pos, state.Centre() - pos, angle);
+    Place(*m_textBox, pos, TurnPoint(state) - pos, angle);
 }
 
 void TScene::drawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin,
@@ -251,7 +261,6 @@ void TScene::placeLayers(TProtractorState& state, const TDexelOptions& options, 
     drawTextBox(state, skin);
     drawArc(state, options, skin, colourA);
 
-    const QPointF c = state.Centre();
     for (int i = 0; i < kSkinControlCount; ++i) {
         const TControlLayers& layers = m_controls[std::size_t(i)];
         if (!layers.Normal) continue;
@@ -259,7 +268,7 @@ void TScene::placeLayers(TProtractorState& state, const TDexelOptions& options, 
         QPointF centre;
         float angle = 0.0f;
         if (layers.Attachment != TAttachment::Base) {
-            centre = c - pos;
+            centre = TurnPoint(state) - pos;
             angle = -(layers.Attachment == TAttachment::SlideA ? state.ShownAngleA : state.ShownAngleB);
         }
         for (TRotLayer* layer : {layers.Normal, layers.Pressed, layers.Hover}) Place(*layer, pos, centre, angle);
@@ -347,4 +356,14 @@ QRegion TScene::Present(const TDexelOptions& options, bool active)
     m_drawnInactive = !active;
     m_layerBounds = computeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
     return composeAndPresent(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+}
+
+QRegion TScene::PresentAll(const TDexelOptions& options, bool active)
+{
+    if (!HasLayers()) return {};
+    m_drawnInactive = !active;
+    m_layerBounds = computeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
+    m_layers.TakeDamage();
+    m_opacityFactor = OpacityFactorFor(options.Transparency, active);
+    return composeAndPresent(QRect(QPoint(0, 0), DesktopSize()), m_opacityFactor);
 }

@@ -64,6 +64,10 @@ public:
     // Composes and presents again without a state change: after a control's
     // look changed, or the window's activation (and so its opacity) did.
     QRegion Present(const TDexelOptions& options, bool active);
+    // Composes and premultiplies the whole desktop, whatever changed: for a
+    // window that lost its contents, and as the measure of what the partial
+    // updates save.
+    QRegion PresentAll(const TDexelOptions& options, bool active);
 
     const QImage& Presented() const { return *m_presented; }
     const TBitmap32Ex& Composed() const { return m_composed; }

@@ -26,13 +26,14 @@ TEST_F(SceneTest, LayersFollowTheArms)
     state.LengthA = 200;
     state.LengthB = 120;
     ASSERT_TRUE(update().Presented);
-    const QPointF c(350, 250);
+    // Pixel centres: the centre pixel (350, 250) has its middle at (350.5, 250.5).
+    const QPointF c(350.5, 250.5);
     EXPECT_EQ(scene->BaseLayer()->Position(), QPointF(300, 200));
-    // Each slide's centre (10, 10 inside its piece) sits at the arm's tip.
-    ExpectNear(scene->SlideLayer(TArm::A)->Transform(QPointF(10, 10)), Polar(c, 200, 0));
-    ExpectNear(scene->SlideLayer(TArm::B)->Transform(QPointF(10, 10)), Polar(c, 120, 90));
+    // Each slide's centre pixel (10, 10 inside its piece) sits at the arm's tip.
+    ExpectNear(scene->SlideLayer(TArm::A)->Transform(QPointF(10.5, 10.5)), Polar(c, 200, 0));
+    ExpectNear(scene->SlideLayer(TArm::B)->Transform(QPointF(10.5, 10.5)), Polar(c, 120, 90));
     // The slide lies along its arm: its far end points away from the centre.
-    ExpectNear(scene->SlideLayer(TArm::B)->Transform(QPointF(30, 10)), Polar(c, 140, 90));
+    ExpectNear(scene->SlideLayer(TArm::B)->Transform(QPointF(30.5, 10.5)), Polar(c, 140, 90));
     EXPECT_FLOAT_EQ(scene->SlideLayer(TArm::B)->Angle(), -90.0f);
 }
 
@@ -43,15 +44,15 @@ TEST_F(SceneTest, ControlOnArmTurnsAndMovesWithIt)
     state.AngleA = 90;
     state.LengthA = 0;
     update();
-    const QPointF atRest = out.Normal->Transform(QPointF(0, 0));
+    const QPointF atRest = out.Normal->Transform(QPointF(0.5, 0.5));
     state.LengthA = 50;
     update();
-    const QPointF pulled = out.Normal->Transform(QPointF(0, 0));
+    const QPointF pulled = out.Normal->Transform(QPointF(0.5, 0.5));
     // 50 px further from the centre, along the arm (straight down).
     ExpectNear(pulled - atRest, QPointF(0, 50));
-    // Turned by 90 degrees about the centre: the control's skin place (370, 245)
-    // relative to the centre (20, -5) becomes (5, 20).
-    ExpectNear(atRest, QPointF(350 + 5, 250 + 20));
+    // Turned by 90 degrees about the centre: the control's first pixel, at
+    // (20, -5) from the centre pixel, moves to (5, 20) from it.
+    ExpectNear(atRest, QPointF(350.5 + 5, 250.5 + 20));
     EXPECT_FLOAT_EQ(out.Hover->Angle(), out.Normal->Angle());
     EXPECT_FALSE(out.Hover->Visible());
     EXPECT_FALSE(out.Pressed->Visible());

@@ -1,0 +1,79 @@
+// One drag step of one arm with the default skin, on a full-HD and a 4K
+// desktop, against recomposing and premultiplying the whole 4K desktop.
+// Run with the default options: every benchmark repeats and reports medians.
+#include "MedianRatioReporter.h"
+
+#include "protractor/Scene.h"
+#include "settings/DexelOptions.h"
+#include "skins/DexelSkin.h"
+#include "units/Measurements.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct TBenchScene {
+    QTemporaryDir dir;
+    TDexelOptions options{dir.filePath("Gyrolan.ini")};
+    TMeasurements units{QStringLiteral(GYROLAN_SOURCE_DIR "/data"), dir.filePath("none.ini")};
+    TDexelSkin skin{QStringLiteral(GYROLAN_SOURCE_DIR "/data/default/default.ini")};
+    TScene scene;
+    TProtractorState state;
+
+    explicit TBenchScene(QSize desktop)
+        : scene(desktop)
+    {
+        state.Options = &options;
+        state.MaxArmLength = TProtractorState::ComputeMaxArmLength(0, desktop.width(), desktop.height());
+        scene.RebuildLayers(skin, options, state);
+        state.CenterOnScreen(QRect(QPoint(0, 0), desktop));
+        state.AngleA = 20;
+        state.AngleB = 75;
+        update();
+    }
+    void update()
+    {
+        scene.UpdateScene(state, options, units, skin, true, QRect(QPoint(0, 0), scene.DesktopSize()));
+    }
+};
+
+void DragStep(benchmark::State& bench, QSize desktop)
+{
+    TBenchScene s(desktop);
+    float step = 0.5f;
+    for (auto _ : bench) {
+        // A mouse move of a few pixels at the arm's tip.
+        s.state.AngleB += step;
+        step = -step;
+        s.state.SceneDirty = true;
+        s.update();
+    }
+}
+
+void FullDesktop(benchmark::State& bench, QSize desktop)
+{
+    TBenchScene s(desktop);
+    for (auto _ : bench) s.scene.PresentAll(s.options, true);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(DragStep, 1920x1080, QSize(1920, 1080))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(FullDesktop, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);   // fonts for the text box
+    benchmark::Initialize(&argc, argv);
+    TMedianRatioReporter reporter({{"DragStep/3840x2160", "DragStep/1920x1080"},
+                                   {"FullDesktop/3840x2160", "DragStep/3840x2160"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
