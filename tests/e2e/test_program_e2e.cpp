@@ -1,0 +1,193 @@
+// The built program on a private X display with a compositor: what a person
+// would see and click. Each test copies the program folder, so that options
+// written by one run never leak into another or into the build.
+
+#include "XSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QSize kScreen(1280, 800);
+// The first start puts the base image 200 px right of and 150 px below the
+// monitor's corner; the shipped skin's centre lies 200 px into its base.
+const QPoint kCentre(400, 350);
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to)) return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
+    }
+    return true;
+}
+
+QString ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class ProgramOnDesktop : public ::testing::Test {
+protected:
+    TXSession session;
+    QTemporaryDir dir;
+    QString programFolder;
+    QProcess program;
+
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
+        ASSERT_TRUE(session.setRootColour(0xff2e7d32, &error)) << error.toStdString();
+        programFolder = dir.filePath("program");
+        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
+        QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void startProgram(const QStringList& arguments = {})
+    {
+        program.setProcessEnvironment(session.environment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QDir(programFolder).filePath("Gyrolan"), arguments);
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+
+    // The window's title once the first measurement is shown, or empty.
+    QString waitForMeasurementTitle()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
+            QString error;
+            const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
+            if (out && !out->trimmed().isEmpty()) {
+                // Give the compositor a moment to show the first frame.
+                QThread::msleep(700);
+                return QString::fromUtf8(out->trimmed());
+            }
+            QThread::msleep(200);
+        }
+        return {};
+    }
+
+    void click(QPoint at)
+    {
+        QString error;
+        ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"},
+                                    &error)) << error.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramOnDesktop, ShowsTheProtractorOverTheDesktopAndLetsClicksThrough)
+{
+    // Stands for the windows below the protractor.
+    const xcb_window_t below = session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
+    startProgram();
+    EXPECT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+
+    const QImage onGreen = session.grabScreen();
+    ASSERT_EQ(onGreen.size(), kScreen);
+    // Far from the protractor the desktop is untouched.
+    for (QPoint p : {QPoint(1200, 700), QPoint(5, 5), QPoint(1000, 100), QPoint(kCentre.x(), 790)})
+        EXPECT_EQ(onGreen.pixel(p) & 0xffffff, 0x2e7d32u) << p.x() << "," << p.y();
+
+    // The protractor is there, and its body lets the desktop shine through:
+    // on another desktop colour its see-through pixels change a lot and its
+    // solid ones (ticks, numbers) little. A window that is not in front is
+    // drawn at 85 percent, so even solid pixels pass a little.
+    QString error;
+    ASSERT_TRUE(session.setRootColour(0xffa03020, &error)) << error.toStdString();
+    QThread::msleep(700);
+    const QImage onRed = session.grabScreen();
+    int drawn = 0, blended = 0, opaque = 0;
+    for (int y = kCentre.y() - 200; y <= kCentre.y() + 200; y += 2)
+        for (int x = kCentre.x() - 200; x <= kCentre.x() + 200; x += 2) {
+            const QRgb g = onGreen.pixel(x, y) & 0xffffff, r = onRed.pixel(x, y) & 0xffffff;
+            if (g == 0x2e7d32u && r == 0xa03020u) continue;
+            ++drawn;
+            // The share of the desktop that shows through, from the red channel.
+            const double through = std::abs(qRed(g) - qRed(r)) / double(0xa0 - 0x2e);
+            if (through < 0.25) ++opaque;
+            if (through > 0.4) ++blended;
+        }
+    EXPECT_GT(drawn, 15000);
+    EXPECT_GT(blended, 1000);
+    EXPECT_GT(opaque, 500);
+
+    // A click on a transparent pixel reaches the window below; one on the
+    // protractor does not.
+    click(QPoint(1100, 650));
+    const auto through = session.waitForButtonPress(below, 3000);
+    ASSERT_TRUE(through.has_value());
+    EXPECT_EQ(*through, QPoint(1100, 650));
+    click(kCentre + QPoint(0, -60));
+    EXPECT_FALSE(session.waitForButtonPress(below, 1500).has_value());
+}
+
+TEST_F(ProgramOnDesktop, TerminationSavesTheOptions)
+{
+    startProgram();
+    ASSERT_FALSE(waitForMeasurementTitle().isEmpty());
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString options = ReadFile(QDir(programFolder).filePath("Gyrolan.ini"));
+    EXPECT_TRUE(options.contains("FirstTime=0"));
+    EXPECT_TRUE(options.contains("X=200"));
+    EXPECT_TRUE(options.contains("AngleB=10"));
+}
+
+TEST_F(ProgramOnDesktop, BrokenDefaultSkinEndsTheProgramWithAnError)
+{
+    ASSERT_TRUE(QFile::remove(QDir(programFolder).filePath("default/default.png")));
+    startProgram();
+    // The message box waits for the user; answer it.
+    QElapsedTimer timer;
+    timer.start();
+    while (program.state() == QProcess::Running && timer.elapsed() < 20000) {
+        QString error;
+        session.runTool("xdotool", {"search", "--name", "^Gyrolan$", "key", "--window", "%@", "Return"}, &error, 3000);
+        program.waitForFinished(500);
+    }
+    ASSERT_EQ(program.state(), QProcess::NotRunning);
+    EXPECT_NE(program.exitCode(), 0);
+}
+
+TEST(ProgramWithoutDisplay, SaysSoAndFails)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(env);
+    program.start(QDir(QStringLiteral(GYROLAN_PROGRAM_DIR)).filePath("Gyrolan"), {});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(err.contains("DISPLAY")) << err.toStdString();
+    EXPECT_EQ(err.trimmed().count('\n'), 0);
+}
