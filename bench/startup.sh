@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Whole-process figures on a 3840x2160 private X desktop with a compositor:
+# time from start to the first frame (the window title carries the first
+# measurement once the first frame is presented), and resident memory then.
+# Usage: bench/startup.sh [build/program] [runs]
+set -euo pipefail
+program_dir=$(realpath "${1:-build/program}")
+runs=${2:-7}
+display=:78
+work=$(mktemp -d)
+cleanup() { kill "${app_pid:-}" "${comp_pid:-}" "${x_pid:-}" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+Xvfb "$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 & x_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+picom --config /dev/null --backend xrender >/dev/null 2>&1 & comp_pid=$!
+sleep 1
+cp -r "$program_dir" "$work/program"
+
+times=(); rss=()
+for _ in $(seq "$runs"); do
+  rm -f "$work/program/Gyrolan.ini"
+  start=$(date +%s%N)
+  "$work/program/Gyrolan" >/dev/null 2>&1 & app_pid=$!
+  until xdotool search --name '^Gyrolan ' >/dev/null 2>&1; do sleep 0.005; done
+  end=$(date +%s%N)
+  times+=($(( (end - start) / 1000000 )))
+  rss+=($(awk '/VmRSS/ {print $2}' "/proc/$app_pid/status"))
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+echo "start to first frame, median of $runs: $(median "${times[@]}") ms  (all: ${times[*]})"
+echo "resident memory after the first frame, median: $(( $(median "${rss[@]}") / 1024 )) MiB  (KiB: ${rss[*]})"
