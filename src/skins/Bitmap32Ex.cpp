@@ -10,27 +10,6 @@
 #include <cstring>
 #include <vector>
 
-TColor32 MergeColor32(TColor32 src, TColor32 dst)
-{
-    const unsigned as = AlphaOf(src);
-    if (as == 255)
-        return src;
-    if (as == 0)
-        return dst;
-    const unsigned ad = AlphaOf(dst);
-    if (ad == 0)
-        return src;
-    const unsigned fa = as * 255;
-    const unsigned fb = ad * (255 - as);
-    const unsigned t = fa + fb;
-    const unsigned half = t / 2;
-    const unsigned a = (t + 127) / 255;
-    const unsigned r = (RedOf(src) * fa + RedOf(dst) * fb + half) / t;
-    const unsigned g = (GreenOf(src) * fa + GreenOf(dst) * fb + half) / t;
-    const unsigned b = (BlueOf(src) * fa + BlueOf(dst) * fb + half) / t;
-    return Color32(r, g, b, a);
-}
-
 TFixedPoint FixedPointF(double x, double y)
 {
     return {std::int32_t(std::lround(x * FixedOne)), std::int32_t(std::lround(y * FixedOne))};

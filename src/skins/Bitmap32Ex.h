@@ -35,7 +35,24 @@ constexpr TColor32 Color32(unsigned r, unsigned g, unsigned b, unsigned a = 255)
 //     alpha = round(t / 255), colour = floor((Cs·fa + Cd·fb + t/2) / t).
 // Merging the layers of a scene in order therefore gives a composed bitmap
 // whose alpha is the union of the layers' coverage.
-TColor32 MergeColor32(TColor32 src, TColor32 dst);
+// Inline: it runs for every composed pixel.
+inline TColor32 MergeColor32(TColor32 src, TColor32 dst)
+{
+    const unsigned as = src >> 24;
+    if (as == 255) return src;
+    if (as == 0) return dst;
+    const unsigned ad = dst >> 24;
+    if (ad == 0) return src;
+    const unsigned fa = as * 255;
+    const unsigned fb = ad * (255 - as);
+    const unsigned t = fa + fb;
+    const unsigned half = t / 2;
+    const unsigned a = (t + 127) / 255;
+    const unsigned r = (((src >> 16) & 0xFFu) * fa + ((dst >> 16) & 0xFFu) * fb + half) / t;
+    const unsigned g = (((src >> 8) & 0xFFu) * fa + ((dst >> 8) & 0xFFu) * fb + half) / t;
+    const unsigned b = ((src & 0xFFu) * fa + (dst & 0xFFu) * fb + half) / t;
+    return (TColor32(a) << 24) | (TColor32(r) << 16) | (TColor32(g) << 8) | TColor32(b);
+}
 
 // A point in 16.16 fixed point: 65536 is one pixel. A whole-number
 // coordinate (x·65536) is the centre of pixel x.

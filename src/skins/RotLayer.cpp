@@ -41,23 +41,28 @@ inline bool insideBitmap(double u, double v, int w, int h)
 }
 
 // Bilinear sample at bitmap position (u, v), pixel centres at half-integers,
-// edges clamped; each straight channel interpolated on its own.
-TColor32 sampleDraft(const TBitmap32Ex& bmp, double u, double v)
+// edges clamped; each straight channel interpolated on its own. Works on the
+// raw pixels (rows are contiguous) since it runs for every drawn pixel.
+inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double v)
 {
     const double su = u - 0.5;
     const double sv = v - 0.5;
-    const double fu = std::floor(su);
-    const double fv = std::floor(sv);
-    const unsigned wx = unsigned(std::lround((su - fu) * 256));   // 0..256
-    const unsigned wy = unsigned(std::lround((sv - fv) * 256));
-    const int w = bmp.width();
-    const int h = bmp.height();
-    const int x0 = std::clamp(int(fu), 0, w - 1);
-    const int y0 = std::clamp(int(fv), 0, h - 1);
-    const int x1 = std::clamp(int(fu) + 1, 0, w - 1);
-    const int y1 = std::clamp(int(fv) + 1, 0, h - 1);
-    const TColor32 p00 = bmp.pixel(x0, y0), p10 = bmp.pixel(x1, y0);
-    const TColor32 p01 = bmp.pixel(x0, y1), p11 = bmp.pixel(x1, y1);
+    // floor() for the small coordinates a bitmap has, without a libm call.
+    int iu = int(su);
+    if (su < iu) --iu;
+    int iv = int(sv);
+    if (sv < iv) --iv;
+    const unsigned wx = unsigned((su - iu) * 256 + 0.5);   // 0..256
+    const unsigned wy = unsigned((sv - iv) * 256 + 0.5);
+    const int x0 = std::clamp(iu, 0, w - 1);
+    const int y0 = std::clamp(iv, 0, h - 1);
+    const int x1 = std::clamp(iu + 1, 0, w - 1);
+    const int y1 = std::clamp(iv + 1, 0, h - 1);
+    const TColor32* row0 = bits + std::size_t(y0) * std::size_t(w);
+    const TColor32* row1 = bits + std::size_t(y1) * std::size_t(w);
+    const TColor32 p00 = row0[x0], p10 = row0[x1];
+    const TColor32 p01 = row1[x0], p11 = row1[x1];
+    if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
     const unsigned w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
     const unsigned w01 = (256 - wx) * wy, w11 = wx * wy;
     TColor32 out = 0;
@@ -206,6 +211,7 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip)
     const TAffine inv = t.inverted();
     const int w = m_bitmap.width();
     const int h = m_bitmap.height();
+    const TColor32* bits = m_bitmap.bits();
     const bool draft = m_resampler == TResampler::Draft;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         TColor32* line = buffer.scanLine(y);
@@ -214,7 +220,10 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip)
             mapPixelCentre(inv, x, y, u, v);
             if (!insideBitmap(u, v, w, h))
                 continue;
-            const TColor32 c = draft ? sampleDraft(m_bitmap, u, v) : m_bitmap.pixel(int(u), int(v));
+            const TColor32 c = draft ? sampleDraft(bits, w, h, u, v)
+                                     : bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
+            if ((c >> 24) == 0)
+                continue;   // merging a transparent pixel changes nothing
             line[x] = MergeColor32(c, line[x]);
         }
     }
@@ -224,6 +233,7 @@ void TRotLayer::SetRotationCentre(const QPointF& centre)
 {
     if (m_rotationCentre != centre) {
         m_rotationCentre = centre;
+        m_transformationValid = false;
         MarkChanged();
     }
 }
@@ -232,6 +242,7 @@ void TRotLayer::SetPosition(const QPointF& position)
 {
     if (m_position != position) {
         m_position = position;
+        m_transformationValid = false;
         MarkChanged();
     }
 }
@@ -240,12 +251,17 @@ void TRotLayer::SetAngle(float degrees)
 {
     if (m_angle != degrees) {
         m_angle = degrees;
+        m_transformationValid = false;
         MarkChanged();
     }
 }
 
 void TRotLayer::AdjustTransformation()
 {
+    // Recomputed only after a change: the scene asks for it many times per frame.
+    if (m_transformationValid)
+        return;
+    m_transformationValid = true;
     double s = 0, c = 1;
     sinCosDegrees(m_angle, s, c);
     const double rx = m_rotationCentre.x(), ry = m_rotationCentre.y();

@@ -132,6 +132,7 @@ private:
     QPointF m_rotationCentre;
     QPointF m_position;
     float m_angle = 0.0f;
+    bool m_transformationValid = false;
 };
 
 // An ordered stack of layers, bottom first, that owns them and composes them.
