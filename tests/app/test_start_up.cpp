@@ -1,0 +1,63 @@
+#include "app/StartUp.h"
+
+#include "platform/MessageService.h"
+#include "settings/DexelOptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TCapturedMessages final : public IMessageService {
+public:
+    void showMessage(const QString& text, Severity) override { shown << text; }
+    QStringList shown;
+};
+
+// A package made with the standard zip tool from one descriptor.
+QString MakePackage(const QString& folder, const QString& name, const QByteArray& descriptor)
+{
+    const QString work = QDir(folder).filePath(name + ".src");
+    QDir().mkpath(work);
+    QFile ini(QDir(work).filePath("skin.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return {};
+    ini.write(descriptor);
+    ini.close();
+    const QString package = QDir(folder).filePath(name + ".gyrolanskin");
+    QProcess zip;
+    zip.setWorkingDirectory(work);
+    zip.start("zip", {"-q", package, "skin.ini"});
+    return zip.waitForFinished(10000) && zip.exitCode() == 0 ? package : QString();
+}
+
+} // namespace
+
+TEST(StartUpPackages, ErrorsNameThePackageAndTheNextOneIsStillInstalled)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("program");
+    QDir().mkpath(program);
+    const QString broken = dir.filePath("broken.gyrolanskin");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a zip archive at all");
+    f.close();
+    const QString good = MakePackage(dir.path(), QString::fromUtf8("蓝色 皮肤"), "[Horizontal]\nImage=x.png\n");
+    ASSERT_FALSE(good.isEmpty());
+
+    TCapturedMessages messages;
+    TScopedMessageService scope(messages);
+    EXPECT_EQ(InstallSkinPackages({broken, dir.filePath("missing.gyrolanskin"), good}, program), 1);
+
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[0].contains("broken.gyrolanskin")) << messages.shown[0].toStdString();
+    EXPECT_TRUE(messages.shown[1].contains("missing.gyrolanskin")) << messages.shown[1].toStdString();
+    // The good package became the current skin.
+    const TDexelOptions options(QDir(program).filePath("Gyrolan.ini"));
+    EXPECT_TRUE(options.skinPath.endsWith(QString::fromUtf8("蓝色 皮肤/skin.ini"))) << options.skinPath.toStdString();
+    EXPECT_TRUE(QFile::exists(options.skinPath));
+}
