@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -105,4 +106,5 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     SaveOnClose();
     event->accept();
+    QCoreApplication::quit();
 }

@@ -43,7 +43,10 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gyrolan"));
-    QApplication::setQuitOnLastWindowClosed(true);
+    // The protractor is a tool window, which Qt does not count as a main
+    // window: closing any message box would otherwise end the program.
+    // Closing the protractor itself ends it (TfrmMain::closeEvent).
+    QApplication::setQuitOnLastWindowClosed(false);
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();

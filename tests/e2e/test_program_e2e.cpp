@@ -169,7 +169,7 @@ TEST_F(ProgramOnDesktop, BrokenDefaultSkinEndsTheProgramWithAnError)
     timer.start();
     while (program.state() == QProcess::Running && timer.elapsed() < 20000) {
         QString error;
-        session.runTool("xdotool", {"search", "--name", "^Gyrolan$", "key", "--window", "%@", "Return"}, &error, 3000);
+        session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$", "key", "--window", "%@", "Return"}, &error, 3000);
         program.waitForFinished(500);
     }
     ASSERT_EQ(program.state(), QProcess::NotRunning);
@@ -190,4 +190,52 @@ TEST(ProgramWithoutDisplay, SaysSoAndFails)
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_TRUE(err.contains("DISPLAY")) << err.toStdString();
     EXPECT_EQ(err.trimmed().count('\n'), 0);
+}
+
+TEST(ProgramWithoutCompositor, WarnsOnceAndStillShowsTheDesktopAroundTheProtractor)
+{
+    TXSession session;
+    QString error;
+    ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::None, &error)) << error.toStdString();
+    ASSERT_TRUE(session.setRootColour(0xff2e7d32, &error)) << error.toStdString();
+    QTemporaryDir dir;
+    const QString programFolder = dir.filePath("program");
+    ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
+    QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+
+    QProcess program;
+    program.setProcessEnvironment(session.environment());
+    program.start(QDir(programFolder).filePath("Gyrolan"), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+
+    // The message box (titled with the program's bare name) is answered once.
+    int answered = 0;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 answeredAt = -1;
+    // Keep looking a while after the answer, to see that no second box comes.
+    while (timer.elapsed() < 10000 && program.state() == QProcess::Running
+           && (answeredAt < 0 || timer.elapsed() - answeredAt < 2000)) {
+        const auto boxes = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+        if (boxes && !boxes->trimmed().isEmpty()) {
+            session.runTool("xdotool", {"key", "--window", QString::fromUtf8(boxes->trimmed().split('\n').first()), "Return"},
+                            &error, 3000);
+            ++answered;
+            answeredAt = timer.elapsed();
+            QThread::msleep(800);
+        } else {
+            QThread::msleep(200);
+        }
+    }
+    EXPECT_EQ(answered, 1);
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    const QImage screen = session.grabScreen();
+    EXPECT_EQ(screen.pixel(1200, 700) & 0xffffff, 0x2e7d32u);
+    EXPECT_EQ(screen.pixel(5, 5) & 0xffffff, 0x2e7d32u);
+    // Within the base's box but outside its round edge, the desktop shows.
+    EXPECT_EQ(screen.pixel(kCentre.x() - 195, kCentre.y() - 195) & 0xffffff, 0x2e7d32u);
+    EXPECT_NE(screen.pixel(kCentre + QPoint(0, -150)) & 0xffffff, 0x2e7d32u);
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
 }
