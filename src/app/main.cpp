@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -47,6 +50,11 @@ int main(int argc, char** argv)
     // window: closing any message box would otherwise end the program.
     // Closing the protractor itself ends it (TfrmMain::closeEvent).
     QApplication::setQuitOnLastWindowClosed(false);
+    // The program speaks Chinese; Qt's own buttons (OK, Cancel, Yes, No) too.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();
