@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -26,64 +28,92 @@ QString TDexelOptions::DefaultSkinPath(const QString& iniPath)
     return QDir(QFileInfo(iniPath).absolutePath()).filePath(QStringLiteral("default/default.ini"));
 }
 
+namespace {
+
+// One row per key, in the order the file lists them: what is read at
+// creation and written by Save comes from the same table.
+using TField = std::variant<bool TDexelOptions::*, int TDexelOptions::*, float TDexelOptions::*,
+                            QString TDexelOptions::*>;
+struct TOptionKey {
+    const char* Key;
+    TField Field;
+};
+
+const TOptionKey kKeys[] = {
+    {"FirstTime", &TDexelOptions::FirstTime},
+    {"StayOnTop", &TDexelOptions::StayOnTop},
+    {"ColorBars", &TDexelOptions::ColorBars},
+    {"ThinColorBars", &TDexelOptions::ThinColorBars},
+    {"RunAtStart", &TDexelOptions::RunAtStart},
+    {"skinPath", &TDexelOptions::skinPath},
+    {"MaxLength", &TDexelOptions::MaxLength},
+    {"HideSplash", &TDexelOptions::HideSplash},
+    {"Quality", &TDexelOptions::Quality},
+    {"Transparency", &TDexelOptions::Transparency},
+    {"StickyAngle", &TDexelOptions::StickyAngle},
+    {"LinkAngles", &TDexelOptions::LinkAngles},
+    {"SystemTrayIcon", &TDexelOptions::SystemTrayIcon},
+    {"RightClickMenu", &TDexelOptions::RightClickMenu},
+    {"Tooltips", &TDexelOptions::Tooltips},
+    {"ShowMinimizeBalloon", &TDexelOptions::ShowMinimizeBalloon},
+    {"X", &TDexelOptions::X},
+    {"Y", &TDexelOptions::Y},
+    {"AngleA", &TDexelOptions::AngleA},
+    {"AngleB", &TDexelOptions::AngleB},
+    {"MeasurementA", &TDexelOptions::MeasurementA},
+    {"MeasurementB", &TDexelOptions::MeasurementB},
+    {"SelectedSlideAColor", &TDexelOptions::SelectedSlideAColor},
+    {"SelectedSlideBColor", &TDexelOptions::SelectedSlideBColor},
+};
+
+} // namespace
+
 TDexelOptions::TDexelOptions(const QString& iniPath)
     : IniPath(iniPath)
+    , skinPath(DefaultSkinPath(iniPath))
     , m_ini(iniPath)
 {
-    const IniFile& i = m_ini;
-    FirstTime = i.readBool(kSection, "FirstTime", true);
-    StayOnTop = i.readBool(kSection, "StayOnTop", true);
-    ColorBars = i.readBool(kSection, "ColorBars", true);
-    ThinColorBars = i.readBool(kSection, "ThinColorBars", true);
-    RunAtStart = i.readBool(kSection, "RunAtStart", false);
-    skinPath = i.readString(kSection, "skinPath", DefaultSkinPath(iniPath));
-    MaxLength = i.readInteger(kSection, "MaxLength", 0);
-    HideSplash = i.readBool(kSection, "HideSplash", false);
-    Quality = i.readBool(kSection, "Quality", true);
-    Transparency = i.readInteger(kSection, "Transparency", 0);
-    StickyAngle = i.readBool(kSection, "StickyAngle", true);
-    LinkAngles = i.readBool(kSection, "LinkAngles", false);
-    SystemTrayIcon = i.readBool(kSection, "SystemTrayIcon", true);
-    RightClickMenu = i.readBool(kSection, "RightClickMenu", true);
-    Tooltips = i.readBool(kSection, "Tooltips", true);
-    ShowMinimizeBalloon = i.readBool(kSection, "ShowMinimizeBalloon", true);
-    X = i.readInteger(kSection, "X", 200);
-    Y = i.readInteger(kSection, "Y", 150);
-    AngleA = readSingle(i, "AngleA", 0.0f);
-    AngleB = readSingle(i, "AngleB", 10.0f);
-    MeasurementA = readSingle(i, "MeasurementA", 200.0f);
-    MeasurementB = readSingle(i, "MeasurementB", 200.0f);
-    SelectedSlideAColor = i.readInteger(kSection, "SelectedSlideAColor", 0);
-    SelectedSlideBColor = i.readInteger(kSection, "SelectedSlideBColor", 0);
+    // The member initialisers hold every default; a key that is missing or
+    // does not parse keeps it.
+    for (const TOptionKey& k : kKeys) {
+        const QString key = QString::fromLatin1(k.Key);
+        std::visit(
+            [&](auto member) {
+                auto& field = this->*member;
+                using T = std::decay_t<decltype(field)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    field = m_ini.readBool(kSection, key, field);
+                else if constexpr (std::is_same_v<T, int>)
+                    field = m_ini.readInteger(kSection, key, field);
+                else if constexpr (std::is_same_v<T, float>)
+                    field = readSingle(m_ini, key, field);
+                else
+                    field = m_ini.readString(kSection, key, field);
+            },
+            k.Field);
+    }
 }
 
 bool TDexelOptions::Save()
 {
-    IniFile& i = m_ini;
+    for (const TOptionKey& k : kKeys) {
+        const QString key = QString::fromLatin1(k.Key);
+        std::visit(
+            [&](auto member) {
+                const auto& field = this->*member;
+                using T = std::decay_t<decltype(field)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    m_ini.writeBool(kSection, key, field);
+                else if constexpr (std::is_same_v<T, int>)
+                    m_ini.writeInteger(kSection, key, field);
+                else if constexpr (std::is_same_v<T, float>)
+                    m_ini.writeFloat(kSection, key, double(field));
+                else
+                    m_ini.writeString(kSection, key, field);
+            },
+            k.Field);
+    }
     // Once any save has happened the first-start placement is done for good.
-    i.writeBool(kSection, "FirstTime", false);
-    i.writeBool(kSection, "StayOnTop", StayOnTop);
-    i.writeBool(kSection, "ColorBars", ColorBars);
-    i.writeBool(kSection, "ThinColorBars", ThinColorBars);
-    i.writeBool(kSection, "RunAtStart", RunAtStart);
-    i.writeString(kSection, "skinPath", skinPath);
-    i.writeInteger(kSection, "MaxLength", MaxLength);
-    i.writeBool(kSection, "HideSplash", HideSplash);
-    i.writeInteger(kSection, "Quality", Quality ? 1 : 0);
-    i.writeInteger(kSection, "Transparency", Transparency);
-    i.writeBool(kSection, "StickyAngle", StickyAngle);
-    i.writeBool(kSection, "LinkAngles", LinkAngles);
-    i.writeBool(kSection, "SystemTrayIcon", SystemTrayIcon);
-    i.writeBool(kSection, "RightClickMenu", RightClickMenu);
-    i.writeBool(kSection, "Tooltips", Tooltips);
-    i.writeBool(kSection, "ShowMinimizeBalloon", ShowMinimizeBalloon);
-    i.writeInteger(kSection, "X", X);
-    i.writeInteger(kSection, "Y", Y);
-    i.writeFloat(kSection, "AngleA", double(AngleA));
-    i.writeFloat(kSection, "AngleB", double(AngleB));
-    i.writeFloat(kSection, "MeasurementA", double(MeasurementA));
-    i.writeFloat(kSection, "MeasurementB", double(MeasurementB));
-    i.writeInteger(kSection, "SelectedSlideAColor", SelectedSlideAColor);
-    i.writeInteger(kSection, "SelectedSlideBColor", SelectedSlideBColor);
-    return i.saveAs(IniPath);
+    m_ini.writeBool(kSection, QStringLiteral("FirstTime"), false);
+    return m_ini.saveAs(IniPath);
 }
