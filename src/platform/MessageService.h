@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstalledService.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -28,29 +30,18 @@ public:
     }
 };
 
-namespace MessageServiceDetail {
-inline IMessageService*& installed()
-{
-    static IMessageService* service = nullptr;
-    return service;
-}
-} // namespace MessageServiceDetail
-
 // The service in use; never null.
 inline IMessageService& CurrentMessageService()
 {
     static TStderrMessageService fallback;
-    IMessageService* service = MessageServiceDetail::installed();
-    return service ? *service : fallback;
+    return TInstalledService<IMessageService>::Current(fallback);
 }
 
 // Installs a service (nullptr restores the stderr fallback) and returns the
 // previous one. The caller keeps ownership and must outlive its installation.
 inline IMessageService* InstallMessageService(IMessageService* service)
 {
-    IMessageService* previous = MessageServiceDetail::installed();
-    MessageServiceDetail::installed() = service;
-    return previous;
+    return TInstalledService<IMessageService>::Install(service);
 }
 
 inline void ShowMessage(const QString& text, IMessageService::Severity severity)
@@ -58,17 +49,4 @@ inline void ShowMessage(const QString& text, IMessageService::Severity severity)
     CurrentMessageService().showMessage(text, severity);
 }
 
-// Installs a service for the lifetime of a scope, then restores the previous one.
-class TScopedMessageService {
-public:
-    explicit TScopedMessageService(IMessageService& service)
-        : m_previous(InstallMessageService(&service))
-    {
-    }
-    ~TScopedMessageService() { InstallMessageService(m_previous); }
-    TScopedMessageService(const TScopedMessageService&) = delete;
-    TScopedMessageService& operator=(const TScopedMessageService&) = delete;
-
-private:
-    IMessageService* m_previous;
-};
+using TScopedMessageService = TScopedService<IMessageService>;

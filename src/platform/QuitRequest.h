@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstalledService.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -24,27 +26,16 @@ public:
     }
 };
 
-namespace QuitRequestDetail {
-inline IQuitRequester*& installed()
-{
-    static IQuitRequester* requester = nullptr;
-    return requester;
-}
-} // namespace QuitRequestDetail
-
 inline IQuitRequester& CurrentQuitRequester()
 {
     static TEventLoopQuitRequester fallback;
-    IQuitRequester* requester = QuitRequestDetail::installed();
-    return requester ? *requester : fallback;
+    return TInstalledService<IQuitRequester>::Current(fallback);
 }
 
 // Installs a requester (nullptr restores the event-loop one) and returns the previous one.
 inline IQuitRequester* InstallQuitRequester(IQuitRequester* requester)
 {
-    IQuitRequester* previous = QuitRequestDetail::installed();
-    QuitRequestDetail::installed() = requester;
-    return previous;
+    return TInstalledService<IQuitRequester>::Install(requester);
 }
 
 inline void RequestApplicationQuit()
@@ -52,16 +43,4 @@ inline void RequestApplicationQuit()
     CurrentQuitRequester().requestQuit();
 }
 
-class TScopedQuitRequester {
-public:
-    explicit TScopedQuitRequester(IQuitRequester& requester)
-        : m_previous(InstallQuitRequester(&requester))
-    {
-    }
-    ~TScopedQuitRequester() { InstallQuitRequester(m_previous); }
-    TScopedQuitRequester(const TScopedQuitRequester&) = delete;
-    TScopedQuitRequester& operator=(const TScopedQuitRequester&) = delete;
-
-private:
-    IQuitRequester* m_previous;
-};
+using TScopedQuitRequester = TScopedService<IQuitRequester>;
