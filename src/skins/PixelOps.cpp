@@ -101,9 +101,12 @@ void BleedTransparent(TBitmap32Ex& bitmap)
     if (rLimit < 1)
         return;
     constexpr int maxSamples = 21;
+    // Raw rows (they are contiguous): the ring search reads up to 168 pixels
+    // for every transparent one, which Qt's checked accessors make slow.
+    TColor32* bits = bitmap.bits();
 
     for (int y = 0; y < H; ++y) {
-        TColor32* line = bitmap.scanLine(y);
+        TColor32* line = bits + std::size_t(y) * std::size_t(W);
         for (int x = 0; x < W; ++x) {
             if (AlphaOf(line[x]) != 0)
                 continue;
@@ -112,7 +115,7 @@ void BleedTransparent(TBitmap32Ex& bitmap)
             const auto visit = [&](int px, int py) {
                 if (count >= maxSamples || px < 0 || py < 0 || px >= W || py >= H)
                     return;
-                const TColor32 c = bitmap.scanLine(py)[px];
+                const TColor32 c = bits[std::size_t(py) * std::size_t(W) + std::size_t(px)];
                 if (AlphaOf(c) == 0)
                     return;
                 sumR += RedOf(c);
