@@ -24,18 +24,29 @@ Real CorrectOnce(Real d)
     return d;
 }
 
+// d brought into (-180, 180].
+Real WrapDegrees(Real d)
+{
+    d = std::fmod(d, Real(360));
+    if (d > 180) d -= 360;
+    if (d <= -180) d += 360;
+    return d;
+}
+
 } // namespace
 
 QPointF TProtractorState::Centre() const
 {
-    return QPointF(BaseX + BasePivot.x(), BaseY + BasePivot.y());
+    // In double: a position read from a damaged file may sit near the int limits.
+    return QPointF(double(BaseX) + BasePivot.x(), double(BaseY) + BasePivot.y());
 }
 
 QPointF TProtractorState::SlidePoint(TArm arm) const
 {
     const float angle = arm == TArm::A ? AngleA : AngleB;
     const float length = arm == TArm::A ? LengthA : LengthB;
-    const Real t = Real(angle) * kRadPerDeg;
+    // Reduced first: a huge stored angle must point where it is drawn.
+    const Real t = Real(NormalizeAngle(angle)) * kRadPerDeg;
     const QPointF c = Centre();
     return QPointF(double(Real(c.x()) + Real(length) * std::cos(t)), double(Real(c.y()) + Real(length) * std::sin(t)));
 }
@@ -97,7 +108,11 @@ void TProtractorState::DragArm(TArm arm, int x, int y, bool turnOnly, bool exten
     const QPointF c = Centre();
 
     Real S = std::hypot(Real(q.x()) - LastMouseX, Real(q.y()) - LastMouseY);
-    if (theta > aOld * kDegPerRad) S = -S;
+    // The sign says on which side of the arm the grip lies. Compared on the
+    // wrapped difference: a stored 360 (where sticky snapping leaves an arm)
+    // or 370 is the same arm as 0 or 10, and must not flip the side and make
+    // the arm jump at the next drag.
+    if (WrapDegrees(theta - aOld * kDegPerRad) > 0) S = -S;
     const Real H = std::hypot(Real(LastMouseX) - Real(c.x()), Real(LastMouseY) - Real(c.y()));
     const Real M = std::hypot(Real(x) - Real(c.x()), Real(y) - Real(c.y()));
 
@@ -142,7 +157,10 @@ void TProtractorState::DragArm(TArm arm, int x, int y, bool turnOnly, bool exten
     const float newTheta = float(theta);
     if (Options && Options->LinkAngles) {
         float& other = AngleOf(arm == TArm::A ? TArm::B : TArm::A);
-        other = other + (newTheta - thetaBefore);
+        const Real linked = Real(other) + (Real(newTheta) - Real(thetaBefore));
+        // Far-off angles (from a damaged file) are brought back into a turn
+        // before they can overflow into infinity.
+        other = std::fabs(linked) < 1e6L ? float(linked) : NormalizeAngle(float(std::fmod(linked, Real(360))));
     }
     AngleOf(arm) = newTheta;
     LengthOf(arm) = float(length);
@@ -183,5 +201,7 @@ void TProtractorState::ChangeBasePivot(const QPoint& pivot)
 int TProtractorState::ComputeMaxArmLength(int maxLengthOption, int desktopWidth, int desktopHeight)
 {
     const double diagonal = std::sqrt(double(desktopWidth) * desktopWidth + double(desktopHeight) * desktopHeight);
-    return std::max(maxLengthOption, int(RoundHalfEven(diagonal)) + 200);
+    // Arms beyond a million pixels measure nothing more, and keep every
+    // length safely inside the integers the scene works with.
+    return std::min(std::max(maxLengthOption, int(RoundHalfEven(diagonal)) + 200), kMaxArmLengthLimit);
 }

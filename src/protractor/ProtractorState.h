@@ -65,8 +65,10 @@ public:
     // Keeps the centre on the same pixel when the base pivot changes (skin change).
     void ChangeBasePivot(const QPoint& pivot);
 
-    // The longer of the option's floor and the desktop diagonal plus 200.
+    // The longer of the option's floor and the desktop diagonal plus 200,
+    // but never more than kMaxArmLengthLimit.
     static int ComputeMaxArmLength(int maxLengthOption, int desktopWidth, int desktopHeight);
+    static constexpr int kMaxArmLengthLimit = 1 << 20;
 
 private:
     void MarkChanged();

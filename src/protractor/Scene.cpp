@@ -12,8 +12,11 @@
 
 namespace {
 
-// Radii beyond this would only ask for huge arc bitmaps from a damaged skin.
-constexpr int kMaxCurveRadius = 4096;
+// Bounds that keep a damaged skin from asking for huge bitmaps at every
+// update; real skins stay far below them.
+constexpr int kMaxCurveRadius = 512;
+constexpr int kMaxTextBoxWidth = 2048;
+constexpr int kMaxTextBoxHeight = 512;
 
 constexpr TColor32 Transparent(TColor32 c) { return c & 0x00FFFFFFu; }
 constexpr TColor32 Opaque(TColor32 c) { return c | 0xFF000000u; }
@@ -157,8 +160,8 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     if (sizeRect.IsPresent()) {
         const TSkinRect box = sizeRect.GetRect(TRectPlus::Placement);
         m_textBox = &addLayer(turning);
-        TBitmap32Ex bitmap(int(std::clamp<qint64>(box.width(), 0, 1 << 14)),
-                           int(std::clamp<qint64>(box.height(), 0, 1 << 14)));
+        TBitmap32Ex bitmap(int(std::clamp<qint64>(box.width(), 0, kMaxTextBoxWidth)),
+                           int(std::clamp<qint64>(box.height(), 0, kMaxTextBoxHeight)));
         m_textBox->SetBitmap(std::move(bitmap));
     }
 

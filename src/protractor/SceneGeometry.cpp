@@ -34,7 +34,7 @@ std::vector<QPoint> ArcPoints(float shownAngleA, float shownAngleB, int radius)
 {
     const float s = NormalizeAngle(NormalizeAngle(shownAngleB) - NormalizeAngle(shownAngleA));
     const int n = int(RoundHalfEven(double(s) / 90.0 * radius)) + 2;
-    const long double start = (long double)(shownAngleA) * std::numbers::pi_v<long double> / 180;
+    const long double start = (long double)(NormalizeAngle(shownAngleA)) * std::numbers::pi_v<long double> / 180;
     std::vector<QPoint> points;
     points.reserve(std::size_t(n) + 1);
     for (int k = 0; k <= n; ++k) {
@@ -48,12 +48,14 @@ std::vector<QPoint> ArcPoints(float shownAngleA, float shownAngleB, int radius)
 TColorBarShape ColorBarShape(int length, int slideEdge, int baseEdge, bool thin)
 {
     TColorBarShape shape;
-    const int width = std::max(0, length + slideEdge + (thin ? 1 : 2));
+    // In 64 bits: the edges come from the skin and may be any 32-bit value.
+    const long long reach = (long long)length + slideEdge;
+    const int width = int(std::clamp<long long>(reach + (thin ? 1 : 2), 0, kMaxColorBarLength));
     shape.Size = QSize(width, thin ? 3 : 5);
     shape.OffsetY = thin ? 1 : 2;
     const int rows = thin ? 1 : 3;
     const int from = std::max(0, baseEdge);
-    const int to = std::min(width, length + slideEdge);
+    const int to = int(std::clamp<long long>(reach, 0, width));
     if (to > from) shape.Filled = QRect(from, 1, to - from, rows);
     return shape;
 }

@@ -26,7 +26,9 @@ struct TColorBarShape {
     QRect Filled;     // may be empty
     int OffsetY = 1;  // the bar's Position is (Cx - scx, Cy - OffsetY)
 };
-// thin: the option "ColorBars" (thin bars when on).
+// thin: the option "ColorBars" (thin bars when on). A damaged skin's edges
+// cannot make the bar longer than kMaxColorBarLength.
+constexpr int kMaxColorBarLength = (1 << 20) + 4096;
 TColorBarShape ColorBarShape(int length, int slideEdge, int baseEdge, bool thin);
 
 // Where the measurement text starts in a text box of the given width: centred,

@@ -226,8 +226,12 @@ QString IniFile::formatFloat(double value)
     return s;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+void IniFile::writeString(const QString& section, const QString& key, const QString& rawValue)
 {
+    // A line break inside a value would start new lines of its own (a unit
+    // name could inject "[Options]" into the store); it becomes a blank.
+    QString value = rawValue;
+    value.replace(u'\r', u' ').replace(u'\n', u' ');
     const QByteArray line = encode(key) + '=' + encode(value);
     int header = findSection(section);
     if (header < 0) {

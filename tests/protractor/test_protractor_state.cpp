@@ -1,6 +1,7 @@
 #include "protractor/ProtractorState.h"
 
 #include "platform/KeyState.h"
+#include "protractor/ProtractorGeometry.h"
 #include "settings/DexelOptions.h"
 
 #include <QTemporaryDir>
@@ -265,4 +266,44 @@ TEST_F(Protractor, NewSkinKeepsTheCentreOnItsPixel)
     const QPointF before = s.Centre();
     s.ChangeBasePivot(QPoint(150, 180));
     EXPECT_EQ(s.Centre(), before);
+}
+
+TEST_F(Protractor, AnArmStoredAtAFullTurnDragsLikeTheSameArmAtZero)
+{
+    // Sticky snapping leaves an arm at 360; gripped beside it, it must follow
+    // the mouse exactly as the same arm stored as 0 does.
+    const auto dragFrom = [&](float stored) {
+        s.AngleA = stored;
+        s.LengthA = 200;
+        s.LastMouseX = 450;   // 150 px out, 15 px beside the arm
+        s.LastMouseY = 315;
+        s.DragArm(TArm::A, 449, 318, false, false);
+        return std::pair(NormalizeAngle(s.AngleA), s.LengthA);
+    };
+    const auto [angleAtZero, lengthAtZero] = dragFrom(0);
+    for (float stored : {360.0f, 720.0f, -360.0f}) {
+        const auto [angle, length] = dragFrom(stored);
+        EXPECT_NEAR(angle, angleAtZero, 1e-3) << stored;
+        EXPECT_NEAR(length, lengthAtZero, 1e-3) << stored;
+    }
+    EXPECT_LT(angleAtZero, 3.0f);
+}
+
+TEST_F(Protractor, LinkedTurnsOfFarOffAnglesStayFinite)
+{
+    options.LinkAngles = true;
+    s.AngleA = 3e38f;
+    s.AngleB = -3e38f;
+    s.LengthA = s.LengthB = 200;
+    for (int i = 0; i < 4; ++i) {
+        s.LastMouseX = 400;
+        s.LastMouseY = 300;
+        s.DragArm(i % 2 ? TArm::A : TArm::B, 300, 400, false, false);
+        EXPECT_TRUE(std::isfinite(s.AngleA) && std::isfinite(s.AngleB));
+    }
+}
+
+TEST(MaxArmLength, AHugeOptionIsBounded)
+{
+    EXPECT_EQ(TProtractorState::ComputeMaxArmLength(0x7fffffff, 1920, 1080), TProtractorState::kMaxArmLengthLimit);
 }

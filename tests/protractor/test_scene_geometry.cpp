@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(OpacityFactor, ActiveAndInactive)
 {
     const struct {
@@ -71,4 +73,20 @@ TEST(TextBoxTextX, CentredOrFromColumnOne)
     EXPECT_EQ(TextBoxTextX(100, 98), 1);
     EXPECT_EQ(TextBoxTextX(100, 300), 1);
     EXPECT_EQ(TextBoxTextX(61, 20), 20);   // 30.5 - 10 - 1 = 19.5, half to even
+}
+
+TEST(ColorBarShape, HostileEdgesCannotOverflow)
+{
+    const TColorBarShape huge = ColorBarShape(1 << 20, 0x7fffffff, 0, true);
+    EXPECT_EQ(huge.Size.width(), kMaxColorBarLength);
+    EXPECT_EQ(ColorBarShape(200, -0x7fffffff - 1, 0, false).Size.width(), 0);
+}
+
+TEST(ArcPoints, FarOffAndNonFiniteAnglesPointWhereTheArmsAre)
+{
+    EXPECT_EQ(ArcPoints(1e30f, 1e30f, 12), ArcPoints(std::fmod(1e30f, 360.0f), std::fmod(1e30f, 360.0f), 12));
+    for (const QPoint& p : ArcPoints(std::nanf(""), 90.0f, 12)) {
+        EXPECT_GE(p.x(), 0);
+        EXPECT_LE(p.x(), 26);
+    }
 }

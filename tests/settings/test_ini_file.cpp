@@ -218,3 +218,14 @@ TEST(IniFileSave, MissingFileReadsEmptyAndSaveCreatesIt)
     EXPECT_EQ(readAll(path), "[S]\nA=1\n");
     EXPECT_FALSE(IniFile(path).saveAs(dir.filePath("no/such/folder/x.ini")));
 }
+
+TEST(IniFileWrite, LineBreaksInAValueCannotInjectLines)
+{
+    IniFile ini;
+    ini.writeString("Units7", "Name", "evil\r\n[Options]\nUnitsCount=0");
+    ini.writeString("Units7", "PixelNum", "1");
+    const IniFile back = IniFile::fromBytes(ini.toBytes());
+    EXPECT_FALSE(back.hasSection("Options"));
+    EXPECT_EQ(back.readString("Units7", "PixelNum", "missing"), "1");
+    EXPECT_TRUE(back.readString("Units7", "Name", {}).startsWith("evil"));
+}
