@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 
     TfrmMain window(programFolder);
     if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong
-    window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Error); });
+    window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
     window.show();
     return app.exec();

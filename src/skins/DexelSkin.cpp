@@ -105,7 +105,7 @@ void TDexelSkin::load()
     Version = ini.readInteger(kGeneral, QStringLiteral("版本"), 1);
     GyrolanVersion = ini.readInteger(kGeneral, QStringLiteral("GyrolanVersion"), kSupportedGyrolanVersion);
     if (GyrolanVersion > kSupportedGyrolanVersion)
-        ShowMessage(SkinVersionWarningText(SkinName, GyrolanVersion), IMessageService::Severity::Warning);
+        ShowMessage(SkinVersionWarningText(SkinName, GyrolanVersion), IMessageService::Severity::Information);
 
     TransColor = ini.readString(kMain, QStringLiteral("TransColor"), kDefaultTransColor);
     BleedColor = ini.readString(kMain, QStringLiteral("BleedColor"), kDefaultBleedColor);
@@ -122,7 +122,7 @@ void TDexelSkin::load()
     FontColorBack = ini.readString(kMain, QStringLiteral("FontColorBack"), kDefaultFontColorBack);
 
     // Descriptors are written on Windows, so the image may be named with
-    // backslashes; the name is always taken inside the skin's own folder.
+    // backslashes; the name is taken relative to the descriptor's folder.
     QString image = ini.readString(kHorizontal, QStringLiteral("Image"), QString());
     image.replace(u'\\', u'/');
     ImagePath = QFileInfo(DescriptorPath).path() + u'/' + image;
@@ -167,7 +167,7 @@ void TDexelSkin::learnImageSize()
     ImageWidth = 0;
     ImageHeight = 0;
     ImageFailed = true;
-    ShowMessage(SkinUnrecoverableText(SkinName), IMessageService::Severity::Error);
+    ShowMessage(SkinUnrecoverableText(SkinName), IMessageService::Severity::Information);
     RequestApplicationQuit();
 }
 

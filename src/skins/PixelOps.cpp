@@ -1,5 +1,7 @@
 #include "skins/PixelOps.h"
 
+#include <vector>
+
 #include <algorithm>
 #include <array>
 
@@ -84,6 +86,12 @@ void ExtractPiece(const QRect& rect, const TBitmap32Ex& source, TBitmap32Ex& des
 {
     const int w = std::max(rect.width(), 0);
     const int h = std::max(rect.height(), 0);
+    // A damaged skin may ask for any rectangle; pieces beyond what an image
+    // can be are refused (left empty) instead of taking gigabytes.
+    if (w > MaxPieceDimension || h > MaxPieceDimension || qint64(w) * h > MaxPiecePixels) {
+        dest.setSize(0, 0);
+        return;
+    }
     dest.setSize(w, h);
     if (dest.empty())
         return;
@@ -91,6 +99,40 @@ void ExtractPiece(const QRect& rect, const TBitmap32Ex& source, TBitmap32Ex& des
     dest.copyRect(source, QRect(rect.topLeft(), QSize(w, h)), QPoint(0, 0));
     BleedTransparent(dest);
 }
+
+namespace {
+
+// For every pixel, whether a visible (alpha > 0) pixel lies within the square
+// of radius r around it: a sliding-window maximum along the rows, then along
+// the columns. Lets the bleeding skip wide transparent areas in one look.
+std::vector<std::uint8_t> VisibleWithin(const TBitmap32Ex& bitmap, int r)
+{
+    const int W = bitmap.width();
+    const int H = bitmap.height();
+    std::vector<std::uint8_t> rows(std::size_t(W) * std::size_t(H));
+    for (int y = 0; y < H; ++y) {
+        const TColor32* line = bitmap.scanLine(y);
+        std::uint8_t* out = rows.data() + std::size_t(y) * std::size_t(W);
+        int lastVisible = -1 - r;   // column of the latest visible pixel seen
+        for (int x = 0; x < W + r; ++x) {
+            if (x < W && AlphaOf(line[x]) != 0) lastVisible = x;
+            const int target = x - r;   // its window reaches up to column x
+            if (target >= 0) out[target] = lastVisible >= target - r ? 1 : 0;
+        }
+    }
+    std::vector<std::uint8_t> near(rows.size());
+    for (int x = 0; x < W; ++x) {
+        int lastVisible = -1 - r;
+        for (int y = 0; y < H + r; ++y) {
+            if (y < H && rows[std::size_t(y) * std::size_t(W) + std::size_t(x)]) lastVisible = y;
+            const int target = y - r;
+            if (target >= 0) near[std::size_t(target) * std::size_t(W) + std::size_t(x)] = lastVisible >= target - r ? 1 : 0;
+        }
+    }
+    return near;
+}
+
+} // namespace
 
 void BleedTransparent(TBitmap32Ex& bitmap)
 {
@@ -104,12 +146,13 @@ void BleedTransparent(TBitmap32Ex& bitmap)
     // Raw rows (they are contiguous): the ring search reads up to 168 pixels
     // for every transparent one, which Qt's checked accessors make slow.
     TColor32* bits = bitmap.bits();
+    const std::vector<std::uint8_t> near = VisibleWithin(bitmap, rLimit);
 
     for (int y = 0; y < H; ++y) {
         TColor32* line = bits + std::size_t(y) * std::size_t(W);
         for (int x = 0; x < W; ++x) {
-            if (AlphaOf(line[x]) != 0)
-                continue;
+            if (AlphaOf(line[x]) != 0 || !near[std::size_t(y) * std::size_t(W) + std::size_t(x)])
+                continue;   // visible, or no visible pixel within reach: nothing to find
             int count = 0;
             unsigned sumR = 0, sumG = 0, sumB = 0;
             const auto visit = [&](int px, int py) {

@@ -38,6 +38,10 @@ void CopyAlpha(const TBitmap32Ex& from, TBitmap32Ex& bitmap);
 // is a pixel value, not converted), the source pixels of rect copied over it
 // unchanged (the parts of rect outside source stay as filled), then
 // BleedTransparent(dest).
+// A piece wider or higher than MaxPieceDimension, or of more than
+// MaxPiecePixels pixels, is left empty: no image can fill it.
+constexpr int MaxPieceDimension = 16384;
+constexpr qint64 MaxPiecePixels = qint64(16) * 1024 * 1024;
 void ExtractPiece(const QRect& rect, const TBitmap32Ex& source, TBitmap32Ex& dest, TColor32 bleed);
 
 // Gives each fully transparent pixel near visible ones the rounded (halves to

@@ -152,7 +152,12 @@ QPointF TCustomAffineLayer::ReverseTransform(const QPointF& windowPoint)
 bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& row)
 {
     double u = 0, v = 0;
-    mapPixelCentre(Transformation().inverted(), x, y, u, v);
+    bool invertible = false;
+    mapPixelCentre(Transformation().inverted(&invertible), x, y, u, v);
+    if (!invertible || !std::isfinite(u) || !std::isfinite(v)) {
+        col = row = -1;
+        return false;
+    }
     const bool inside = insideBitmap(u, v, m_bitmap.width(), m_bitmap.height());
     col = int(std::clamp(std::floor(u), -1e9, 1e9));
     row = int(std::clamp(std::floor(v), -1e9, 1e9));
@@ -167,6 +172,9 @@ QRect TCustomAffineLayer::GetTransformedBounds()
     const double w = m_bitmap.width();
     const double h = m_bitmap.height();
     const QPointF corners[4] = {t.map({0, 0}), t.map({w, 0}), t.map({0, h}), t.map({w, h})};
+    for (const QPointF& p : corners)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return {};   // a transformation that went non-finite draws nothing
     double minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
     for (const QPointF& p : corners) {
         minX = std::min(minX, p.x());

@@ -21,7 +21,7 @@ void sortByName(QStringList& names)
 
 void reportSkinProblem()
 {
-    ShowMessage(SkinProblemText(), IMessageService::Severity::Error);
+    ShowMessage(SkinProblemText(), IMessageService::Severity::Information);
 }
 
 std::unique_ptr<TDexelSkin> createSkin(const QString& descriptorPath)

@@ -14,8 +14,12 @@ QFont MakeQFont(const TTextFont& font)
     f.setItalic(font.Italic);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
     f.setKerning(true);
-    int em = std::abs(font.Height);
-    if (font.Height > 0) {
+    // Any integer may come from a skin; real text is between 1 and a few
+    // hundred pixels high.
+    constexpr int maxPixels = 4096;
+    const int height = std::clamp(font.Height, -maxPixels, maxPixels);
+    int em = std::abs(height);
+    if (height > 0) {
         // Cell height to em height, by the face's own proportions measured at
         // a large size (where hinting does not round them).
         constexpr int reference = 1000;
@@ -24,9 +28,9 @@ QFont MakeQFont(const TTextFont& font)
         const QFontMetricsF m(probe);
         const double cell = m.ascent() + m.descent();
         if (cell > 0)
-            em = int(std::lround(font.Height * reference / cell));
+            em = int(std::lround(height * double(reference) / cell));
     }
-    f.setPixelSize(std::max(em, 1));
+    f.setPixelSize(std::clamp(em, 1, maxPixels));
     return f;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <vector>
 
@@ -324,4 +326,15 @@ TEST(TextRender, TextPastTheEdgesIsCutOff)
     TBitmap32Ex empty;
     empty.RenderText(0, 0, QStringLiteral("x"), 0xFF000000u);   // nothing to draw on
     EXPECT_TRUE(empty.empty());
+}
+
+TEST(TextOutput, AnyFontHeightFromASkinIsSafe)
+{
+    TBitmap32Ex bitmap(40, 20);
+    for (int height : {std::numeric_limits<int>::min(), -3000000, 0, 3000000, std::numeric_limits<int>::max()}) {
+        bitmap.Font = TTextFont{QStringLiteral("DejaVu Sans"), height, false, false};
+        EXPECT_GE(bitmap.TextWidth(QStringLiteral("45.5")), 0) << height;
+        EXPECT_LE(bitmap.TextHeight(), 2 * 4096) << height;
+        bitmap.RenderText(1, 0, QStringLiteral("45.5"), 0xFF000000u);
+    }
 }

@@ -346,7 +346,7 @@ TEST_F(DexelSkinTest, ANewerSkinWarnsAndStillLoads)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text,
               QStringLiteral("此皮肤 \"新皮肤\" 是制作版本 5 量角器.\r\n\r\n删除此皮肤或获取版本5 量角器从 ") + QString::fromUtf16(kMakerWebHost));
-    EXPECT_EQ(messages.shown[0].severity, IMessageService::Severity::Warning);
+    EXPECT_EQ(messages.shown[0].severity, IMessageService::Severity::Information);   // a plain box
     EXPECT_EQ(skin.GyrolanVersion, 5);
     EXPECT_EQ(skin.BaseRect, (TSkinRect{1, 2, 4, 6}));
     EXPECT_EQ(skin.ImageWidth, 100);
@@ -377,7 +377,7 @@ TEST_P(DexelSkinBadImage, IsUnrecoverable)
                                    + QStringLiteral("\r\nBaseRect=10, 10, 20, 20\r\nCloseRect=1, 1, 5, 5\r\n")));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("皮肤有一个不可恢复的问题 \"坏皮肤\".\r\n\r\n请删除此皮肤修复这个错误."));
-    EXPECT_EQ(messages.shown[0].severity, IMessageService::Severity::Error);
+    EXPECT_EQ(messages.shown[0].severity, IMessageService::Severity::Information);   // a plain box
     EXPECT_EQ(quit.requests, 1);
     EXPECT_TRUE(skin.ImageFailed);
     EXPECT_EQ(skin.ImageWidth, 0);
@@ -412,6 +412,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DexelSkinBadImage, ::testing::Values(
                      EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
                      WriteBytes(folder + "/cut.png", whole.readAll().left(40));   // header, no pixels
                      return QStringLiteral("[Horizontal]\r\nImage=cut.png");
+                 }},
+    BadImageCase{"WiderThanTheRendererLoads",
+                 [](const QString& folder) {
+                     // Decodable by other readers, refused by the renderer's
+                     // loader: the skin must not accept what cannot be drawn.
+                     WriteImage(folder + "/wide.png", 20000, 2, "PNG");
+                     return QStringLiteral("[Horizontal]\r\nImage=wide.png");
                  }},
     BadImageCase{"ImageIsAFolder",
                  [](const QString& folder) {

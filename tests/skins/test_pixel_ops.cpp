@@ -252,3 +252,72 @@ TEST(ExtractPiece, CopiesAlphaUnchangedAndEmptyRectsGiveEmptyBitmaps)
     ExtractPiece(QRect(QPoint(5, 5), QSize(-3, 2)), src, dest, 0);
     EXPECT_TRUE(dest.empty());
 }
+
+TEST(ExtractPieceLimits, AnAbsurdRectangleGivesAnEmptyPieceAtOnce)
+{
+    TBitmap32Ex source(100, 50);
+    source.fill(0xFF102030u);
+    TBitmap32Ex piece;
+    ExtractPiece(QRect(-30000, -30000, 30100, 30050), source, piece, 0xFF7F7F7Fu);
+    EXPECT_TRUE(piece.empty());
+    ExtractPiece(QRect(0, 0, MaxPieceDimension + 1, 1), source, piece, 0xFF7F7F7Fu);
+    EXPECT_TRUE(piece.empty());
+}
+
+namespace {
+
+// The bleeding as a plain ring search over every transparent pixel, without
+// any shortcut, to hold the real one to.
+void BleedReference(TBitmap32Ex& bitmap)
+{
+    const int W = bitmap.width(), H = bitmap.height();
+    const int rLimit = std::min({6, W / 2 - 2, H / 2 - 2});
+    if (rLimit < 1) return;
+    const TBitmap32Ex original = bitmap;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (AlphaOf(original.pixel(x, y)) != 0) continue;
+            int count = 0;
+            unsigned r = 0, g = 0, b = 0;
+            auto visit = [&](int px, int py) {
+                if (count >= 21 || px < 0 || py < 0 || px >= W || py >= H) return;
+                const TColor32 c = original.pixel(px, py);
+                if (AlphaOf(c) == 0) return;
+                r += RedOf(c), g += GreenOf(c), b += BlueOf(c), ++count;
+            };
+            for (int d = 1; count == 0 && d <= rLimit; ++d) {
+                visit(x - d, y - d), visit(x + d, y - d), visit(x - d, y + d), visit(x + d, y + d);
+                visit(x, y - d), visit(x - d, y), visit(x + d, y), visit(x, y + d);
+                for (int s = 1; s < d; ++s) {
+                    visit(x - s, y - d), visit(x + s, y - d), visit(x - d, y - s), visit(x - d, y + s);
+                    visit(x + d, y - s), visit(x + d, y + s), visit(x - s, y + d), visit(x + s, y + d);
+                }
+            }
+            if (count > 0) {
+                const auto avg = [&](unsigned sum) {
+                    const unsigned q = sum / unsigned(count), rem = sum % unsigned(count);
+                    return (2 * rem > unsigned(count) || (2 * rem == unsigned(count) && (q & 1))) ? q + 1 : q;
+                };
+                bitmap.setPixel(x, y, Color32(avg(r), avg(g), avg(b), 0));
+            }
+        }
+}
+
+} // namespace
+
+TEST(BleedTransparent, MatchesAPlainRingSearchOnScatteredPixels)
+{
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20; ++round) {
+        const int w = 6 + int(next() % 40), h = 6 + int(next() % 40);
+        TBitmap32Ex bitmap(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                bitmap.setPixel(x, y, next() % 9 == 0 ? (next() | 0x01000000u) : (next() & 0x00FFFFFFu));
+        TBitmap32Ex expected = bitmap;
+        BleedReference(expected);
+        BleedTransparent(bitmap);
+        ASSERT_EQ(bitmap.image(), expected.image()) << "round " << round;
+    }
+}

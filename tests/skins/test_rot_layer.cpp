@@ -358,3 +358,17 @@ TEST(LayerCollection, ComposesInOrderAndReportsDamage)
     EXPECT_EQ(layers.Count(), 0);
     EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(2, 2, 4, 4)));
 }
+
+TEST(RotLayerNonFinite, ATransformationThatWentNonFiniteDrawsAndHitsNothing)
+{
+    TRotLayer layer;
+    TBitmap32Ex bitmap(10, 10);
+    bitmap.fill(0xFFFFFFFFu);
+    layer.SetBitmap(std::move(bitmap));
+    layer.SetPosition(QPointF(std::nan(""), 5));
+    EXPECT_TRUE(layer.GetTransformedBounds().isEmpty());
+    EXPECT_FALSE(layer.DoHitTest(1, 1));
+    TBitmap32Ex target(20, 20);
+    layer.Paint(target, target.boundsRect());
+    EXPECT_EQ(target.pixel(1, 1), 0u);
+}
