@@ -1,0 +1,104 @@
+#pragma once
+
+#include "protractor/ProtractorState.h"
+#include "skins/DexelSkin.h"
+#include "skins/RotLayer.h"
+
+#include <QPoint>
+#include <QString>
+
+class TDexelOptions;
+class TScene;
+
+// The modifier keys held with a mouse event.
+struct TShiftState {
+    bool Shift = false;
+    bool Alt = false;
+    bool Ctrl = false;
+    bool Any() const { return Shift || Alt || Ctrl; }
+};
+
+// What the mouse logic asks of the window around it.
+class IMouseHost {
+public:
+    virtual ~IMouseHost() = default;
+    // Shows cursor id 1..16 on the window and screen-wide.
+    virtual void SetCursorId(int id) = 0;
+    // Shows the tooltip text at once at the point (an empty text hides it).
+    virtual void ShowTooltipNow(const QString& text, const QPoint& at) = 0;
+    // The first step of a control's motion command (rows 5 to 24), which
+    // then repeats while the button is held.
+    virtual void StartControlMotion(TSkinControl control, int step) = 0;
+    virtual void StopMotion() = 0;
+    // The release actions of the close, colour and menu controls.
+    virtual void HideOrClose() = 0;
+    virtual void ShowContextMenu(const QPoint& at) = 0;
+    // The arm colours changed: the layers must be built again.
+    virtual void RebuildLayers() = 0;
+    // Every move over the window asserts its place in the window order again.
+    virtual void ApplyStayOnTop() = 0;
+};
+
+// Cursor ids of the cursor table.
+namespace CursorId {
+enum : int {
+    Hand = 1, Grab, Pointer, Down, HandExtend, GrabExtend, HandRotate, GrabRotate,
+    HandMove, GrabMove, HandRelative, GrabRelative, PointerPlus, DownPlus, HandLink, GrabLink,
+};
+}
+
+// The tooltip of a control ("Tooltips" decides elsewhere whether it shows).
+QString ControlTooltip(TSkinControl control, const TDexelOptions& options);
+// The help shown over the measurement text box.
+QString TypedEntryHelpText();
+
+// Left-button presses, drags, releases, double clicks and plain moves over
+// the protractor, turned into changes of its state, the controls' looks, the
+// cursor and the tooltip. Window coordinates equal desktop coordinates.
+class TMouseInteraction {
+public:
+    TMouseInteraction(TProtractorState& state, TScene& scene, TDexelOptions& options, IMouseHost& host);
+
+    // The skin in use; changes with every skin change.
+    void SetSkin(TDexelSkin* skin) { m_skin = skin; }
+
+    void SrcMouseDown(const QPoint& at, TShiftState shift);
+    void SrcMouseMove(const QPoint& at, TShiftState shift);
+    void SrcMouseUp(const QPoint& at, TShiftState shift);
+    void SrcDblClick();
+    // Chooses the cursor for the modifiers now held (keys call it too).
+    void UpdateCursor(TShiftState shift, const QPoint& at, bool pressedForm);
+
+    int DragMode = -1;
+    bool LeftButtonHeld = false;
+    bool ReleasedOnControl = false;
+    int PressX = 0;
+    int PressY = 0;
+    int PressBaseX = 0;
+    int PressBaseY = 0;
+    // A control's look changed: the window must present again.
+    bool PresentPending = false;
+    QString LastHintText;
+    QString Tooltip;        // the image's tooltip text
+    bool TooltipsOn = false;
+    int Cursor = CursorId::Hand;   // the image's cursor
+
+private:
+    enum class THit { None, Base, ArmA, ArmB, BarA, BarB };
+    THit FirstLayerAt(const QPoint& at) const;
+    static int DragModeFor(THit hit);
+    bool OnLayer(THit which, const QPoint& at) const;
+    bool Uncovered(TSkinControl control, const QPoint& at) const;
+    bool PressControl(TSkinControl control, bool plusAllowed, const QPoint& at, TShiftState shift);
+    bool HoverControl(TSkinControl control, bool plusAllowed, bool earlierHovered, const QPoint& at, TShiftState shift);
+    void MoveBase(const QPoint& at, TShiftState shift);
+    void SetCursor(int id);
+    void SetLayerVisible(TRotLayer* layer, bool visible);
+    void NextColour(TArm arm);
+
+    TProtractorState& m_state;
+    TScene& m_scene;
+    TDexelOptions& m_options;
+    IMouseHost& m_host;
+    TDexelSkin* m_skin = nullptr;
+};
