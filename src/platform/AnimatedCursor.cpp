@@ -1,0 +1,126 @@
+#include "platform/AnimatedCursor.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+TAnimatedCursor* gOverrideOwner = nullptr;
+bool gOverridePushed = false;
+
+} // namespace
+
+TAnimatedCursor::TAnimatedCursor(const TAniCursor& data, QObject* parent)
+    : QObject(parent)
+{
+    frames_.reserve(data.frames.size());
+    for (const TCursorFrame& frame : data.frames)
+        frames_.emplace_back(QPixmap::fromImage(frame.image), frame.hotspot.x(), frame.hotspot.y());
+    steps_ = data.sequence;
+    durations_ = data.durationsMs;
+    // The reader guarantees these; a hand-made TAniCursor might not.
+    if (frames_.empty()) frames_.emplace_back(Qt::ArrowCursor);
+    if (steps_.empty()) steps_.push_back(0);
+    for (int& s : steps_) s = std::clamp(s, 0, static_cast<int>(frames_.size()) - 1);
+    durations_.resize(steps_.size(), kAniMinStepMs);
+    for (int& d : durations_) d = std::clamp(d, kAniMinStepMs, kAniMaxStepMs);
+
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &TAnimatedCursor::advance);
+}
+
+TAnimatedCursor::~TAnimatedCursor()
+{
+    if (gOverrideOwner == this) TOverrideCursor::show(nullptr);
+}
+
+std::unique_ptr<TAnimatedCursor> TAnimatedCursor::fromFile(const QString& path, QString* error)
+{
+    std::optional<TAniCursor> data = LoadAniCursor(path, error);
+    if (!data) return nullptr;
+    return std::make_unique<TAnimatedCursor>(*data);
+}
+
+void TAnimatedCursor::showOn(QWidget* widget)
+{
+    if (!widget) return;
+    widget->setCursor(currentCursor());
+    if (!isShownOn(widget)) widgets_.emplace_back(widget);
+    updateTimer();
+}
+
+void TAnimatedCursor::stopOn(QWidget* widget)
+{
+    std::erase_if(widgets_, [&](const QPointer<QWidget>& w) { return w.isNull() || w == widget; });
+    updateTimer();
+}
+
+bool TAnimatedCursor::isShownOn(const QWidget* widget) const
+{
+    return std::any_of(widgets_.begin(), widgets_.end(), [&](const QPointer<QWidget>& w) { return w == widget; });
+}
+
+void TAnimatedCursor::advance()
+{
+    step_ = (step_ + 1) % stepCount();
+    std::erase_if(widgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    const QCursor cursor = currentCursor();
+    for (const QPointer<QWidget>& w : widgets_) w->setCursor(cursor);
+    if (override_) QGuiApplication::changeOverrideCursor(cursor);
+    updateTimer();
+}
+
+void TAnimatedCursor::attachOverride()
+{
+    override_ = true;
+    updateTimer();
+}
+
+void TAnimatedCursor::detachOverride()
+{
+    override_ = false;
+    updateTimer();
+}
+
+bool TAnimatedCursor::hasViewers() const
+{
+    return override_ || std::any_of(widgets_.begin(), widgets_.end(), [](const QPointer<QWidget>& w) { return !w.isNull(); });
+}
+
+void TAnimatedCursor::updateTimer()
+{
+    // An unseen cursor costs nothing; it resumes where it stopped.
+    if (!isAnimated() || !hasViewers()) {
+        timer_.stop();
+        return;
+    }
+    if (!timer_.isActive()) timer_.start(durationMs(step_));
+}
+
+void TOverrideCursor::show(TAnimatedCursor* cursor)
+{
+    if (cursor == gOverrideOwner) return;
+    if (gOverrideOwner) gOverrideOwner->detachOverride();
+    gOverrideOwner = cursor;
+    if (!cursor) {
+        if (gOverridePushed) QGuiApplication::restoreOverrideCursor();
+        gOverridePushed = false;
+        return;
+    }
+    if (gOverridePushed) {
+        QGuiApplication::changeOverrideCursor(cursor->currentCursor());
+    } else {
+        QGuiApplication::setOverrideCursor(cursor->currentCursor());
+        gOverridePushed = true;
+    }
+    cursor->attachOverride();
+}
+
+TAnimatedCursor* TOverrideCursor::current()
+{
+    return gOverrideOwner;
+}

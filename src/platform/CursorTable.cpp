@@ -1,0 +1,77 @@
+#include "platform/CursorTable.h"
+
+#include <QDir>
+#include <QWidget>
+
+namespace {
+
+const char* const kFiles[TCursorTable::kLastId + 1] = {
+    nullptr,
+    "img/hand.ani",
+    "img/grab.ani",
+    "img/pointer.ani",
+    "img/down.ani",
+    "img/handExtend.ani",
+    "img/grabExtend.ani",
+    "img/handRotate.ani",
+    "img/grabRotate.ani",
+    "img/handMove.ani",
+    "img/grabMove.ani",
+    "img/handRelative.ani",
+    "img/grabRelative.ani",
+    "img/pointerPlus.ani",
+    "img/downPlus.ani",
+    "img/handLink.ani",
+    "img/grabLink.ani",
+};
+
+bool validId(int id)
+{
+    return id >= TCursorTable::kFirstId && id <= TCursorTable::kLastId;
+}
+
+} // namespace
+
+QString TCursorTable::fileName(int id)
+{
+    return validId(id) ? QString::fromLatin1(kFiles[id]) : QString();
+}
+
+int TCursorTable::load(const QString& programDir, QStringList* errors)
+{
+    int loaded = 0;
+    const QDir dir(programDir);
+    for (int id = kFirstId; id <= kLastId; ++id) {
+        QString error;
+        cursors_[static_cast<size_t>(id)] = TAnimatedCursor::fromFile(dir.filePath(fileName(id)), &error);
+        if (cursors_[static_cast<size_t>(id)])
+            ++loaded;
+        else if (errors)
+            errors->append(error);
+    }
+    return loaded;
+}
+
+TAnimatedCursor* TCursorTable::cursor(int id) const
+{
+    return validId(id) ? cursors_[static_cast<size_t>(id)].get() : nullptr;
+}
+
+void TCursorTable::show(QWidget* widget, int id)
+{
+    if (!widget) return;
+    TAnimatedCursor* wanted = cursor(id);
+    for (int other = kFirstId; other <= kLastId; ++other) {
+        TAnimatedCursor* c = cursors_[static_cast<size_t>(other)].get();
+        if (c && c != wanted && c->isShownOn(widget)) c->stopOn(widget);
+    }
+    if (wanted)
+        wanted->showOn(widget);
+    else
+        widget->unsetCursor();
+}
+
+void TCursorTable::showScreenWide(int id)
+{
+    TOverrideCursor::show(cursor(id));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/AnimatedCursor.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QWidget;
+
+// The sixteen cursors of the protractor, shared by all its windows. Each id
+// is loaded from the program folder once; one whose file is missing or
+// broken stays empty, and showing it gives the system's default cursor.
+class TCursorTable {
+public:
+    static constexpr int kFirstId = 1;
+    static constexpr int kLastId = 16;
+
+    enum Id {
+        Hand = 1, Grab, Pointer, Down,
+        HandExtend, GrabExtend, HandRotate, GrabRotate,
+        HandMove, GrabMove, HandRelative, GrabRelative,
+        PointerPlus, DownPlus, HandLink, GrabLink,
+    };
+
+    // The file of an id relative to the program folder, e.g. "img/hand.ani";
+    // empty outside 1..16.
+    static QString fileName(int id);
+
+    // Loads every id from programDir; returns how many loaded. Each failure
+    // is one line in errors (when given), naming the file.
+    int load(const QString& programDir, QStringList* errors = nullptr);
+
+    // Null for an id that did not load or is out of range.
+    TAnimatedCursor* cursor(int id) const;
+
+    // Puts id on widget, taking off whatever id it showed before; an empty id
+    // unsets the widget's cursor.
+    void show(QWidget* widget, int id);
+    // The same as the application-wide override cursor; an empty id removes
+    // the override so the system's cursor shows.
+    void showScreenWide(int id);
+
+private:
+    std::array<std::unique_ptr<TAnimatedCursor>, kLastId + 1> cursors_;
+};
