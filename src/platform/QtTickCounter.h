@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/TickCounter.h"
+
+#include <QElapsedTimer>
+
+// Milliseconds of the monotonic clock, cut to 32 bits like a system tick
+// count: it wraps about every 49.7 days, which the users of differences
+// expect.
+class TQtTickCounter final : public ITickCounter {
+public:
+    TQtTickCounter() { m_clock.start(); }
+
+    quint32 now() const override
+    {
+        // The reference plus the elapsed time reads the clock itself, not
+        // the time since this object was made, so two counters agree.
+        return static_cast<quint32>(m_clock.msecsSinceReference() + m_clock.elapsed());
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
