@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QScreen>
 
 TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
@@ -37,6 +39,15 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     setStayOnTop(m_options->StayOnTop);
     m_scene = std::make_unique<TScene>(buffer());
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+
+    m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);
+    m_motion->SetSkin(m_skins->CurrentSkin.get());
+    m_repeat.connectTick(this, [this] { m_motion->timMoverTimer(); });
+    IMouseHost& host = *this;
+    m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, host);
+    m_mouse->SetSkin(m_skins->CurrentSkin.get());
+    setMouseTracking(true);   // hover looks, cursors and tooltips follow every move
+    m_cursors.load(programFolder);
 
     // The event loop's idle point: everything queued so far has been handled.
     m_idleConnection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -84,12 +95,12 @@ void TfrmMain::IdleUpdate()
             if (!update.Presented) continue;
             present(update.Damage);
             if (!update.TitleLine.isEmpty()) setWindowTitle(update.TitleLine);
-            PresentPending = false;
+            m_mouse->PresentPending = false;
             emit SceneUpdated();
         }
-    } else if (PresentPending || active == m_scene->DrawnInactive()) {
+    } else if (m_mouse->PresentPending || active == m_scene->DrawnInactive()) {
         present(m_scene->Present(*m_options, active));
-        PresentPending = false;
+        m_mouse->PresentPending = false;
     }
     m_inIdle = false;
 }
@@ -107,4 +118,82 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     SaveOnClose();
     event->accept();
     QCoreApplication::quit();
+}
+
+namespace {
+
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return TShiftState{modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::AltModifier),
+                       modifiers.testFlag(Qt::ControlModifier)};
+}
+
+} // namespace
+
+void TfrmMain::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_mouse->SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
+}
+
+void TfrmMain::mouseMoveEvent(QMouseEvent* event)
+{
+    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(event->modifiers()));
+}
+
+void TfrmMain::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_mouse->SrcMouseUp(event->position().toPoint(), ShiftOf(event->modifiers()));
+}
+
+void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click arrives as this event alone.
+    if (event->button() != Qt::LeftButton) return;
+    m_mouse->SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
+    m_mouse->SrcDblClick();
+}
+
+void TfrmMain::SetCursorId(int id)
+{
+    m_cursors.show(this, id);
+}
+
+void TfrmMain::ShowTooltipNow(const QString& text, const QPoint& at)
+{
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(at), text, this, QRect(), 6000);
+}
+
+void TfrmMain::StartControlMotion(TSkinControl control, int step)
+{
+    m_motion->StartControlMotion(control, step);
+}
+
+void TfrmMain::StopMotion()
+{
+    m_motion->StopMotion();
+}
+
+void TfrmMain::HideOrClose()
+{
+    close();
+}
+
+void TfrmMain::ShowContextMenu(const QPoint&)
+{
+    // The context menu is not part of the program yet.
+}
+
+void TfrmMain::RebuildLayers()
+{
+    if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+}
+
+void TfrmMain::ApplyStayOnTop()
+{
+    setStayOnTop(m_options->StayOnTop);
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "platform/CursorTable.h"
 #include "platform/LayeredWindow.h"
+#include "platform/QtCursorPosition.h"
 #include "platform/QtKeyState.h"
+#include "platform/QtRepeatTimer.h"
+#include "platform/QtTickCounter.h"
+#include "protractor/MotionCommands.h"
+#include "protractor/MouseInteraction.h"
 #include "protractor/ProtractorState.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
@@ -17,7 +23,7 @@
 // and forwards the window system's events to them. State changes only mark
 // the scene dirty; the scene is brought up to date once the event loop has
 // nothing else to do, so a burst of changes costs one redraw.
-class TfrmMain : public TLayeredWindow {
+class TfrmMain : public TLayeredWindow, private IMouseHost {
     Q_OBJECT
 
 public:
@@ -38,7 +44,8 @@ public:
     TMeasurements& Units() { return *m_units; }
     TSkinList& Skins() { return *m_skins; }
     TScene& Scene() { return *m_scene; }
-    bool PresentPending = false;
+    TMouseInteraction& Mouse() { return *m_mouse; }
+    TMotionCommands& Motion() { return *m_motion; }
 
 signals:
     // After every completed scene update.
@@ -46,8 +53,22 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // What the mouse logic asks of the window.
+    void SetCursorId(int id) override;
+    void ShowTooltipNow(const QString& text, const QPoint& at) override;
+    void StartControlMotion(TSkinControl control, int step) override;
+    void StopMotion() override;
+    void HideOrClose() override;
+    void ShowContextMenu(const QPoint& at) override;
+    void RebuildLayers() override;
+    void ApplyStayOnTop() override;
+
     void PlaceOnFirstStart();
     QRect PrimaryScreenRect() const;
 
@@ -58,6 +79,12 @@ private:
     std::unique_ptr<TScene> m_scene;
     TProtractorState m_state;
     TQtKeyState m_keys;
+    TQtCursorPosition m_cursorPosition;
+    TQtTickCounter m_ticks;
+    TQtRepeatTimer m_repeat;
+    TCursorTable m_cursors;
+    std::unique_ptr<TMotionCommands> m_motion;
+    std::unique_ptr<TMouseInteraction> m_mouse;
     QMetaObject::Connection m_idleConnection;
     bool m_saved = false;
     bool m_inIdle = false;

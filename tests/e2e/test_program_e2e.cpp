@@ -146,6 +146,41 @@ TEST_F(ProgramOnDesktop, ShowsTheProtractorOverTheDesktopAndLetsClicksThrough)
     EXPECT_FALSE(session.waitForButtonPress(below, 1500).has_value());
 }
 
+TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
+{
+    startProgram();
+    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    // Grip arm B's slide between its pivot and its buttons, and swing it from
+    // 10 to 60 degrees; sticky snapping holds it on 60.
+    const auto along = [](double length, double degrees) {
+        const double t = degrees * M_PI / 180;
+        return kCentre + QPoint(int(std::lround(length * std::cos(t))), int(std::lround(length * std::sin(t))));
+    };
+    QString error;
+    const QPoint grip = along(226, 10);
+    ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}, &error))
+        << error.toStdString();
+    for (int degrees = 15; degrees <= 60; degrees += 5) {
+        const QPoint p = along(226, degrees);
+        session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, &error);
+        QThread::msleep(30);
+    }
+    session.runTool("xdotool", {"mouseup", "1"}, &error);
+    QElapsedTimer timer;
+    timer.start();
+    QString title;
+    while (timer.elapsed() < 5000) {
+        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
+        title = out ? QString::fromUtf8(out->trimmed()) : QString();
+        if (title == QString::fromUtf8("Gyrolan 60 度")) break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(title, QString::fromUtf8("Gyrolan 60 度"));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_TRUE(ReadFile(QDir(programFolder).filePath("Gyrolan.ini")).contains("AngleB=60\n"));
+}
+
 TEST_F(ProgramOnDesktop, TerminationSavesTheOptions)
 {
     startProgram();
