@@ -11,11 +11,6 @@
 
 namespace {
 
-using Real = long double;
-constexpr Real kPi = std::numbers::pi_v<long double>;
-constexpr Real kDegPerRad = 180.0L / kPi;
-constexpr Real kRadPerDeg = kPi / 180.0L;
-
 // The nearest whole number, halves to the even neighbour, kept inside the
 // integers: positions far off the desktop (a damaged options file) must not
 // overflow into undefined values.

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <numbers>
+
 // Pure angle helpers shared by everything that turns the protractor.
 // Angles are degrees in single precision: 0 points right and, because y grows
 // downwards, angles grow clockwise on the screen.
+
+// Trigonometry runs in extended precision; angles are stored as floats.
+using Real = long double;
+inline constexpr Real kPi = std::numbers::pi_v<long double>;
+inline constexpr Real kDegPerRad = 180.0L / kPi;
+inline constexpr Real kRadPerDeg = kPi / 180.0L;
 
 // a brought into [0, 360). Returns at once for any input; a value that is
 // not finite (which no arithmetic on it could bring into range) gives 0.

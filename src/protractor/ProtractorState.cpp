@@ -10,11 +10,6 @@
 
 namespace {
 
-using Real = long double;
-constexpr Real kPi = std::numbers::pi_v<long double>;
-constexpr Real kDegPerRad = 180.0L / kPi;
-constexpr Real kRadPerDeg = kPi / 180.0L;
-
 // Brings an angle once (not repeatedly) towards [0, 360], as the extend-only
 // rules compare raw directions.
 Real CorrectOnce(Real d)
