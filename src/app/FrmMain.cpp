@@ -1,5 +1,6 @@
 #include "app/FrmMain.h"
 
+#include "platform/Autostart.h"
 #include "platform/DesktopGeometry.h"
 
 #include <QAbstractEventDispatcher>
@@ -9,6 +10,9 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QScreen>
 
 TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
@@ -46,7 +50,12 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     IMouseHost& host = *this;
     m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, host);
     m_mouse->SetSkin(m_skins->CurrentSkin.get());
+    IKeyboardHost& keyHost = *this;
+    m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, keyHost);
+    IContextMenuHost& menuHost = *this;
+    m_menu = std::make_unique<TContextMenu>(*m_options, *m_units, m_state, m_skins, m_programFolder, menuHost);
     setMouseTracking(true);   // hover looks, cursors and tooltips follow every move
+    setFocusPolicy(Qt::StrongFocus);
     m_cursors.load(programFolder);
 
     // The event loop's idle point: everything queued so far has been handled.
@@ -134,6 +143,8 @@ void TfrmMain::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         m_mouse->SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
+    else if (event->button() == Qt::RightButton && m_options->RightClickMenu)
+        m_menu->popup(event->globalPosition().toPoint());
 }
 
 void TfrmMain::mouseMoveEvent(QMouseEvent* event)
@@ -153,6 +164,19 @@ void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     m_mouse->SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
     m_mouse->SrcDblClick();
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    m_keyboard->FormKeyDown(event->key(), ShiftOf(event->modifiers()));
+    // Characters come from the text, so the number pad types like the main keys.
+    for (const QChar ch : event->text()) m_keyboard->FormKeyPress(ch);
+}
+
+void TfrmMain::keyReleaseEvent(QKeyEvent*)
+{
+    // The release event may still count the key being released.
+    m_keyboard->FormKeyUp(ShiftOf(QGuiApplication::queryKeyboardModifiers()));
 }
 
 void TfrmMain::SetCursorId(int id)
@@ -183,17 +207,108 @@ void TfrmMain::HideOrClose()
     close();
 }
 
-void TfrmMain::ShowContextMenu(const QPoint&)
+void TfrmMain::ShowContextMenu(const QPoint& at)
 {
-    // The context menu is not part of the program yet.
+    // The menu control opens the menu whatever the right-click option says.
+    m_menu->popup(mapToGlobal(at));
 }
 
 void TfrmMain::RebuildLayers()
 {
-    if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+    // The current skin object may have been replaced (a reload, another
+    // skin, a new skin list): everyone who holds it takes the new one.
+    TDexelSkin* skin = m_skins->CurrentSkin.get();
+    if (m_mouse) m_mouse->SetSkin(skin);
+    if (m_motion) m_motion->SetSkin(skin);
+    if (HasSkin()) m_scene->RebuildLayers(*skin, *m_options, m_state);
 }
 
 void TfrmMain::ApplyStayOnTop()
 {
     setStayOnTop(m_options->StayOnTop);
+}
+
+QString TfrmMain::ClipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void TfrmMain::SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TfrmMain::NextArmColour(TArm arm)
+{
+    m_mouse->NextColour(arm);
+}
+
+void TfrmMain::ReloadSkin()
+{
+    m_skins->ReloadCurrentSkin();
+    RebuildLayers();
+}
+
+void TfrmMain::SetStickyAngle(bool on)
+{
+    m_menu->SetStickyAngle(on);
+}
+
+void TfrmMain::SetLinkAngles(bool on)
+{
+    m_menu->SetLinkAngles(on);
+}
+
+void TfrmMain::CloseWindow()
+{
+    // After the key event has been handled, not from inside it.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TfrmMain::HideToTray()
+{
+    // There is no tray icon to hide to yet.
+}
+
+void TfrmMain::StartSecondCopy()
+{
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+void TfrmMain::ShowHelp()
+{
+    // The help window is not part of the program yet.
+}
+
+bool TfrmMain::Supports(TMenuCommand command) const
+{
+    // The other commands' windows are not part of the program yet; their
+    // items stay in the menu, greyed.
+    return command == TMenuCommand::RunAtStart;
+}
+
+void TfrmMain::ShowCustomUnitsDialog() {}
+void TfrmMain::ShowAboutThisSkin() {}
+void TfrmMain::OpenWebLink(const QString&) {}
+void TfrmMain::ShowTransparency() {}
+void TfrmMain::LaunchMagnifier() {}
+
+void TfrmMain::SetRunAtStart(bool on)
+{
+    autostart::SetEnabled(on, QCoreApplication::applicationFilePath());
+}
+
+void TfrmMain::CloseForGood()
+{
+    CloseWindow();
+}
+
+void TfrmMain::RestoreFromTray()
+{
+    show();
+}
+
+bool TfrmMain::HiddenInTray() const
+{
+    return !isVisible();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/ContextMenu.h"
+#include "app/ContextMenuHost.h"
 #include "platform/CursorTable.h"
 #include "platform/LayeredWindow.h"
 #include "platform/QtCursorPosition.h"
 #include "platform/QtKeyState.h"
 #include "platform/QtRepeatTimer.h"
 #include "platform/QtTickCounter.h"
+#include "protractor/KeyboardCommands.h"
 #include "protractor/MotionCommands.h"
 #include "protractor/MouseInteraction.h"
 #include "protractor/ProtractorState.h"
@@ -23,7 +26,7 @@
 // and forwards the window system's events to them. State changes only mark
 // the scene dirty; the scene is brought up to date once the event loop has
 // nothing else to do, so a burst of changes costs one redraw.
-class TfrmMain : public TLayeredWindow, private IMouseHost {
+class TfrmMain : public TLayeredWindow, private IMouseHost, private IKeyboardHost, private IContextMenuHost {
     Q_OBJECT
 
 public:
@@ -46,6 +49,7 @@ public:
     TScene& Scene() { return *m_scene; }
     TMouseInteraction& Mouse() { return *m_mouse; }
     TMotionCommands& Motion() { return *m_motion; }
+    TContextMenu& Menu() { return *m_menu; }
 
 signals:
     // After every completed scene update.
@@ -57,6 +61,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // What the mouse logic asks of the window.
@@ -69,8 +75,32 @@ private:
     void RebuildLayers() override;
     void ApplyStayOnTop() override;
 
+    // What the keyboard commands ask of the window.
+    QString ClipboardText() const override;
+    void SetClipboardText(const QString& text) override;
+    void NextArmColour(TArm arm) override;
+    void ReloadSkin() override;
+    void SetStickyAngle(bool on) override;
+    void SetLinkAngles(bool on) override;
+    void CloseWindow() override;
+    void HideToTray() override;
+    void StartSecondCopy() override;
+    void ShowHelp() override;
+
+
     void PlaceOnFirstStart();
-    QRect PrimaryScreenRect() const;
+    // What the context menu asks of the window.
+    bool Supports(TMenuCommand command) const override;
+    void ShowCustomUnitsDialog() override;
+    void ShowAboutThisSkin() override;
+    void OpenWebLink(const QString& action) override;
+    void ShowTransparency() override;
+    void LaunchMagnifier() override;
+    void SetRunAtStart(bool on) override;
+    void CloseForGood() override;
+    QRect PrimaryScreenRect() const override;
+    void RestoreFromTray() override;
+    bool HiddenInTray() const override;
 
     QString m_programFolder;
     std::unique_ptr<TDexelOptions> m_options;
@@ -85,6 +115,9 @@ private:
     TCursorTable m_cursors;
     std::unique_ptr<TMotionCommands> m_motion;
     std::unique_ptr<TMouseInteraction> m_mouse;
+    std::unique_ptr<TKeyboardCommands> m_keyboard;
+    // Last, so that it goes first: it refers to everything above.
+    std::unique_ptr<TContextMenu> m_menu;
     QMetaObject::Connection m_idleConnection;
     bool m_saved = false;
     bool m_inIdle = false;

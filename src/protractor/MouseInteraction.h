@@ -68,6 +68,8 @@ public:
     void SrcDblClick();
     // Chooses the cursor for the modifiers now held (keys call it too).
     void UpdateCursor(TShiftState shift, const QPoint& at, bool pressedForm);
+    // The arm's colour bar steps to its next colour (kept in the options).
+    void NextColour(TArm arm);
 
     int DragMode = -1;
     bool LeftButtonHeld = false;
@@ -94,7 +96,6 @@ private:
     void MoveBase(const QPoint& at, TShiftState shift);
     void SetCursor(int id);
     void SetLayerVisible(TRotLayer* layer, bool visible);
-    void NextColour(TArm arm);
 
     TProtractorState& m_state;
     TScene& m_scene;

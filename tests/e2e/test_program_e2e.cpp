@@ -33,6 +33,24 @@ bool CopyFolder(const QString& from, const QString& to)
     return true;
 }
 
+// A run of the program changes the stores in its folder; every test starts
+// from the shipped ones.
+void FreshStores(const QString& programFolder)
+{
+    QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+    QFile::remove(QDir(programFolder).filePath("angles.ini"));
+    QFile::copy(QStringLiteral(GYROLAN_SOURCE_DIR "/data/angles.ini"), QDir(programFolder).filePath("angles.ini"));
+}
+
+// The session's display, and a configuration folder of the test's own, so
+// that no per-user unit store of the machine takes part.
+QProcessEnvironment ProgramEnvironment(const TXSession& session, const QTemporaryDir& dir)
+{
+    QProcessEnvironment env = session.environment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    return env;
+}
+
 QString ReadFile(const QString& path)
 {
     QFile f(path);
@@ -53,7 +71,7 @@ protected:
         ASSERT_TRUE(session.setRootColour(0xff2e7d32, &error)) << error.toStdString();
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
-        QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+        FreshStores(programFolder);
     }
 
     void TearDown() override
@@ -66,7 +84,7 @@ protected:
 
     void startProgram(const QStringList& arguments = {})
     {
-        program.setProcessEnvironment(session.environment());
+        program.setProcessEnvironment(ProgramEnvironment(session, dir));
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QDir(programFolder).filePath("Gyrolan"), arguments);
         ASSERT_TRUE(program.waitForStarted(5000));
@@ -181,6 +199,27 @@ TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
     EXPECT_TRUE(ReadFile(QDir(programFolder).filePath("Gyrolan.ini")).contains("AngleB=60\n"));
 }
 
+TEST_F(ProgramOnDesktop, TypingANumberSetsTheAngle)
+{
+    startProgram();
+    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    // A click on the base gives the protractor the keyboard.
+    click(kCentre + QPoint(-120, 0));
+    QString error;
+    ASSERT_TRUE(session.runTool("xdotool", {"type", "--delay", "30", "72.5"}, &error)) << error.toStdString();
+    ASSERT_TRUE(session.runTool("xdotool", {"key", "Return"}, &error)) << error.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    QString title;
+    while (timer.elapsed() < 5000) {
+        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
+        title = out ? QString::fromUtf8(out->trimmed()) : QString();
+        if (title == QString::fromUtf8("Gyrolan 72.5 度")) break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(title, QString::fromUtf8("Gyrolan 72.5 度"));
+}
+
 TEST_F(ProgramOnDesktop, TerminationSavesTheOptions)
 {
     startProgram();
@@ -236,10 +275,10 @@ TEST(ProgramWithoutCompositor, WarnsOnceAndStillShowsTheDesktopAroundTheProtract
     QTemporaryDir dir;
     const QString programFolder = dir.filePath("program");
     ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
-    QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+    FreshStores(programFolder);
 
     QProcess program;
-    program.setProcessEnvironment(session.environment());
+    program.setProcessEnvironment(ProgramEnvironment(session, dir));
     program.start(QDir(programFolder).filePath("Gyrolan"), {});
     ASSERT_TRUE(program.waitForStarted(5000));
 
