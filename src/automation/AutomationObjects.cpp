@@ -1,0 +1,504 @@
+#include "automation/AutomationObjects.h"
+
+#include "protractor/ProtractorGeometry.h"
+#include "protractor/ProtractorState.h"
+#include "settings/DexelOptions.h"
+#include "units/Measurements.h"
+
+#include <QDBusConnectionInterface>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+namespace {
+
+// A member's failure; its text is what the client reads in the error reply.
+class EAutomationFailure : public std::runtime_error {
+public:
+    explicit EAutomationFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw EAutomationFailure(message);
+}
+
+// Runs a member's work; any failure becomes the error reply of the call (or
+// the object's last error when nobody called over the bus) and the member
+// returns the empty value. Whatever the work changed before failing stays.
+template <typename Work>
+auto Guarded(const QDBusContext& context, QString& lastError, Work work) -> decltype(work())
+{
+    using Result = decltype(work());
+    QString message;
+    try {
+        lastError.clear();
+        if constexpr (std::is_void_v<Result>) {
+            work();
+            return;
+        } else {
+            return work();
+        }
+    } catch (const std::exception& e) {
+        message = QString::fromStdString(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unexpected failure");
+    }
+    lastError = message;
+    if (context.calledFromDBus())
+        context.sendErrorReply(QString::fromLatin1(GyrolanBus::ErrorUnexpected), message);
+    if constexpr (!std::is_void_v<Result>)
+        return Result{};
+}
+
+// A client's float: finite and inside single precision, or the call fails.
+float ToSingle(const char* member, double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        Fail(QStringLiteral("%1: %2 is not a usable number").arg(QLatin1String(member)).arg(value));
+    return static_cast<float>(value);
+}
+
+// The catalogue's value as a client reads it: through single precision,
+// with values beyond its range read as infinite rather than undefined.
+double FromCatalogue(long double value)
+{
+    if (std::isnan(value))
+        return std::numeric_limits<double>::quiet_NaN();
+    const long double top = std::numeric_limits<float>::max();
+    if (value > top)
+        return std::numeric_limits<double>::infinity();
+    if (value < -top)
+        return -std::numeric_limits<double>::infinity();
+    return static_cast<double>(static_cast<float>(value));
+}
+
+QString OutOfBounds(int index)
+{
+    return QStringLiteral("List index out of bounds (%1)").arg(index);
+}
+
+} // namespace
+
+float AutomationAnglePut(float degrees)
+{
+    if (!(degrees > -90.0f))
+        degrees += 360.0f;
+    if (degrees > 270.0f)
+        degrees -= 360.0f;
+    return degrees;
+}
+
+int AutomationOpacityPut(float percent)
+{
+    if (std::isnan(percent))
+        return 100;
+    const double rounded = RoundHalfEven(std::clamp(static_cast<double>(percent), -1000.0, 1000.0));
+    return std::max(10, std::min(100, static_cast<int>(rounded)));
+}
+
+// ---------------------------------------------------------------- units
+
+TKelvaroGyrolanUnits::TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent) : QObject(parent), m_host(host) {}
+
+int TKelvaroGyrolanUnits::UnitsCount()
+{
+    return m_host.Units().UnitsCount();
+}
+
+int TKelvaroGyrolanUnits::UnitsLockedCount()
+{
+    return m_host.Units().UnitsLockedCount();
+}
+
+int TKelvaroGyrolanUnits::SelectedUnit()
+{
+    return m_host.Units().SelectedUnit();
+}
+
+template <typename Write>
+void TKelvaroGyrolanUnits::put(const char* member, int index, Write write)
+{
+    Guarded(*this, m_lastError, [&] {
+        TMeasurements& units = m_host.Units();
+        if (index < 0 || index >= TMeasurements::MaxUnitsCount)
+            Fail(QStringLiteral("%1: unit index %2 lies outside 0 .. %3")
+                     .arg(QLatin1String(member))
+                     .arg(index)
+                     .arg(TMeasurements::MaxUnitsCount - 1));
+        if (!write(units))
+            Fail(QStringLiteral("%1: the unit catalogue refused index %2").arg(QLatin1String(member)).arg(index));
+        // A store that cannot be written keeps the change in memory only;
+        // the put still succeeds, as every other save failure is silent.
+        units.SaveCatalogue();
+    });
+}
+
+QString TKelvaroGyrolanUnits::Names(int Index)
+{
+    return m_host.Units().Name(Index);
+}
+
+void TKelvaroGyrolanUnits::SetNames(int Index, const QString& value)
+{
+    // The name goes into an INI line and a menu caption: one line only.
+    put("Names", Index, [&](TMeasurements& u) {
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value.contains(QChar(0)))
+            Fail(QStringLiteral("Names: a unit name must be a single line"));
+        return u.SetName(Index, value);
+    });
+}
+
+double TKelvaroGyrolanUnits::PixelNums(int Index)
+{
+    return FromCatalogue(m_host.Units().PixelNum(Index));
+}
+
+void TKelvaroGyrolanUnits::SetPixelNums(int Index, double value)
+{
+    put("PixelNums", Index, [&](TMeasurements& u) { return u.SetPixelNum(Index, ToSingle("PixelNums", value)); });
+}
+
+double TKelvaroGyrolanUnits::UnitNums(int Index)
+{
+    return FromCatalogue(m_host.Units().UnitNum(Index));
+}
+
+void TKelvaroGyrolanUnits::SetUnitNums(int Index, double value)
+{
+    put("UnitNums", Index, [&](TMeasurements& u) { return u.SetUnitNum(Index, ToSingle("UnitNums", value)); });
+}
+
+int TKelvaroGyrolanUnits::DecimalNums(int Index)
+{
+    return m_host.Units().DecimalNum(Index);
+}
+
+void TKelvaroGyrolanUnits::SetDecimalNums(int Index, int value)
+{
+    put("DecimalNums", Index, [&](TMeasurements& u) {
+        if (value < 0)
+            Fail(QStringLiteral("DecimalNums: %1 decimal places is not possible").arg(value));
+        return u.SetDecimalNum(Index, value);
+    });
+}
+
+void TKelvaroGyrolanUnits::Select(int Index)
+{
+    m_host.Units().SelectUnit(Index);
+}
+
+bool TKelvaroGyrolanUnits::NumeratorIsPI(int Index)
+{
+    return m_host.Units().NumeratorIsPI(Index);
+}
+
+void TKelvaroGyrolanUnits::SetNumeratorIsPI(int Index, bool value)
+{
+    put("NumeratorIsPI", Index, [&](TMeasurements& u) { return u.SetNumeratorIsPI(Index, value); });
+}
+
+int TKelvaroGyrolanUnits::Denominator(int Index)
+{
+    return m_host.Units().Denominator(Index);
+}
+
+void TKelvaroGyrolanUnits::SetDenominator(int Index, int value)
+{
+    put("Denominator", Index, [&](TMeasurements& u) {
+        if (value < 0)
+            Fail(QStringLiteral("Denominator: %1 is negative (0 turns fractions off)").arg(value));
+        return u.SetDenominator(Index, value);
+    });
+}
+
+int TKelvaroGyrolanUnits::Padding(int Index)
+{
+    return m_host.Units().Padding(Index);
+}
+
+void TKelvaroGyrolanUnits::SetPadding(int Index, int value)
+{
+    put("Padding", Index, [&](TMeasurements& u) {
+        if (value < 0)
+            Fail(QStringLiteral("Padding: %1 digits is not possible").arg(value));
+        return u.SetPadding(Index, value);
+    });
+}
+
+bool TKelvaroGyrolanUnits::NegativeAngles(int Index)
+{
+    return m_host.Units().NegativeAngles(Index);
+}
+
+void TKelvaroGyrolanUnits::SetNegativeAngles(int Index, bool value)
+{
+    put("NegativeAngles", Index, [&](TMeasurements& u) { return u.SetNegativeAngles(Index, value); });
+}
+
+// ---------------------------------------------------------------- skins
+
+TKelvaroGyrolanSkins::TKelvaroGyrolanSkins(IAutomationHost& host, QObject* parent) : QObject(parent), m_host(host) {}
+
+int TKelvaroGyrolanSkins::SkinsCount()
+{
+    return m_host.SkinsCount();
+}
+
+int TKelvaroGyrolanSkins::SelectedSkin()
+{
+    return m_host.SelectedSkin();
+}
+
+QString TKelvaroGyrolanSkins::SkinFolder()
+{
+    return Guarded(*this, m_lastError, [&] { return m_host.SkinFolder(); });
+}
+
+QString TKelvaroGyrolanSkins::Names(int Index)
+{
+    return Guarded(*this, m_lastError, [&] {
+        if (Index < 0 || Index >= m_host.SkinsCount())
+            Fail(OutOfBounds(Index));
+        return m_host.SkinName(Index);
+    });
+}
+
+QString TKelvaroGyrolanSkins::Paths(int Index)
+{
+    return Guarded(*this, m_lastError, [&] {
+        if (Index < 0 || Index >= m_host.SkinsCount())
+            Fail(OutOfBounds(Index));
+        return m_host.SkinPath(Index);
+    });
+}
+
+void TKelvaroGyrolanSkins::Select(int Index)
+{
+    Guarded(*this, m_lastError, [&] {
+        if (Index < 0)
+            Fail(OutOfBounds(Index));
+        const QString problem = m_host.SelectSkin(Index);
+        if (!problem.isEmpty())
+            Fail(problem);
+    });
+}
+
+// ---------------------------------------------------------------- application
+
+TKelvaroGyrolan::TKelvaroGyrolan(IAutomationHost& host, QObject* parent)
+    : QObject(parent), m_host(host), m_units(new TKelvaroGyrolanUnits(host, this)),
+      m_skins(new TKelvaroGyrolanSkins(host, this))
+{
+}
+
+bool TKelvaroGyrolan::Publish(QDBusConnection connection, QString* error)
+{
+    auto report = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!connection.isConnected())
+        return report(QStringLiteral("No D-Bus session bus: %1").arg(connection.lastError().message()));
+    const auto contents = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                          QDBusConnection::ExportAllProperties;
+    if (!connection.registerObject(QString::fromLatin1(GyrolanBus::ApplicationPath), this, contents) ||
+        !connection.registerObject(QString::fromLatin1(GyrolanBus::UnitsPath), m_units, contents) ||
+        !connection.registerObject(QString::fromLatin1(GyrolanBus::SkinsPath), m_skins, contents))
+        return report(QStringLiteral("The automation objects could not be registered on the bus"));
+    if (!connection.registerService(QString::fromLatin1(GyrolanBus::ServiceName)))
+        return report(QStringLiteral("The bus name %1 is taken: %2")
+                          .arg(QLatin1String(GyrolanBus::ServiceName), connection.lastError().message()));
+    return true;
+}
+
+double TKelvaroGyrolan::MeasurementA()
+{
+    return m_host.State().LengthA;
+}
+
+void TKelvaroGyrolan::SetMeasurementA(double value)
+{
+    Guarded(*this, m_lastError, [&] {
+        m_host.State().LengthA = ToSingle("MeasurementA", value);
+        m_host.State().SceneDirty = true;
+    });
+}
+
+double TKelvaroGyrolan::MeasurementB()
+{
+    return m_host.State().LengthB;
+}
+
+void TKelvaroGyrolan::SetMeasurementB(double value)
+{
+    Guarded(*this, m_lastError, [&] {
+        m_host.State().LengthB = ToSingle("MeasurementB", value);
+        m_host.State().SceneDirty = true;
+    });
+}
+
+QString TKelvaroGyrolan::DisplayText()
+{
+    return Guarded(*this, m_lastError, [&] { return m_host.State().MeasurementText; });
+}
+
+double TKelvaroGyrolan::DisplayMeasurement()
+{
+    return Guarded(*this, m_lastError, [&] { return static_cast<double>(m_host.State().MeasuredValue); });
+}
+
+QDBusObjectPath TKelvaroGyrolan::Units()
+{
+    return QDBusObjectPath(QString::fromLatin1(GyrolanBus::UnitsPath));
+}
+
+QDBusObjectPath TKelvaroGyrolan::Skins()
+{
+    return QDBusObjectPath(QString::fromLatin1(GyrolanBus::SkinsPath));
+}
+
+void TKelvaroGyrolan::Repaint()
+{
+    m_host.State().SceneDirty = true;
+}
+
+double TKelvaroGyrolan::Version()
+{
+    return 4.0;
+}
+
+bool TKelvaroGyrolan::StickyAngles()
+{
+    return m_host.Options().StickyAngle;
+}
+
+void TKelvaroGyrolan::SetStickyAngles(bool value)
+{
+    Guarded(*this, m_lastError, [&] { m_host.SetStickyAngle(value); });
+}
+
+bool TKelvaroGyrolan::LinkAngles()
+{
+    return m_host.Options().LinkAngles;
+}
+
+void TKelvaroGyrolan::SetLinkAngles(bool value)
+{
+    Guarded(*this, m_lastError, [&] { m_host.SetLinkAngles(value); });
+}
+
+double TKelvaroGyrolan::AngleA()
+{
+    return NormalizeAngle(m_host.State().AngleA);
+}
+
+void TKelvaroGyrolan::SetAngleA(double value)
+{
+    Guarded(*this, m_lastError, [&] {
+        m_host.State().AngleA = AutomationAnglePut(ToSingle("AngleA", value));
+        m_host.State().SceneDirty = true;
+    });
+}
+
+double TKelvaroGyrolan::AngleB()
+{
+    return NormalizeAngle(m_host.State().AngleB);
+}
+
+void TKelvaroGyrolan::SetAngleB(double value)
+{
+    Guarded(*this, m_lastError, [&] {
+        m_host.State().AngleB = AutomationAnglePut(ToSingle("AngleB", value));
+        m_host.State().SceneDirty = true;
+    });
+}
+
+void TKelvaroGyrolan::ShowHelp()
+{
+    Guarded(*this, m_lastError, [&] { m_host.ShowHelp(); });
+}
+
+void TKelvaroGyrolan::VisitWebsite()
+{
+    Guarded(*this, m_lastError, [&] { m_host.OpenWebLink(QString()); });
+}
+
+void TKelvaroGyrolan::MoveTo(int X, int Y)
+{
+    Guarded(*this, m_lastError, [&] {
+        if (std::abs(static_cast<qint64>(X)) > MaxCoordinate || std::abs(static_cast<qint64>(Y)) > MaxCoordinate)
+            Fail(QStringLiteral("MoveTo: position (%1, %2) lies outside -%3 .. %3").arg(X).arg(Y).arg(MaxCoordinate));
+        m_host.State().BaseX = X;
+        m_host.State().BaseY = Y;
+        m_host.State().SceneDirty = true;
+    });
+}
+
+int TKelvaroGyrolan::X()
+{
+    return m_host.Options().X;
+}
+
+int TKelvaroGyrolan::Y()
+{
+    return m_host.Options().Y;
+}
+
+bool TKelvaroGyrolan::StayOnTop()
+{
+    return m_host.Options().StayOnTop;
+}
+
+void TKelvaroGyrolan::SetStayOnTop(bool value)
+{
+    Guarded(*this, m_lastError, [&] { m_host.SetStayOnTop(value); });
+}
+
+void TKelvaroGyrolan::Quit()
+{
+    // Closing ends the program; run it from the event loop so that the
+    // client gets its reply first rather than a broken connection.
+    QTimer::singleShot(0, this, [this] { m_host.CloseWindow(); });
+}
+
+double TKelvaroGyrolan::Transparency()
+{
+    return Guarded(*this, m_lastError, [&] { return static_cast<double>(m_host.OpacityPercent()); });
+}
+
+void TKelvaroGyrolan::SetTransparency(double value)
+{
+    Guarded(*this, m_lastError, [&] {
+        if (std::isnan(value))
+            Fail(QStringLiteral("Transparency: nan is not a usable number"));
+        // Infinite or huge values clamp like any other out-of-range one.
+        const double bounded = std::clamp(value, -1000.0, 1000.0);
+        m_host.SetOpacityPercent(AutomationOpacityPut(static_cast<float>(bounded)));
+    });
+}
+
+void TKelvaroGyrolan::Hide()
+{
+    QTimer::singleShot(0, this, [this] { m_host.HideOrClose(); });
+}
+
+void TKelvaroGyrolan::UnHide()
+{
+    Guarded(*this, m_lastError, [&] { m_host.RestoreFromTray(); });
+}
+
+void TKelvaroGyrolan::ShowCalibrationScreen()
+{
+    Guarded(*this, m_lastError, [&] { m_host.ShowCustomUnitsDialog(); });
+}
+
+void TKelvaroGyrolan::SwapAngles()
+{
+    Guarded(*this, m_lastError, [&] { m_host.SwapAngles(); });
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "automation/AutomationHost.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+
+// The automation interface on the session bus. Three objects, one interface
+// each, with the members of the program's automation model under their own
+// names. Types: float travels as a D-Bus double and goes through single
+// precision both ways, long as int32, bool as boolean, text as string.
+// Readings come as methods named after the member (and, for members without
+// an index, also as read-only D-Bus properties); writes are methods named
+// "Set" + the member, with the index first where there is one.
+namespace GyrolanBus {
+inline constexpr auto ServiceName = "com.kelvaro.Gyrolan";
+inline constexpr auto ApplicationPath = "/KelvaroGyrolan";
+inline constexpr auto UnitsPath = "/KelvaroGyrolan/Units";
+inline constexpr auto SkinsPath = "/KelvaroGyrolan/Skins";
+inline constexpr auto ApplicationInterface = "com.kelvaro.Gyrolan.IKelvaroGyrolan";
+inline constexpr auto UnitsInterface = "com.kelvaro.Gyrolan.IKelvaroGyrolanUnits";
+inline constexpr auto SkinsInterface = "com.kelvaro.Gyrolan.IKelvaroGyrolanSkins";
+// Every failure of a member comes back as this error with a readable message.
+inline constexpr auto ErrorUnexpected = "com.kelvaro.Gyrolan.Error.Unexpected";
+} // namespace GyrolanBus
+
+// The unit catalogue by index.
+class TKelvaroGyrolanUnits : public QObject, public QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.kelvaro.Gyrolan.IKelvaroGyrolanUnits")
+    Q_PROPERTY(int UnitsCount READ UnitsCount)
+    Q_PROPERTY(int UnitsLockedCount READ UnitsLockedCount)
+    Q_PROPERTY(int SelectedUnit READ SelectedUnit)
+
+public:
+    explicit TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent = nullptr);
+
+    // The message of the last failed member, for calls made without the bus.
+    const QString& LastError() const { return m_lastError; }
+
+public slots:
+    int UnitsCount();
+    int UnitsLockedCount();
+    int SelectedUnit();
+    // Readings outside the catalogue give the empty value; writes at or past
+    // the end grow the catalogue, and every write saves it.
+    QString Names(int Index);
+    void SetNames(int Index, const QString& value);
+    double PixelNums(int Index);
+    void SetPixelNums(int Index, double value);
+    double UnitNums(int Index);
+    void SetUnitNums(int Index, double value);
+    int DecimalNums(int Index);
+    void SetDecimalNums(int Index, int value);
+    // Selects without saving, redrawing or touching the menu.
+    void Select(int Index);
+    bool NumeratorIsPI(int Index);
+    void SetNumeratorIsPI(int Index, bool value);
+    int Denominator(int Index);
+    void SetDenominator(int Index, int value);
+    int Padding(int Index);
+    void SetPadding(int Index, int value);
+    bool NegativeAngles(int Index);
+    void SetNegativeAngles(int Index, bool value);
+
+private:
+    template <typename Write>
+    void put(const char* member, int index, Write write);
+
+    IAutomationHost& m_host;
+    QString m_lastError;
+};
+
+// The skin catalogue, and the skin switch.
+class TKelvaroGyrolanSkins : public QObject, public QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.kelvaro.Gyrolan.IKelvaroGyrolanSkins")
+    Q_PROPERTY(int SkinsCount READ SkinsCount)
+    Q_PROPERTY(int SelectedSkin READ SelectedSkin)
+    Q_PROPERTY(QString SkinFolder READ SkinFolder)
+
+public:
+    explicit TKelvaroGyrolanSkins(IAutomationHost& host, QObject* parent = nullptr);
+
+    const QString& LastError() const { return m_lastError; }
+
+public slots:
+    int SkinsCount();
+    int SelectedSkin();
+    QString SkinFolder();
+    // Fail with "List index out of bounds (%d)" outside the catalogue.
+    QString Names(int Index);
+    QString Paths(int Index);
+    // Beyond the end keeps the skin (and still saves and redraws); a negative
+    // index fails and changes nothing.
+    void Select(int Index);
+
+private:
+    IAutomationHost& m_host;
+    QString m_lastError;
+};
+
+// The application object. It owns the units and skins objects, and the
+// window fires its two events through it.
+class TKelvaroGyrolan : public QObject, public QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.kelvaro.Gyrolan.IKelvaroGyrolan")
+    Q_PROPERTY(double MeasurementA READ MeasurementA)
+    Q_PROPERTY(double MeasurementB READ MeasurementB)
+    Q_PROPERTY(QString DisplayText READ DisplayText)
+    Q_PROPERTY(double DisplayMeasurement READ DisplayMeasurement)
+    Q_PROPERTY(QDBusObjectPath Units READ Units)
+    Q_PROPERTY(QDBusObjectPath Skins READ Skins)
+    Q_PROPERTY(double Version READ Version)
+    Q_PROPERTY(bool StickyAngles READ StickyAngles)
+    Q_PROPERTY(bool LinkAngles READ LinkAngles)
+    Q_PROPERTY(double AngleA READ AngleA)
+    Q_PROPERTY(double AngleB READ AngleB)
+    Q_PROPERTY(int X READ X)
+    Q_PROPERTY(int Y READ Y)
+    Q_PROPERTY(bool StayOnTop READ StayOnTop)
+    Q_PROPERTY(double Transparency READ Transparency)
+
+public:
+    // Positions beyond this far from the desktop origin are refused: nothing
+    // can be shown there, and sums on them must stay inside int.
+    static constexpr int MaxCoordinate = 1 << 24;
+
+    explicit TKelvaroGyrolan(IAutomationHost& host, QObject* parent = nullptr);
+
+    TKelvaroGyrolanUnits& UnitsObject() { return *m_units; }
+    TKelvaroGyrolanSkins& SkinsObject() { return *m_skins; }
+    const QString& LastError() const { return m_lastError; }
+
+    // Registers the three objects on the connection and asks for the
+    // service name. The objects stay reachable by the connection's unique
+    // name even when the service name is taken (another copy running);
+    // returns false with the reason in error then, or when registering fails.
+    bool Publish(QDBusConnection connection, QString* error = nullptr);
+
+    // Called by the window at the end of every scene update and at the real
+    // close (after saving, before the window goes). Signals nobody listens
+    // to cost nothing, so they are safe with no client.
+    void FireOnUpdate() { emit OnUpdate(); }
+    void FireOnQuit() { emit OnQuit(); }
+
+signals:
+    void OnUpdate();
+    void OnQuit();
+
+public slots:
+    double MeasurementA();
+    // Refuses values that are not finite or beyond single precision; the
+    // next scene update clamps and rounds the length.
+    void SetMeasurementA(double value);
+    QString DisplayText();
+    double DisplayMeasurement();
+    QDBusObjectPath Units();
+    QDBusObjectPath Skins();
+    void Repaint();
+    double Version();
+    bool StickyAngles();
+    void SetStickyAngles(bool value);
+    bool LinkAngles();
+    void SetLinkAngles(bool value);
+    // In [0, 360).
+    double AngleA();
+    // Brought into (-90, 270] by one turn at most; not finite fails.
+    void SetAngleA(double value);
+    void ShowHelp();
+    void VisitWebsite();
+    void MoveTo(int X, int Y);
+    // As of the last scene update.
+    int X();
+    int Y();
+    bool StayOnTop();
+    void SetStayOnTop(bool value);
+    // The window closes after the reply has gone out.
+    void Quit();
+    double Transparency();
+    // Rounded, then kept within 10 .. 100; NaN fails.
+    void SetTransparency(double value);
+    // Like Quit, runs after the reply: it may end the program.
+    void Hide();
+    void UnHide();
+    // Returns when the dialog is closed; clients should allow a long timeout.
+    void ShowCalibrationScreen();
+    void SwapAngles();
+    double AngleB();
+    void SetAngleB(double value);
+    double MeasurementB();
+    void SetMeasurementB(double value);
+
+private:
+    IAutomationHost& m_host;
+    TKelvaroGyrolanUnits* m_units;
+    TKelvaroGyrolanSkins* m_skins;
+    QString m_lastError;
+};
+
+// The angle put rule: one turn added at or below -90, one taken off above 270.
+float AutomationAnglePut(float degrees);
+// The Transparency put rule: nearest whole number (halves to even), then at
+// most 100, then at least 10. NaN gives 100 here; the member refuses it first.
+int AutomationOpacityPut(float percent);

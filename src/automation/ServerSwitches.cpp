@@ -1,0 +1,106 @@
+#include "automation/ServerSwitches.h"
+
+#include "automation/AutomationObjects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+TServerSwitches ScanServerSwitches(const QStringList& args)
+{
+    TServerSwitches result;
+    for (const QString& arg : args) {
+        QString word = arg;
+        if (word.startsWith(QLatin1String("--")))
+            word = word.mid(2);
+        else if (word.startsWith(QLatin1Char('/')) || word.startsWith(QLatin1Char('-')))
+            word = word.mid(1);
+        else
+            continue;
+        if (word.compare(QLatin1String("REGSERVER"), Qt::CaseInsensitive) == 0)
+            result.Action = TServerAction::Register;
+        else if (word.compare(QLatin1String("UNREGSERVER"), Qt::CaseInsensitive) == 0)
+            result.Action = TServerAction::Unregister;
+        else if (word.compare(QLatin1String("AUTOMATION"), Qt::CaseInsensitive) == 0 ||
+                 word.compare(QLatin1String("EMBEDDING"), Qt::CaseInsensitive) == 0)
+            result.StartedForClient = true;
+    }
+    return result;
+}
+
+QString ServiceFolder(const QString& xdgDataHome, const QString& home)
+{
+    const QString base = (!xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome))
+                             ? xdgDataHome
+                             : home + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/dbus-1/services"));
+}
+
+QString DefaultServiceFolder()
+{
+    return ServiceFolder(qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+}
+
+QString ServiceFilePath(const QString& servicesFolder)
+{
+    return servicesFolder + QLatin1Char('/') + QLatin1String(GyrolanBus::ServiceName) + QStringLiteral(".service");
+}
+
+namespace {
+
+// The bus splits Exec like a shell; single quotes keep every character but
+// the quote itself, which is closed, escaped and reopened.
+QString ShellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString ServiceFileText(const QString& programPath)
+{
+    // A line break in the path would end the Exec line and start another key.
+    QString path = programPath;
+    path.remove(QLatin1Char('\n'));
+    path.remove(QLatin1Char('\r'));
+    return QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 /AUTOMATION\n")
+        .arg(QLatin1String(GyrolanBus::ServiceName), ShellQuoted(path));
+}
+
+bool RegisterServer(const QString& servicesFolder, const QString& programPath, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (programPath.isEmpty())
+        return fail(QStringLiteral("The program's path is unknown"));
+    if (!QDir().mkpath(servicesFolder))
+        return fail(QStringLiteral("Cannot create the folder %1").arg(servicesFolder));
+    const QString path = ServiceFilePath(servicesFolder);
+    const QByteArray text = ServiceFileText(programPath).toUtf8();
+    {
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
+            return true;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool UnregisterServer(const QString& servicesFolder, QString* error)
+{
+    const QString path = ServiceFilePath(servicesFolder);
+    QFile file(path);
+    if (!file.exists() || file.remove())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString());
+    return false;
+}

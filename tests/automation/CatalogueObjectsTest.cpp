@@ -1,0 +1,216 @@
+#include "AutomationFixture.h"
+
+#include <limits>
+
+namespace {
+
+class UnitsObjectTest : public AutomationBusTest {};
+class SkinsObjectTest : public AutomationBusTest {};
+
+TEST_F(UnitsObjectTest, CountsAndSelection)
+{
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitsCount"))).toInt(), 7);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitsLockedCount"))).toInt(), 6);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("SelectedUnit"))).toInt(), 0);
+}
+
+TEST_F(UnitsObjectTest, ReadingsOfAUnit)
+{
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("Names"), {1})).toString(), QStringLiteral("弧度"));
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("PixelNums"), {1})).toDouble(), 180.0);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitNums"), {1})).toDouble(),
+              static_cast<double>(static_cast<float>(3.141592653589793)));
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("DecimalNums"), {1})).toInt(), 4);
+}
+
+TEST_F(UnitsObjectTest, ReadingsOutsideTheCatalogueAreEmpty)
+{
+    const int count = m_host->units->UnitsCount();
+    for (int index : {-1, count, 5000, std::numeric_limits<int>::min()}) {
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("Names"), {index})).toString(), QString()) << index;
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("PixelNums"), {index})).toDouble(), 0.0);
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitNums"), {index})).toDouble(), 0.0);
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("DecimalNums"), {index})).toInt(), 0);
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("NumeratorIsPI"), {index})).toBool(), false);
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("Denominator"), {index})).toInt(), 0);
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("Padding"), {index})).toInt(), 0);
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("NegativeAngles"), {index})).toBool(), false);
+    }
+}
+
+TEST_F(UnitsObjectTest, ANamePutAtTheEndGrowsTheCatalogue)
+{
+    const int count = m_host->units->UnitsCount();
+    ASSERT_EQ(UnitsCall(QStringLiteral("SetNames"), {count, QStringLiteral("密位")}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitsCount"))).toInt(), count + 1);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("Names"), {count})).toString(), QStringLiteral("密位"));
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("PixelNums"), {count})).toDouble(), 0.0);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitNums"), {count})).toDouble(), 0.0);
+    // Saved at once: the next start has it.
+    m_host->ReloadUnits();
+    EXPECT_EQ(m_host->units->UnitsCount(), count + 1);
+    EXPECT_EQ(m_host->units->Name(count), QStringLiteral("密位"));
+}
+
+struct FieldPutCase {
+    const char* member;
+    QVariant value;
+};
+
+TEST_F(UnitsObjectTest, EveryFieldPutIsReadBackAndSaved)
+{
+    const int custom = 6;
+    const FieldPutCase cases[] = {
+        {"PixelNums", 360.0},     {"UnitNums", 6400.0},      {"DecimalNums", 3},  {"NumeratorIsPI", true},
+        {"Denominator", 8},       {"Padding", 4},            {"NegativeAngles", true},
+        {"Names", QStringLiteral("千分")},
+    };
+    for (const FieldPutCase& c : cases) {
+        const QString member = QLatin1String(c.member);
+        const QDBusMessage reply = UnitsCall(QStringLiteral("Set") + member, {custom, c.value});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.member << reply.errorMessage().toStdString();
+        EXPECT_EQ(ReplyValue(UnitsCall(member, {custom})), c.value) << c.member;
+    }
+    m_host->ReloadUnits();
+    EXPECT_EQ(m_host->units->PixelNum(custom), 360.0L);
+    EXPECT_EQ(m_host->units->UnitNum(custom), 6400.0L);
+    EXPECT_EQ(m_host->units->DecimalNum(custom), 3);
+    EXPECT_TRUE(m_host->units->NumeratorIsPI(custom));
+    EXPECT_EQ(m_host->units->Denominator(custom), 8);
+    EXPECT_EQ(m_host->units->Padding(custom), 4);
+    EXPECT_TRUE(m_host->units->NegativeAngles(custom));
+    EXPECT_EQ(m_host->units->Name(custom), QStringLiteral("千分"));
+}
+
+TEST_F(UnitsObjectTest, ABuiltInUnitChangeLastsOnlyUntilTheEnd)
+{
+    ASSERT_EQ(UnitsCall(QStringLiteral("SetPixelNums"), {1, 200.0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("PixelNums"), {1})).toDouble(), 200.0);
+    m_host->ReloadUnits();
+    EXPECT_EQ(m_host->units->PixelNum(1), 180.0L);
+}
+
+TEST_F(UnitsObjectTest, FloatsGoThroughSinglePrecision)
+{
+    ASSERT_EQ(UnitsCall(QStringLiteral("SetUnitNums"), {6, 0.1}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_host->units->UnitNum(6), static_cast<long double>(0.1f));
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitNums"), {6})).toDouble(), static_cast<double>(0.1f));
+}
+
+TEST_F(UnitsObjectTest, SelectChangesOnlyTheSelection)
+{
+    const int count = m_host->units->UnitsCount();
+    ASSERT_EQ(UnitsCall(QStringLiteral("Select"), {count}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("SelectedUnit"))).toInt(), 0);
+    ASSERT_EQ(UnitsCall(QStringLiteral("Select"), {-3}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("SelectedUnit"))).toInt(), 0);
+    m_host->state.SceneDirty = false;
+    ASSERT_EQ(UnitsCall(QStringLiteral("Select"), {2}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("SelectedUnit"))).toInt(), 2);
+    EXPECT_FALSE(m_host->state.SceneDirty);
+    EXPECT_TRUE(m_host->log.isEmpty());
+    m_host->ReloadUnits();
+    EXPECT_EQ(m_host->units->SelectedUnit(), 0);
+}
+
+struct BadPutCase {
+    const char* member;
+    int index;
+    QVariant value;
+};
+
+TEST_F(UnitsObjectTest, BadPutsAreRefusedWithAClearError)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const BadPutCase cases[] = {
+        {"SetNames", -1, QStringLiteral("x")},
+        {"SetNames", TMeasurements::MaxUnitsCount, QStringLiteral("x")},
+        {"SetNames", std::numeric_limits<int>::max(), QStringLiteral("x")},
+        {"SetNames", 6, QStringLiteral("two\nlines")},
+        {"SetPixelNums", -1, 1.0},
+        {"SetPixelNums", 6, nan},
+        {"SetPixelNums", 6, inf},
+        {"SetUnitNums", 6, -inf},
+        {"SetUnitNums", 6, 1e300},
+        {"SetDecimalNums", 6, -1},
+        {"SetDenominator", 6, -2},
+        {"SetPadding", 6, -5},
+        {"SetNumeratorIsPI", -7, true},
+        {"SetNegativeAngles", -7, true},
+    };
+    const UnitRecord before = m_host->units->Unit(6);
+    const int count = m_host->units->UnitsCount();
+    for (const BadPutCase& c : cases) {
+        const QDBusMessage reply = UnitsCall(QLatin1String(c.member), {c.index, c.value});
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.member << " " << c.index;
+        EXPECT_EQ(reply.errorName(), QLatin1String(GyrolanBus::ErrorUnexpected));
+        EXPECT_TRUE(reply.errorMessage().startsWith(QLatin1String(c.member).mid(3)))
+            << reply.errorMessage().toStdString();
+    }
+    EXPECT_EQ(m_host->units->UnitsCount(), count);
+    EXPECT_EQ(m_host->units->Name(6), before.Name);
+    EXPECT_EQ(m_host->units->PixelNum(6), before.PixelNum);
+    EXPECT_EQ(m_host->units->DecimalNum(6), before.DecimalNum);
+}
+
+TEST_F(UnitsObjectTest, AFactorOfZeroIsKeptAndTheDisplayFallsBackToDegrees)
+{
+    ASSERT_EQ(UnitsCall(QStringLiteral("SetPixelNums"), {6, 0.0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_host->units->PixelNum(6), 0.0L);
+    EXPECT_EQ(m_host->units->UnitValueFromDegrees(30.0L, 6), 30.0L);
+}
+
+TEST_F(SkinsObjectTest, ReadingsOfTheCatalogue)
+{
+    m_host->selectedSkin = 1;
+    EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SkinsCount"))).toInt(), 3);
+    EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SelectedSkin"))).toInt(), 1);
+    EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SkinFolder"))).toString(), QStringLiteral("/opt/gyrolan/skins"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("Names"), {i})).toString(), m_host->skinNames.at(i));
+        EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("Paths"), {i})).toString(), m_host->skinPaths.at(i));
+    }
+}
+
+TEST_F(SkinsObjectTest, ReadingsOutsideTheCatalogueFail)
+{
+    for (const char* member : {"Names", "Paths"}) {
+        for (int index : {-1, 3, std::numeric_limits<int>::min()}) {
+            const QDBusMessage reply = SkinsCall(QLatin1String(member), {index});
+            ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+            EXPECT_EQ(reply.errorName(), QLatin1String(GyrolanBus::ErrorUnexpected));
+            EXPECT_EQ(reply.errorMessage(), QStringLiteral("List index out of bounds (%1)").arg(index));
+        }
+    }
+}
+
+TEST_F(SkinsObjectTest, SelectGoesToTheWindowsSkinSwitch)
+{
+    for (int index : {2, 2, 3, 99, 0}) {
+        m_host->log.clear();
+        ASSERT_EQ(SkinsCall(QStringLiteral("Select"), {index}).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(m_host->log, QStringList{QStringLiteral("SelectSkin(%1)").arg(index)});
+    }
+    EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SelectedSkin"))).toInt(), 0);
+}
+
+TEST_F(SkinsObjectTest, ANegativeSelectIsRefusedAndChangesNothing)
+{
+    m_host->selectedSkin = 1;
+    const QDBusMessage reply = SkinsCall(QStringLiteral("Select"), {-1});
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorMessage(), QStringLiteral("List index out of bounds (-1)"));
+    EXPECT_TRUE(m_host->log.isEmpty());
+    EXPECT_EQ(m_host->selectedSkin, 1);
+}
+
+TEST_F(SkinsObjectTest, ASkinThatFailsToLoadFailsTheCall)
+{
+    m_host->skinFailure = QStringLiteral("皮肤文件已损坏");
+    const QDBusMessage reply = SkinsCall(QStringLiteral("Select"), {2});
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorMessage(), QStringLiteral("皮肤文件已损坏"));
+}
+
+} // namespace
