@@ -149,6 +149,8 @@ void TKelvaroGyrolanUnits::SetNames(int Index, const QString& value)
     put("Names", Index, [&](TMeasurements& u) {
         if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value.contains(QChar(0)))
             Fail(QStringLiteral("Names: a unit name must be a single line"));
+        if (value.size() > TKelvaroGyrolanUnits::MaxNameLength)
+            Fail(QStringLiteral("Names: a unit name may have at most %1 characters").arg(TKelvaroGyrolanUnits::MaxNameLength));
         return u.SetName(Index, value);
     });
 }

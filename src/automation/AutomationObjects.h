@@ -36,6 +36,9 @@ class TKelvaroGyrolanUnits : public QObject, public QDBusContext {
     Q_PROPERTY(int SelectedUnit READ SelectedUnit)
 
 public:
+    // Longer names would only make a menu wider than any screen.
+    static constexpr int MaxNameLength = 256;
+
     explicit TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent = nullptr);
 
     // The message of the last failed member, for calls made without the bus.

@@ -288,6 +288,49 @@ TEST_F(ApplicationObjectTest, ASecondServerCannotTakeTheName)
     QDBusConnection::disconnectFromBus(name);
 }
 
+struct InterfaceCase {
+    const char* path;
+    const char* interface;
+    QStringList methods;
+    QStringList signalNames;
+};
+
+TEST_F(ApplicationObjectTest, EachObjectOffersTheMembersOfItsInterface)
+{
+    const InterfaceCase cases[] = {
+        {GyrolanBus::ApplicationPath,
+         GyrolanBus::ApplicationInterface,
+         {"MeasurementA", "SetMeasurementA", "DisplayText", "DisplayMeasurement", "Units", "Skins", "Repaint",
+          "Version", "StickyAngles", "SetStickyAngles", "LinkAngles", "SetLinkAngles", "AngleA", "SetAngleA",
+          "ShowHelp", "VisitWebsite", "MoveTo", "X", "Y", "StayOnTop", "SetStayOnTop", "Quit", "Transparency",
+          "SetTransparency", "Hide", "UnHide", "ShowCalibrationScreen", "SwapAngles", "AngleB", "SetAngleB",
+          "MeasurementB", "SetMeasurementB"},
+         {"OnUpdate", "OnQuit"}},
+        {GyrolanBus::UnitsPath,
+         GyrolanBus::UnitsInterface,
+         {"UnitsCount", "UnitsLockedCount", "SelectedUnit", "Names", "SetNames", "PixelNums", "SetPixelNums",
+          "UnitNums", "SetUnitNums", "DecimalNums", "SetDecimalNums", "Select", "NumeratorIsPI", "SetNumeratorIsPI",
+          "Denominator", "SetDenominator", "Padding", "SetPadding", "NegativeAngles", "SetNegativeAngles"},
+         {}},
+        {GyrolanBus::SkinsPath,
+         GyrolanBus::SkinsInterface,
+         {"SkinsCount", "SelectedSkin", "SkinFolder", "Names", "Paths", "Select"},
+         {}},
+    };
+    for (const InterfaceCase& c : cases) {
+        const QString xml = ReplyValue(Call(c.path, "org.freedesktop.DBus.Introspectable", QStringLiteral("Introspect")))
+                                .toString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<interface name=\"%1\">").arg(QLatin1String(c.interface))));
+        for (const QString& method : c.methods)
+            EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"%1\">").arg(method))) << method.toStdString();
+        for (const QString& signal : c.signalNames)
+            EXPECT_TRUE(xml.contains(QStringLiteral("<signal name=\"%1\">").arg(signal))) << signal.toStdString();
+        // Nothing of the plumbing leaks out.
+        EXPECT_FALSE(xml.contains(QLatin1String("deleteLater")));
+        EXPECT_FALSE(xml.contains(QLatin1String("LastError")));
+    }
+}
+
 TEST(AutomationPutRules, AngleAndOpacity)
 {
     EXPECT_EQ(AutomationAnglePut(-90.0f), 270.0f);

@@ -128,6 +128,7 @@ TEST_F(UnitsObjectTest, BadPutsAreRefusedWithAClearError)
         {"SetNames", TMeasurements::MaxUnitsCount, QStringLiteral("x")},
         {"SetNames", std::numeric_limits<int>::max(), QStringLiteral("x")},
         {"SetNames", 6, QStringLiteral("two\nlines")},
+        {"SetNames", 6, QString(TKelvaroGyrolanUnits::MaxNameLength + 1, QLatin1Char('x'))},
         {"SetPixelNums", -1, 1.0},
         {"SetPixelNums", 6, nan},
         {"SetPixelNums", 6, inf},
