@@ -104,3 +104,19 @@ bool UnregisterServer(const QString& servicesFolder, QString* error)
         *error = QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString());
     return false;
 }
+
+std::optional<int> RunServerSwitches(const TServerSwitches& switches, const QString& servicesFolder,
+                                     const QString& programPath, QString* message)
+{
+    switch (switches.Action) {
+    case TServerAction::Register:
+        return RegisterServer(servicesFolder, programPath, message) ? 0 : 1;
+    case TServerAction::Unregister:
+        UnregisterServer(servicesFolder);
+        return 0;
+    case TServerAction::Run:
+        break;
+    }
+    RegisterServer(servicesFolder, programPath);
+    return std::nullopt;
+}

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The automation server's command-line switches, read in any case after
 // "/", "-" or "--":
 //   REGSERVER    write the D-Bus activation file, so that a client calling
@@ -41,3 +43,11 @@ QString ServiceFileText(const QString& programPath);
 bool RegisterServer(const QString& servicesFolder, const QString& programPath, QString* error = nullptr);
 // Removes the activation file; a missing one is not an error.
 bool UnregisterServer(const QString& servicesFolder, QString* error = nullptr);
+
+// What the program does with its switches before anything else. REGSERVER
+// and UNREGSERVER do their work and give the exit code; only a REGSERVER
+// failure is reported (in message, exit code 1). Any other start refreshes
+// the activation file so that it names the program as last started, ignores
+// a failure to do so, and gives no exit code: the program goes on.
+std::optional<int> RunServerSwitches(const TServerSwitches& switches, const QString& servicesFolder,
+                                     const QString& programPath, QString* message = nullptr);

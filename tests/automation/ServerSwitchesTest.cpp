@@ -94,4 +94,34 @@ TEST(ServerSwitches, RegisterFailuresAreReported)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(ServerSwitches, RunServerSwitches)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("services");
+    const QString file = ServiceFilePath(folder);
+    QString message;
+
+    EXPECT_EQ(RunServerSwitches({TServerAction::Register, false}, folder, "/opt/g/Gyrolan", &message), 0);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(RunServerSwitches({TServerAction::Unregister, false}, folder, "/opt/g/Gyrolan", &message), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    // An ordinary start registers too, and goes on.
+    EXPECT_EQ(RunServerSwitches({TServerAction::Run, true}, folder, "/opt/g/Gyrolan", &message), std::nullopt);
+    EXPECT_TRUE(QFile::exists(file));
+
+    // Where nothing can be written: REGSERVER reports, the others stay quiet.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString blocked = dir.filePath("blocked/services");
+    message.clear();
+    EXPECT_EQ(RunServerSwitches({TServerAction::Register, false}, blocked, "/opt/g/Gyrolan", &message), 1);
+    EXPECT_FALSE(message.isEmpty());
+    message.clear();
+    EXPECT_EQ(RunServerSwitches({TServerAction::Run, false}, blocked, "/opt/g/Gyrolan", &message), std::nullopt);
+    EXPECT_EQ(RunServerSwitches({TServerAction::Unregister, false}, blocked, "/opt/g/Gyrolan", &message), 0);
+    EXPECT_TRUE(message.isEmpty());
+}
+
 } // namespace
