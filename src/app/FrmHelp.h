@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/SmallWindowCursor.h"
+
+#include <QWidget>
+
+class QPushButton;
+class QTabBar;
+class QTextBrowser;
+
+// The help window: the two local help pages, chosen by tab. Any number may be
+// open. "确定", Enter and Escape only hide it; the close button frees it.
+class TAboutBox : public QWidget {
+    Q_OBJECT
+
+public:
+    // Relative to the program folder.
+    static QString QuickStartFile() { return QStringLiteral("help/quickStart.html"); }
+    static QString FullHelpFile() { return QStringLiteral("help/help.html"); }
+
+    explicit TAboutBox(const QString& programFolder, TScreenCursorFn setCursor = {},
+                       QWidget* parent = nullptr);
+
+    QTextBrowser* EmbeddedWB1 = nullptr;
+    QTabBar* TabSet1 = nullptr;
+    QPushButton* OKButton = nullptr;
+
+    // The page file on show, as an absolute path.
+    QString CurrentPage() const { return m_page; }
+
+    void TabSet1Change(int index);
+    void OKButtonClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void LoadPage(const QString& relativePath);
+
+    QString m_programFolder;
+    QString m_page;
+};

@@ -1,0 +1,540 @@
+#include "app/FrmAboutThisSkin.h"
+#include "app/FrmHelp.h"
+#include "app/FrmSplash.h"
+#include "app/FrmTransparency.h"
+#include "app/SmallWindowCursor.h"
+
+#include "settings/DexelOptions.h"
+#include "skins/JpegLoader.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Lets deleteLater() run.
+void Flush()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- splash
+
+TEST(Splash, CaptionsAndLayout)
+{
+    QTemporaryDir dir;
+    auto* splash = new TfrmSplash(dir.path(), {});
+    EXPECT_EQ(splash->windowTitle(), QStringLiteral("Gyrolan"));
+    EXPECT_EQ(splash->size(), QSize(498, 304));
+    EXPECT_EQ(splash->Image1->geometry(), QRect(2, 2, 494, 300));
+    EXPECT_EQ(splash->lblVersion->text(), QStringLiteral("版本 4.0"));
+    EXPECT_EQ(splash->lblLink->pos(), QPoint(52, 278));
+    EXPECT_FALSE(splash->lblLink->text().contains(QLatin1Char('/')));
+    EXPECT_EQ(splash->Timer1->interval(), 2500);
+    EXPECT_FALSE(splash->Timer1->isActive());
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+    delete splash;
+}
+
+TEST(Splash, TimerStartsOnShowAndItsTickClosesAndFrees)
+{
+    QTemporaryDir dir;
+    QPointer<TfrmSplash> splash = new TfrmSplash(dir.path(), {});
+    splash->show();
+    EXPECT_TRUE(splash->Timer1->isActive());
+    splash->Timer1Timer();
+    EXPECT_FALSE(splash->Timer1->isActive());
+    EXPECT_FALSE(splash->isVisible());
+    Flush();
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST(Splash, ClickOnPictureClosesAtOnce)
+{
+    QTemporaryDir dir;
+    QPointer<TfrmSplash> splash = new TfrmSplash(dir.path(), {});
+    splash->show();
+    QTest::mouseClick(splash->Image1, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_FALSE(splash->isVisible());
+    Flush();
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST(Splash, LinkOpensWebSiteAndShowsPointers)
+{
+    QTemporaryDir dir;
+    int opened = 0;
+    std::vector<int> cursors;
+    auto* splash = new TfrmSplash(dir.path(), [&] { ++opened; }, [&](int id) { cursors.push_back(id); });
+    splash->show();
+    QTest::mouseMove(splash->lblLink, QPoint(2, 2));
+    QTest::mouseClick(splash->lblLink, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(splash->isVisible());
+    ASSERT_FALSE(cursors.empty());
+    EXPECT_EQ(cursors.front(), TSmallWindowCursor::kPointer);
+    EXPECT_NE(std::find(cursors.begin(), cursors.end(), TSmallWindowCursor::kDown), cursors.end());
+    delete splash;
+}
+
+TEST(Splash, ShowsTheShippedPicture)
+{
+    const QString source = QStringLiteral(GYROLAN_SOURCE_DIR "/data");
+    auto* splash = new TfrmSplash(source, {});
+    ASSERT_FALSE(splash->Image1->pixmap().isNull());
+    EXPECT_EQ(splash->Image1->pixmap().size(), QSize(494, 300));
+    delete splash;
+}
+
+// ---------------------------------------------------------------- cursor roles
+
+TEST(SmallWindowCursor, RoleTable)
+{
+    struct Case { TSmallWindowCursor::Role role; bool press; int id; };
+    const Case cases[] = {
+        {TSmallWindowCursor::Control, false, 3}, {TSmallWindowCursor::Control, true, 4},
+        {TSmallWindowCursor::Normal, false, 0}, {TSmallWindowCursor::Normal, true, -1},
+        {TSmallWindowCursor::Strip, false, 0}, {TSmallWindowCursor::Strip, true, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSmallWindowCursor::CursorFor(c.role, c.press), c.id) << int(c.role) << c.press;
+}
+
+// ---------------------------------------------------------------- help
+
+struct HelpFolder {
+    QTemporaryDir dir;
+    HelpFolder()
+    {
+        WriteFile(dir.filePath("help/quickStart.html"),
+                  "<html><head><meta charset=\"utf-8\"></head><body><p>QUICKPAGE 快速</p></body></html>");
+        WriteFile(dir.filePath("help/help.html"),
+                  "<html><head><meta charset=\"utf-8\"></head><body><p>FULLPAGE 完整</p></body></html>");
+    }
+};
+
+TEST(Help, CaptionsAndLayout)
+{
+    HelpFolder folder;
+    auto* help = new TAboutBox(folder.dir.path());
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Gyrolan帮助"));
+    EXPECT_EQ(help->size(), QSize(576, 446));
+    ASSERT_EQ(help->TabSet1->count(), 2);
+    EXPECT_EQ(help->TabSet1->tabText(0), QStringLiteral("   快速入门   "));
+    EXPECT_EQ(help->TabSet1->tabText(1), QStringLiteral("   完整说明   "));
+    EXPECT_EQ(help->TabSet1->currentIndex(), 0);
+    EXPECT_EQ(help->OKButton->text(), QStringLiteral("确定"));
+    EXPECT_EQ(help->EmbeddedWB1->geometry(), QRect(8, 8, 561, 394));
+    EXPECT_EQ(help->OKButton->geometry(), QRect(249, 414, 75, 21));
+    delete help;
+}
+
+TEST(Help, TabsSwitchBetweenTheTwoPages)
+{
+    HelpFolder folder;
+    auto* help = new TAboutBox(folder.dir.path());
+    const QString quick = QDir(folder.dir.path()).absoluteFilePath("help/quickStart.html");
+    const QString full = QDir(folder.dir.path()).absoluteFilePath("help/help.html");
+    EXPECT_EQ(help->CurrentPage(), quick);
+    EXPECT_TRUE(help->EmbeddedWB1->toPlainText().contains(QStringLiteral("QUICKPAGE 快速")));
+
+    help->TabSet1->setCurrentIndex(1);
+    EXPECT_EQ(help->CurrentPage(), full);
+    EXPECT_TRUE(help->EmbeddedWB1->toPlainText().contains(QStringLiteral("FULLPAGE 完整")));
+
+    help->TabSet1->setCurrentIndex(0);
+    EXPECT_EQ(help->CurrentPage(), quick);
+    EXPECT_TRUE(help->EmbeddedWB1->toPlainText().contains(QStringLiteral("QUICKPAGE")));
+    delete help;
+}
+
+TEST(Help, MissingPageShowsANoticeInsteadOfFailing)
+{
+    QTemporaryDir empty;
+    auto* help = new TAboutBox(empty.path());
+    EXPECT_TRUE(help->EmbeddedWB1->toPlainText().contains(QStringLiteral("找不到")));
+    delete help;
+}
+
+TEST(Help, OkEnterAndEscapeHideButDoNotFree)
+{
+    HelpFolder folder;
+    QPointer<TAboutBox> help = new TAboutBox(folder.dir.path());
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        help->show();
+        QTest::keyClick(help.data(), key);
+        EXPECT_FALSE(help->isVisible());
+        Flush();
+        ASSERT_FALSE(help.isNull());
+    }
+    help->show();
+    help->OKButton->click();
+    EXPECT_FALSE(help->isVisible());
+    Flush();
+    ASSERT_FALSE(help.isNull());
+    // The close button frees it.
+    help->show();
+    help->close();
+    Flush();
+    EXPECT_TRUE(help.isNull());
+}
+
+TEST(Help, ShippedPagesAreUtf8ChineseWithCharset)
+{
+    for (const char* name : {"quickStart.html", "help.html"}) {
+        QFile f(QStringLiteral(GYROLAN_SOURCE_DIR "/data/help/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.contains("charset=\"utf-8\"") || bytes.contains("charset=utf-8")) << name;
+        const QString text = QString::fromUtf8(bytes);
+        EXPECT_EQ(text.toUtf8(), bytes) << name;  // valid UTF-8
+        EXPECT_TRUE(text.contains(QStringLiteral("量角器"))) << name;
+    }
+}
+
+// ---------------------------------------------------------------- transparency
+
+struct TransparencyFixture : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<TDexelOptions> options;
+    std::vector<int> previews;
+    void SetUp() override { options = std::make_unique<TDexelOptions>(dir.filePath("Gyrolan.ini")); }
+    std::unique_ptr<TfrmTransparency> Make()
+    {
+        return std::make_unique<TfrmTransparency>(*options, [this](int p) { previews.push_back(p); });
+    }
+    int SavedTransparency() const { return TDexelOptions(dir.filePath("Gyrolan.ini")).Transparency; }
+};
+
+TEST(TransparencyKeys, PositionAndKeyConversion)
+{
+    struct Case { int transparency; int position; };
+    const Case cases[] = {{0, 100}, {50, 50}, {90, 10}, {95, 10}, {-5, 100}, {INT_MIN, 100}, {INT_MAX, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmTransparency::PositionFromTransparency(c.transparency), c.position) << c.transparency;
+    EXPECT_EQ(TfrmTransparency::TransparencyFromPosition(100), 0);
+    EXPECT_EQ(TfrmTransparency::TransparencyFromPosition(10), 90);
+    EXPECT_EQ(TfrmTransparency::TransparencyFromPosition(37), 63);
+}
+
+TEST_F(TransparencyFixture, CaptionsAndSliderFromOption)
+{
+    options->Transparency = 30;
+    auto frm = Make();
+    EXPECT_EQ(frm->windowTitle(), QStringLiteral("更改透明度"));
+    EXPECT_EQ(frm->Label1->text(), QStringLiteral("透明度:"));
+    EXPECT_EQ(frm->cmdOk->text(), QStringLiteral("确定"));
+    EXPECT_EQ(frm->cmdCancel->text(), QStringLiteral("取消"));
+    EXPECT_EQ(frm->size(), QSize(224, 113));
+    EXPECT_EQ(frm->trkTransparency->minimum(), 10);
+    EXPECT_EQ(frm->trkTransparency->maximum(), 100);
+    EXPECT_EQ(frm->trkTransparency->tickInterval(), 10);
+    EXPECT_EQ(frm->trkTransparency->value(), 70);
+    EXPECT_EQ(frm->lblTrans->text(), QStringLiteral("70"));
+    EXPECT_EQ(frm->RememberedTransparency(), 30);
+}
+
+TEST_F(TransparencyFixture, SliderPreviewsLiveAndCannotGoBelowTen)
+{
+    auto frm = Make();
+    previews.clear();
+    frm->trkTransparency->setValue(60);
+    EXPECT_EQ(options->Transparency, 40);
+    EXPECT_EQ(frm->lblTrans->text(), QStringLiteral("60"));
+    frm->trkTransparency->setValue(3);
+    EXPECT_EQ(frm->trkTransparency->value(), 10);
+    EXPECT_EQ(options->Transparency, 90);
+    EXPECT_EQ(previews, (std::vector<int>{60, 10}));
+    frm->trkTransparency->setValue(100);
+    EXPECT_EQ(options->Transparency, 0);
+    EXPECT_EQ(SavedTransparency(), 0);  // nothing saved while sliding
+}
+
+TEST_F(TransparencyFixture, OkKeepsAndSaves)
+{
+    options->Transparency = 20;
+    auto frm = Make();
+    frm->show();
+    frm->trkTransparency->setValue(45);
+    frm->cmdOk->click();
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(options->Transparency, 55);
+    EXPECT_EQ(SavedTransparency(), 55);
+    EXPECT_EQ(previews.back(), 45);
+}
+
+TEST_F(TransparencyFixture, CancelAndEscapeRestore)
+{
+    for (bool escape : {false, true}) {
+        options->Transparency = 20;
+        auto frm = Make();
+        frm->show();
+        frm->trkTransparency->setValue(45);
+        EXPECT_EQ(options->Transparency, 55);
+        if (escape)
+            QTest::keyClick(frm.get(), Qt::Key_Escape);
+        else
+            frm->cmdCancel->click();
+        EXPECT_FALSE(frm->isVisible());
+        EXPECT_EQ(options->Transparency, 20) << escape;
+        EXPECT_EQ(previews.back(), 80) << escape;
+        EXPECT_EQ(SavedTransparency(), 0) << escape;
+    }
+}
+
+TEST_F(TransparencyFixture, CancelAfterAnEarlierOkKeepsTheConfirmedValue)
+{
+    options->Transparency = 20;
+    auto frm = Make();
+    frm->show();
+    frm->trkTransparency->setValue(60);
+    frm->cmdOk->click();
+    frm->show();
+    EXPECT_EQ(frm->trkTransparency->value(), 60);
+    frm->trkTransparency->setValue(90);
+    frm->cmdCancel->click();
+    EXPECT_EQ(options->Transparency, 40);
+}
+
+TEST_F(TransparencyFixture, ReopeningFollowsAValueChangedElsewhere)
+{
+    auto frm = Make();
+    frm->show();
+    frm->cmdCancel->click();
+    options->Transparency = 75;
+    frm->show();
+    EXPECT_EQ(frm->trkTransparency->value(), 25);
+    EXPECT_EQ(frm->RememberedTransparency(), 75);
+    frm->cmdCancel->click();
+}
+
+// ---------------------------------------------------------------- about this skin
+
+TSkinAbout SampleSkin()
+{
+    TSkinAbout s;
+    s.SkinName = QStringLiteral("环形");
+    s.Author = QStringLiteral("张三");
+    s.Description = QStringLiteral("一个圆环皮肤");
+    s.Contact = QStringLiteral("zhang@example.com");
+    s.WebSite = QStringLiteral("https://example.com/ring");
+    s.Version = 3;
+    return s;
+}
+
+TEST(AboutThisSkin, CaptionsAndPlaceholdersBeforeShow)
+{
+    QTemporaryDir dir;
+    auto* frm = new TfrmAboutThisSkin(SampleSkin(), dir.path(), [](const QString&) {});
+    EXPECT_EQ(frm->windowTitle(), QStringLiteral("关于此皮肤"));
+    EXPECT_EQ(frm->size(), QSize(384, 216));
+    EXPECT_EQ(frm->ProductName->text(), QStringLiteral("关于此皮肤"));
+    EXPECT_EQ(frm->Label1->text(), QStringLiteral("名称:"));
+    EXPECT_EQ(frm->Label2->text(), QStringLiteral("作者:"));
+    EXPECT_EQ(frm->Label3->text(), QStringLiteral("描述:"));
+    EXPECT_EQ(frm->Label4->text(), QStringLiteral("联系:"));
+    EXPECT_EQ(frm->Label5->text(), QStringLiteral("网站:"));
+    EXPECT_EQ(frm->Label6->text(), QStringLiteral("版本:"));
+    EXPECT_EQ(frm->cmdOk->text(), QStringLiteral("确定"));
+    EXPECT_TRUE(frm->cmdOk->isDefault());
+    for (QLabel* l : {frm->lblName, frm->lblAuthor, frm->lblDescription, frm->lblContact, frm->lblWebSite, frm->lblVersion})
+        EXPECT_EQ(l->text(), QStringLiteral("---"));
+    delete frm;
+}
+
+TEST(AboutThisSkin, ShowFillsTheFields)
+{
+    QTemporaryDir dir;
+    QPointer<TfrmAboutThisSkin> frm = new TfrmAboutThisSkin(SampleSkin(), dir.path(), [](const QString&) {});
+    frm->show();
+    EXPECT_EQ(frm->lblName->text(), QStringLiteral("环形"));
+    EXPECT_EQ(frm->lblAuthor->text(), QStringLiteral("张三"));
+    EXPECT_EQ(frm->lblDescription->text(), QStringLiteral("一个圆环皮肤"));
+    EXPECT_EQ(frm->lblContact->text(), QStringLiteral("zhang@example.com"));
+    EXPECT_EQ(frm->lblWebSite->text(), QStringLiteral("https://example.com/ring"));
+    EXPECT_EQ(frm->lblVersion->text(), QStringLiteral("3"));
+    frm->cmdOk->click();
+    Flush();
+    EXPECT_TRUE(frm.isNull());
+}
+
+TEST(AboutThisSkin, DefaultsOfASkinWithoutGeneralSection)
+{
+    QTemporaryDir dir;
+    TSkinAbout s;
+    s.SkinName = QStringLiteral("未命名");
+    s.Author = QStringLiteral("未知");
+    auto* frm = new TfrmAboutThisSkin(s, dir.path(), [](const QString&) {});
+    frm->show();
+    EXPECT_EQ(frm->lblVersion->text(), QStringLiteral("1"));
+    EXPECT_EQ(frm->lblDescription->text(), QString());
+    delete frm;
+}
+
+TEST(AboutThisSkin, LinksGoToTheOpenerWithPressedCursor)
+{
+    struct Case { QString contact; QString web; QString mail; };
+    const Case cases[] = {
+        {"zhang@example.com", "https://example.com/ring", "mailto:zhang@example.com"},
+        {"", "", "mailto:"},
+        {"not a mail", "www.example.com", "mailto:not a mail"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        TSkinAbout s = SampleSkin();
+        s.Contact = c.contact;
+        s.WebSite = c.web;
+        QStringList opened;
+        std::vector<int> cursors;
+        auto* frm = new TfrmAboutThisSkin(s, dir.path(), [&](const QString& t) { opened << t; },
+                                          [&](int id) { cursors.push_back(id); });
+        frm->show();
+        QTest::mousePress(frm->lblContact, Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mousePress(frm->lblWebSite, Qt::RightButton, {}, QPoint(1, 1));
+        EXPECT_EQ(opened, (QStringList{c.mail, c.web}));
+        ASSERT_FALSE(cursors.empty());
+        EXPECT_EQ(cursors.back(), TSmallWindowCursor::kDown);
+        cursors.clear();
+        frm->cmdOk->click();
+        EXPECT_EQ(cursors, (std::vector<int>{TSmallWindowCursor::kDown}));
+        Flush();
+    }
+}
+
+TEST(AboutThisSkin, OnlyWebAndMailLinksReachTheDesktop)
+{
+    struct Case { const char* text; const char* url; };
+    const Case cases[] = {
+        {"https://example.com/a", "https://example.com/a"},
+        {"http://example.com", "http://example.com"},
+        {"www.example.com", "http://www.example.com"},
+        {"mailto:a@b.c", "mailto:a@b.c"},
+        {"mailto:", "mailto:"},
+        {"", ""},
+        {"file:///bin/sh", ""},
+        {"/usr/bin/xterm", ""},
+        {"smb://host/share", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkinLinkUrl(QString::fromUtf8(c.text)).toString(), QString::fromUtf8(c.url)) << c.text;
+}
+
+TEST(AboutThisSkin, DecorativePictureIsLoadedWhenPresent)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("img"));
+    QImage jpeg(162, 113, QImage::Format_RGB32);
+    jpeg.fill(Qt::darkCyan);
+    QImageWriter writer(dir.filePath("img/aboutSkin.jpg"), "jpeg");
+    ASSERT_TRUE(writer.write(jpeg)) << writer.errorString().toStdString();
+    auto* frm = new TfrmAboutThisSkin(SampleSkin(), dir.path(), [](const QString&) {});
+    EXPECT_FALSE(frm->Image1->pixmap().isNull());
+    delete frm;
+}
+
+// ---------------------------------------------------------------- JPEG loader
+
+QByteArray QtJpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+TEST(JpegLoader, DecodesWhatQtWrote)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 60));
+    const QImage decoded = LoadJpeg(QtJpeg(image));
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), QSize(40, 30));
+    const QColor c = decoded.pixelColor(20, 15);
+    EXPECT_NEAR(c.red(), 200, 6);
+    EXPECT_NEAR(c.green(), 40, 6);
+    EXPECT_NEAR(c.blue(), 60, 6);
+}
+
+TEST(JpegLoader, DecodesGreyscale)
+{
+    QImage image(16, 16, QImage::Format_Grayscale8);
+    image.fill(128);
+    const QImage decoded = LoadJpeg(QtJpeg(image));
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_NEAR(decoded.pixelColor(8, 8).red(), 128, 4);
+}
+
+TEST(JpegLoader, RefusesBrokenInput)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QByteArray good = QtJpeg(image);
+    struct Case { const char* name; QByteArray bytes; };
+    QByteArray hugeSide = good;
+    // The first SOF0 frame header: FF C0, length, precision, height, width.
+    const int sof = int(hugeSide.indexOf(QByteArray("\xFF\xC0", 2)));
+    ASSERT_GT(sof, 0);
+    hugeSide[sof + 5] = char(0xFF);
+    hugeSide[sof + 6] = char(0xFF);
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray("hello, not a picture")},
+        {"truncated header", good.left(20)},
+        {"huge side", hugeSide},
+        {"zeros", QByteArray(1000, '\0')},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_TRUE(LoadJpeg(c.bytes, &error).isNull()) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+    QString error;
+    EXPECT_TRUE(LoadJpegFile(QStringLiteral("/nonexistent/x.jpg"), &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(JpegLoader, TruncatedDataStillGivesAPictureOrANull)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QByteArray good = QtJpeg(image);
+    // libjpeg pads a cut-off scan with grey; either outcome is fine, a crash is not.
+    const QImage decoded = LoadJpeg(good.left(good.size() / 2));
+    if (!decoded.isNull()) {
+        EXPECT_EQ(decoded.size(), QSize(64, 64));
+    }
+}
+
+} // namespace
