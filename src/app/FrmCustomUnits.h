@@ -1,0 +1,111 @@
+#pragma once
+
+#include "units/FormatSummary.h"
+#include "units/UnitRecord.h"
+
+#include <QDialog>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class ICustomUnitsHost;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class TCursorTable;
+class TMeasurements;
+class TfrmFractionUnits;
+
+// The calibration window: every unit of the catalogue in a grid, where the
+// user names custom units, says how many units make how many degrees, sets
+// their display formats, adds and removes them and picks the unit to use.
+//
+// The grid is the working copy: nothing reaches the catalogue before the
+// user confirms, so cancelling (the button, Esc, closing the window) leaves
+// the catalogue and its files exactly as they were.
+class TfrmCustomUnits : public QDialog {
+    Q_OBJECT
+
+public:
+    // units must outlive the dialog; host and cursors may be null.
+    TfrmCustomUnits(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors = nullptr,
+                    QWidget* parent = nullptr);
+    ~TfrmCustomUnits() override;
+
+    // Creates the dialog, shows it modally and frees it; true when confirmed.
+    static bool Execute(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors, QWidget* parent);
+
+    // Column headings and widths, and the grid's row for each unit.
+    void updateFields();
+
+    // cmdRemoveUnit is enabled exactly on a custom unit's row other than the
+    // first custom unit's.
+    void UpdateRemoveButton();
+
+    // The in-place editor opened on a cell: its text is the last accepted one.
+    void gridUnitsGetEditText(int col, int row, const QString& text);
+    // The editor's text changed. In the factor columns a text that is neither
+    // empty nor a finite number is refused: a beep, and the last accepted
+    // text is put back (returned). Other columns take any text.
+    QString gridUnitsSetEditText(int col, int row, const QString& value);
+    // The grid's click: the current cell moved, or a mouse click was
+    // released or doubled. A click on the cell clicked last time, when it is
+    // a format cell, opens the unit format dialog.
+    void gridUnitsClick();
+    void cmdAddUnitClick();
+    void cmdRemoveUnitClick();
+    void cmdOkClick();
+
+    // Writes a format into column 3 of the current row (the format dialog's
+    // confirmation).
+    void SetCurrentRowFormat(const TUnitFormatFields& fields);
+
+    // How the format dialog is run; by default modally (exec). Tests replace
+    // it to drive the dialog without a nested event loop.
+    using FormatDialogRunner = std::function<int(TfrmFractionUnits&)>;
+    void SetFormatDialogRunner(FormatDialogRunner runner) { m_runFormatDialog = std::move(runner); }
+    // The beep of a refused keystroke; QApplication::beep by default.
+    void SetBeep(std::function<void()> beep) { m_beep = std::move(beep); }
+
+    QTableWidget* gridUnits = nullptr;
+    QPushButton* cmdAddUnit = nullptr;
+    QPushButton* cmdRemoveUnit = nullptr;
+    QPushButton* cmdOk = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QLabel* lblHelp = nullptr;
+
+    // The grid's number of unit rows and the row of a catalogue index.
+    int UnitRows() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class TUnitsGridDelegate;
+    void fillRow(int row, const UnitRecord& unit, int originalIndex);
+    void setRowFlags(int row, bool builtIn);
+    bool isBuiltInRow(int row) const;
+    QString cellText(int row, int col) const;
+    UnitRecord confirmedUnit(int row) const;
+    void editorOpened(QLineEdit* editor, int col, int row);
+
+    TMeasurements& m_units;
+    ICustomUnitsHost* m_host;
+    TCursorTable* m_cursors;
+    // The catalogue as it was when the dialog opened: cells left as shown
+    // keep their exact values (factors beyond 15 digits, formats beyond one
+    // digit), which the texts alone could not carry.
+    std::vector<UnitRecord> m_original;
+    int m_lockedCount = 0;
+    QString m_lastAcceptedText;
+    QPoint m_lastClickCell{-1, -1};   // (column, row), none at first
+    QPointer<QLineEdit> m_editor;
+    QPersistentModelIndex m_editorIndex;
+    FormatDialogRunner m_runFormatDialog;
+    std::function<void()> m_beep;
+};
