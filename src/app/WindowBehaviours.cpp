@@ -1,0 +1,131 @@
+#include "app/WindowBehaviours.h"
+
+#include "app/TrayBehaviour.h"
+#include "app/WebLink.h"
+#include "platform/KelvaroRegistry.h"
+#include "platform/QuestionService.h"
+#include "platform/ShellService.h"
+#include "settings/DexelOptions.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+const QString& TWindowBehaviours::MagnifierTitle()
+{
+    static const QString text = QStringLiteral("Kelvaro放大镜");
+    return text;
+}
+
+const QString& TWindowBehaviours::MagnifierOffer()
+{
+    static const QString text = QStringLiteral("未安装免费的Kelvaro放大镜. 你想下载它吗?");
+    return text;
+}
+
+TWindowBehaviours::TWindowBehaviours(IWindowBehaviourHost& host, TDexelOptions& options, TTrayBehaviour& tray,
+                                     IKelvaroRegistry& registry, IShellService& shell, IQuestionService& questions)
+    : m_host(host)
+    , m_options(options)
+    , m_tray(tray)
+    , m_registry(registry)
+    , m_shell(shell)
+    , m_questions(questions)
+{
+    m_tray.SetRestoreHandler([this] { RestoreFromTray(); });
+}
+
+bool TWindowBehaviours::FormClose()
+{
+    if (QuitOnClose) return true;
+    HideToTray();
+    return false;
+}
+
+void TWindowBehaviours::HideOrClose()
+{
+    // Hiding into a tray the desktop does not have would leave the program
+    // out of reach, so then the close control ends it.
+    QuitOnClose = !(m_options.SystemTrayIcon && m_options.RightClickMenu && m_tray.Available());
+    m_host.CloseWindow();
+    QuitOnClose = true;
+}
+
+void TWindowBehaviours::CloseForGood()
+{
+    QuitOnClose = true;
+    m_host.CloseWindow();
+}
+
+void TWindowBehaviours::HideAtStart()
+{
+    QuitOnClose = false;
+    m_host.CloseWindow();
+    QuitOnClose = true;
+}
+
+void TWindowBehaviours::WindowMinimised()
+{
+    HideToTray();
+}
+
+void TWindowBehaviours::HideToTray()
+{
+    // Without a tray the window stays where the user can reach it.
+    if (!m_tray.Available()) return;
+    m_host.HideWindow();
+    m_tray.ShowGrey();
+    m_hidden = true;
+    m_tray.SetHidden(true);
+    m_tray.ShowBalloonOnce();
+}
+
+void TWindowBehaviours::RestoreFromTray()
+{
+    m_tray.ShowColour();
+    m_host.ShowWindow();
+    m_hidden = false;
+    m_tray.SetHidden(false);
+    m_host.ResetCloseControl();
+    m_host.MarkSceneDirty();
+}
+
+void TWindowBehaviours::SetStayOnTop(bool on)
+{
+    m_options.StayOnTop = on;
+    m_options.Save();
+    ApplyStayOnTop();
+    m_host.MarkSceneDirty();
+}
+
+void TWindowBehaviours::ApplyStayOnTop()
+{
+    m_host.ApplyStayOnTop();
+}
+
+void TWindowBehaviours::SetOpacityPercent(int p)
+{
+    m_options.Transparency = 100 - std::clamp(p, 0, 100);
+    m_host.RebuildLayers();
+}
+
+int TWindowBehaviours::OpacityPercent() const
+{
+    return 100 - std::clamp(m_options.Transparency, 0, 100);
+}
+
+bool TWindowBehaviours::OpenWebLink(const QString& action)
+{
+    const QString address = WebLinkAddress(kMakerSite, m_registry.WebLinkValues(), action);
+    if (address.isEmpty()) return false;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    return m_shell.OpenUrl(url);
+}
+
+void TWindowBehaviours::LaunchMagnifier()
+{
+    const QString path = m_registry.MagnifierPath();
+    if (!path.isEmpty() && m_shell.OpenPath(path)) return;
+    if (m_questions.AskYesNo(MagnifierTitle(), MagnifierOffer())) OpenWebLink(QStringLiteral("getmagnifier"));
+}
