@@ -1,0 +1,314 @@
+#include "BehaviourFakes.h"
+
+#include "app/TrayBehaviour.h"
+#include "app/WindowBehaviours.h"
+#include "protractor/SceneGeometry.h"
+#include "settings/DexelOptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A window that closes as the protractor window does: its close event asks
+// the behaviours whether to end or to hide.
+struct FakeWindow : IWindowBehaviourHost {
+    TWindowBehaviours* behaviours = nullptr;
+    bool shown = true;
+    bool ended = false;
+    int hides = 0, showings = 0, stayOnTops = 0, rebuilds = 0, closeResets = 0, dirty = 0;
+
+    void HideWindow() override
+    {
+        shown = false;
+        ++hides;
+    }
+    void ShowWindow() override
+    {
+        shown = true;
+        ++showings;
+    }
+    void CloseWindow() override
+    {
+        if (behaviours->FormClose()) ended = true;
+    }
+    void ApplyStayOnTop() override { ++stayOnTops; }
+    void RebuildLayers() override { ++rebuilds; }
+    void ResetCloseControl() override { ++closeResets; }
+    void MarkSceneDirty() override { ++dirty; }
+};
+
+// A program folder with both tray pictures, an options file and the fakes.
+struct Rig {
+    QTemporaryDir dir;
+    std::unique_ptr<TDexelOptions> options;
+    QMenu menu;
+    FakeTrayIcon icon;
+    FakeRegistry registry;
+    FakeShell shell;
+    FakeQuestions questions;
+    FakeWindow window;
+    std::unique_ptr<TTrayBehaviour> tray;
+    std::unique_ptr<TWindowBehaviours> behaviours;
+
+    explicit Rig(bool systemTrayIcon = true, bool rightClickMenu = true, bool withIcons = true)
+    {
+        if (withIcons) {
+            writeIcon(QStringLiteral("AppTray.ico"), Qt::blue);
+            writeIcon(QStringLiteral("AppTrayGray.ico"), Qt::gray);
+        }
+        options = std::make_unique<TDexelOptions>(iniPath());
+        options->SystemTrayIcon = systemTrayIcon;
+        options->RightClickMenu = rightClickMenu;
+        tray = std::make_unique<TTrayBehaviour>(icon, *options, dir.path(), &menu);
+        behaviours = std::make_unique<TWindowBehaviours>(window, *options, *tray, registry, shell, questions);
+        window.behaviours = behaviours.get();
+    }
+    QString iniPath() const { return dir.filePath(QStringLiteral("Gyrolan.ini")); }
+    void writeIcon(const QString& name, QColor colour)
+    {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        image.save(dir.filePath(name), "ICO");
+    }
+    // The colour at the centre of the icon last given to the tray.
+    QColor lastIconColour() const
+    {
+        return icon.icons.last().pixmap(16, 16).toImage().pixelColor(8, 8);
+    }
+};
+
+struct CloseCase {
+    bool systemTrayIcon;
+    bool rightClickMenu;
+    bool trayAvailable;
+    bool hides;
+};
+
+class HideOrCloseTest : public ::testing::TestWithParam<CloseCase> {};
+
+const CloseCase kCloseCases[] = {
+    {true, true, true, true},
+    {false, true, true, false},
+    {true, false, true, false},
+    {false, false, true, false},
+    // No tray on the desktop: hiding would leave the program out of reach.
+    {true, true, false, false},
+};
+
+} // namespace
+
+TEST_P(HideOrCloseTest, HidesOnlyWithBothOptionsAndATray)
+{
+    const CloseCase& c = GetParam();
+    Rig rig(c.systemTrayIcon, c.rightClickMenu);
+    rig.icon.available = c.trayAvailable;
+    rig.behaviours->HideOrClose();
+    EXPECT_EQ(rig.window.ended, !c.hides);
+    EXPECT_EQ(rig.behaviours->HiddenInTray(), c.hides);
+    EXPECT_EQ(rig.window.shown, !c.hides);
+    EXPECT_TRUE(rig.behaviours->QuitOnClose);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HideOrCloseTest, ::testing::ValuesIn(kCloseCases));
+
+TEST(WindowBehaviours, APlainCloseEndsTheProgram)
+{
+    Rig rig;
+    rig.window.CloseWindow();
+    EXPECT_TRUE(rig.window.ended);
+    rig.window.ended = false;
+    rig.behaviours->CloseForGood();
+    EXPECT_TRUE(rig.window.ended);
+}
+
+TEST(WindowBehaviours, AHiddenStartGoesToTheTrayWhateverTheOptions)
+{
+    Rig rig(false, false);
+    rig.behaviours->HideAtStart();
+    EXPECT_FALSE(rig.window.ended);
+    EXPECT_TRUE(rig.behaviours->HiddenInTray());
+    EXPECT_TRUE(rig.behaviours->QuitOnClose);
+    // With "SystemTrayIcon" off the icon ignores the mouse, but a window
+    // hidden in the tray can still be brought back.
+    rig.icon.click(ITrayIcon::Click::Double);
+    EXPECT_FALSE(rig.behaviours->HiddenInTray());
+    EXPECT_TRUE(rig.window.shown);
+}
+
+TEST(WindowBehaviours, HidingTurnsTheIconGreyAndRestoringBackToColour)
+{
+    Rig rig;
+    rig.behaviours->HideOrClose();
+    EXPECT_EQ(rig.window.hides, 1);
+    EXPECT_EQ(rig.lastIconColour(), QColor(Qt::gray));
+    rig.icon.click(ITrayIcon::Click::Double);
+    EXPECT_EQ(rig.window.showings, 1);
+    EXPECT_EQ(rig.lastIconColour(), QColor(Qt::blue));
+    EXPECT_EQ(rig.window.closeResets, 1);
+    EXPECT_EQ(rig.window.dirty, 1);
+    EXPECT_FALSE(rig.behaviours->HiddenInTray());
+}
+
+TEST(WindowBehaviours, MissingPicturesKeepThePreviousOneAndStillHide)
+{
+    Rig rig(true, true, false);
+    const qsizetype before = rig.icon.icons.size();
+    ASSERT_GE(before, 1);   // a stand-in picture, so the tray is never empty
+    EXPECT_FALSE(rig.icon.icons.last().isNull());
+    rig.behaviours->HideToTray();
+    EXPECT_EQ(rig.icon.icons.size(), before);
+    EXPECT_TRUE(rig.behaviours->HiddenInTray());
+    rig.behaviours->RestoreFromTray();
+    EXPECT_EQ(rig.icon.icons.size(), before);
+    EXPECT_TRUE(rig.window.shown);
+}
+
+TEST(WindowBehaviours, TheBalloonShowsOnceInTheLifeOfTheOptionsFile)
+{
+    {
+        Rig rig;
+        rig.behaviours->HideToTray();
+        ASSERT_EQ(rig.icon.balloons.size(), 1);
+        EXPECT_EQ(rig.icon.balloons[0].title, QStringLiteral("Gyrolan仍在运行"));
+        EXPECT_EQ(rig.icon.balloons[0].text, QStringLiteral("点击此图标显示Gyrolan"));
+        EXPECT_EQ(rig.icon.balloons[0].ms, 30000);
+        EXPECT_FALSE(rig.options->ShowMinimizeBalloon);
+        rig.behaviours->RestoreFromTray();
+        rig.behaviours->HideToTray();
+        EXPECT_EQ(rig.icon.balloons.size(), 1);
+        // Saved: a new options object over the same file has it off.
+        EXPECT_FALSE(TDexelOptions(rig.iniPath()).ShowMinimizeBalloon);
+    }
+}
+
+TEST(WindowBehaviours, MinimisingHidesToTheTray)
+{
+    Rig rig;
+    rig.behaviours->WindowMinimised();
+    EXPECT_TRUE(rig.behaviours->HiddenInTray());
+    EXPECT_FALSE(rig.window.ended);
+}
+
+TEST(WindowBehaviours, StayOnTopIsStoredSavedAndApplied)
+{
+    Rig rig;
+    rig.behaviours->SetStayOnTop(false);
+    EXPECT_FALSE(rig.options->StayOnTop);
+    EXPECT_FALSE(TDexelOptions(rig.iniPath()).StayOnTop);
+    EXPECT_EQ(rig.window.stayOnTops, 1);
+    EXPECT_EQ(rig.window.dirty, 1);
+    rig.behaviours->ApplyStayOnTop();
+    EXPECT_EQ(rig.window.stayOnTops, 2);
+}
+
+namespace {
+
+struct OpacityCase {
+    int percent;
+    int transparency;  // stored
+    int factor;        // active window
+};
+
+const OpacityCase kOpacityCases[] = {
+    {100, 0, 255}, {90, 10, 230}, {50, 50, 128}, {10, 90, 26}, {0, 100, 0},
+    // Outside 0..100 is taken within it.
+    {150, 0, 255}, {-20, 100, 0},
+};
+
+class OpacityTest : public ::testing::TestWithParam<OpacityCase> {};
+
+} // namespace
+
+TEST_P(OpacityTest, PercentBecomesTransparencyAndFactor)
+{
+    const OpacityCase& c = GetParam();
+    Rig rig;
+    rig.behaviours->SetOpacityPercent(c.percent);
+    EXPECT_EQ(rig.options->Transparency, c.transparency);
+    EXPECT_EQ(OpacityFactorFor(rig.options->Transparency, true), c.factor);
+    EXPECT_EQ(rig.behaviours->OpacityPercent(), 100 - c.transparency);
+    EXPECT_EQ(rig.window.rebuilds, 1);
+    // Not saved until the next save of the options file.
+    EXPECT_EQ(TDexelOptions(rig.iniPath()).Transparency, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpacityTest, ::testing::ValuesIn(kOpacityCases));
+
+TEST(WindowBehaviours, OpacityPercentReadsTheOption)
+{
+    Rig rig;
+    rig.options->Transparency = 30;
+    EXPECT_EQ(rig.behaviours->OpacityPercent(), 70);
+}
+
+TEST(WindowBehaviours, WebLinkOpensTheAddressOrNothing)
+{
+    Rig rig;
+    rig.registry.values.Version = QStringLiteral("4.0");
+    rig.registry.values.AppId = QStringLiteral("7");
+    EXPECT_TRUE(rig.behaviours->OpenWebLink(QStringLiteral("getskins")));
+    ASSERT_EQ(rig.shell.urls.size(), 1);
+    EXPECT_EQ(rig.shell.urls[0].path(), QStringLiteral("/link.asp"));
+    EXPECT_EQ(rig.shell.urls[0].query(), QStringLiteral("app=7&ver=4&minorver=0&action=getskins"));
+
+    rig.registry.values.Version.reset();
+    EXPECT_FALSE(rig.behaviours->OpenWebLink(QString()));
+    EXPECT_EQ(rig.shell.urls.size(), 1);
+}
+
+TEST(WindowBehaviours, MagnifierStartsWhenInstalled)
+{
+    Rig rig;
+    rig.registry.magnifier = QStringLiteral("/opt/magnifier/magnifier");
+    rig.behaviours->LaunchMagnifier();
+    EXPECT_EQ(rig.shell.paths, QStringList{QStringLiteral("/opt/magnifier/magnifier")});
+    EXPECT_TRUE(rig.questions.asked.isEmpty());
+}
+
+namespace {
+
+struct MagnifierCase {
+    const char* path;
+    bool opens;
+    bool yes;
+    bool linkOpened;
+};
+
+const MagnifierCase kMagnifierCases[] = {
+    {"", true, true, true},
+    {"", true, false, false},
+    {"/opt/magnifier/magnifier", false, true, true},
+    {"/opt/magnifier/magnifier", false, false, false},
+};
+
+class MagnifierOfferTest : public ::testing::TestWithParam<MagnifierCase> {};
+
+} // namespace
+
+TEST_P(MagnifierOfferTest, OffersTheDownload)
+{
+    const MagnifierCase& c = GetParam();
+    Rig rig;
+    rig.registry.values.Version = QStringLiteral("4.0");
+    rig.registry.values.AppId = QStringLiteral("7");
+    rig.registry.magnifier = QString::fromUtf8(c.path);
+    rig.shell.pathOpens = c.opens;
+    rig.questions.answer = c.yes;
+    rig.behaviours->LaunchMagnifier();
+    ASSERT_EQ(rig.questions.asked.size(), 1);
+    EXPECT_EQ(rig.questions.asked[0], QStringLiteral("Kelvaro放大镜|未安装免费的Kelvaro放大镜. 你想下载它吗?"));
+    ASSERT_EQ(rig.shell.urls.size(), c.linkOpened ? 1 : 0);
+    if (c.linkOpened) {
+        EXPECT_EQ(rig.shell.urls[0].query(), QStringLiteral("app=7&ver=4&minorver=0&action=getmagnifier"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MagnifierOfferTest, ::testing::ValuesIn(kMagnifierCases));
