@@ -1,10 +1,12 @@
 #include "app/FrmMain.h"
 
+#include "app/FrmCustomUnits.h"
 #include "platform/Autostart.h"
 #include "platform/DesktopGeometry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QDBusConnection>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -54,6 +56,12 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, keyHost);
     IContextMenuHost& menuHost = *this;
     m_menu = std::make_unique<TContextMenu>(*m_options, *m_units, m_state, m_skins, m_programFolder, menuHost);
+    IAutomationHost& automationHost = *this;
+    m_automation = std::make_unique<TKelvaroGyrolan>(automationHost);
+    // No session bus, or another copy already answering: the program simply
+    // is not scriptable this time.
+    m_automation->Publish(QDBusConnection::sessionBus());
+    connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
     setMouseTracking(true);   // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
     m_cursors.load(programFolder);
@@ -120,6 +128,7 @@ void TfrmMain::SaveOnClose()
     m_saved = true;
     m_options->Save();
     m_units->SaveCatalogue();
+    if (m_automation) m_automation->FireOnQuit();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -284,10 +293,20 @@ bool TfrmMain::Supports(TMenuCommand command) const
 {
     // The other commands' windows are not part of the program yet; their
     // items stay in the menu, greyed.
-    return command == TMenuCommand::RunAtStart;
+    return command == TMenuCommand::RunAtStart || command == TMenuCommand::CustomUnits;
 }
 
-void TfrmMain::ShowCustomUnitsDialog() {}
+void TfrmMain::ShowCustomUnitsDialog()
+{
+    ICustomUnitsHost& host = *this;
+    TfrmCustomUnits::Execute(*m_units, &host, &m_cursors, this);
+}
+
+void TfrmMain::UnitsChanged()
+{
+    m_menu->RebuildUnitsMenu();
+    m_state.SceneDirty = true;
+}
 void TfrmMain::ShowAboutThisSkin() {}
 void TfrmMain::OpenWebLink(const QString&) {}
 void TfrmMain::ShowTransparency() {}
@@ -311,4 +330,56 @@ void TfrmMain::RestoreFromTray()
 bool TfrmMain::HiddenInTray() const
 {
     return !isVisible();
+}
+
+void TfrmMain::SetStayOnTop(bool on)
+{
+    m_menu->SetStayOnTop(on);
+}
+
+int TfrmMain::OpacityPercent() const
+{
+    return 100 - m_options->Transparency;
+}
+
+void TfrmMain::SetOpacityPercent(int percent)
+{
+    m_options->Transparency = 100 - percent;
+    RebuildLayers();
+}
+
+void TfrmMain::SwapAngles()
+{
+    m_menu->SwapAngles();
+}
+
+int TfrmMain::SkinsCount() const
+{
+    return int(m_skins->SkinPaths.size());
+}
+
+int TfrmMain::SelectedSkin() const
+{
+    return m_skins->SelectedIndex;
+}
+
+QString TfrmMain::SkinFolder() const
+{
+    return m_skins->SkinFolder;
+}
+
+QString TfrmMain::SkinName(int index) const
+{
+    return m_skins->SkinNames.value(index);
+}
+
+QString TfrmMain::SkinPath(int index) const
+{
+    return m_skins->SkinPaths.value(index);
+}
+
+QString TfrmMain::SelectSkin(int index)
+{
+    m_menu->SelectSkin(index);
+    return {};
 }

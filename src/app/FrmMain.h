@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/ContextMenu.h"
+#include "app/CustomUnitsHost.h"
+#include "automation/AutomationHost.h"
+#include "automation/AutomationObjects.h"
 #include "app/ContextMenuHost.h"
 #include "platform/CursorTable.h"
 #include "platform/LayeredWindow.h"
@@ -26,7 +29,12 @@
 // and forwards the window system's events to them. State changes only mark
 // the scene dirty; the scene is brought up to date once the event loop has
 // nothing else to do, so a burst of changes costs one redraw.
-class TfrmMain : public TLayeredWindow, private IMouseHost, private IKeyboardHost, private IContextMenuHost {
+class TfrmMain : public TLayeredWindow,
+                 private IMouseHost,
+                 private IKeyboardHost,
+                 private IContextMenuHost,
+                 private IAutomationHost,
+                 private ICustomUnitsHost {
     Q_OBJECT
 
 public:
@@ -102,6 +110,21 @@ private:
     void RestoreFromTray() override;
     bool HiddenInTray() const override;
 
+    // What the automation objects ask of the window.
+    void SetStayOnTop(bool on) override;
+    int OpacityPercent() const override;
+    void SetOpacityPercent(int percent) override;
+    void SwapAngles() override;
+    int SkinsCount() const override;
+    int SelectedSkin() const override;
+    QString SkinFolder() const override;
+    QString SkinName(int index) const override;
+    QString SkinPath(int index) const override;
+    QString SelectSkin(int index) override;
+
+    // The custom units dialog changed the catalogue.
+    void UnitsChanged() override;
+
     QString m_programFolder;
     std::unique_ptr<TDexelOptions> m_options;
     std::unique_ptr<TMeasurements> m_units;
@@ -116,8 +139,9 @@ private:
     std::unique_ptr<TMotionCommands> m_motion;
     std::unique_ptr<TMouseInteraction> m_mouse;
     std::unique_ptr<TKeyboardCommands> m_keyboard;
-    // Last, so that it goes first: it refers to everything above.
+    // Last, so that they go first: they refer to everything above.
     std::unique_ptr<TContextMenu> m_menu;
+    std::unique_ptr<TKelvaroGyrolan> m_automation;
     QMetaObject::Connection m_idleConnection;
     bool m_saved = false;
     bool m_inIdle = false;

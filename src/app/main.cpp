@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/FrmMain.h"
 #include "app/StartUp.h"
+#include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
 #include "platform/DisplayCheck.h"
 #include "platform/QtMessageService.h"
@@ -59,8 +60,17 @@ int main(int argc, char** argv)
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();
 
-    // Packages first, so that the window opens with the skin just installed.
+    // Packages first, so that the window opens with the skin just installed
+    // (also in a start that only registers the automation service).
     InstallSkinPackages(start.SkinPackages, programFolder);
+
+    const TServerSwitches server = ScanServerSwitches(args);
+    QString serverMessage;
+    if (const auto code = RunServerSwitches(server, DefaultServiceFolder(), QCoreApplication::applicationFilePath(),
+                                            &serverMessage)) {
+        if (!serverMessage.isEmpty()) std::fprintf(stderr, "Gyrolan: %s\n", serverMessage.toLocal8Bit().constData());
+        return *code;
+    }
 
     TfrmMain window(programFolder);
     if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong

@@ -42,12 +42,15 @@ void FreshStores(const QString& programFolder)
     QFile::copy(QStringLiteral(GYROLAN_SOURCE_DIR "/data/angles.ini"), QDir(programFolder).filePath("angles.ini"));
 }
 
-// The session's display, and a configuration folder of the test's own, so
-// that no per-user unit store of the machine takes part.
+// The session's display, and configuration and data folders of the test's
+// own, so that no per-user file of the machine takes part or is written.
 QProcessEnvironment ProgramEnvironment(const TXSession& session, const QTemporaryDir& dir)
 {
     QProcessEnvironment env = session.environment();
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    // No session bus: nothing may start one behind the test's back.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
     return env;
 }
 
