@@ -312,3 +312,15 @@ TEST_P(MagnifierOfferTest, OffersTheDownload)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MagnifierOfferTest, ::testing::ValuesIn(kMagnifierCases));
+
+TEST(WindowBehaviours, WithoutATrayTheWindowStaysWhereTheUserCanReachIt)
+{
+    Rig rig;
+    rig.icon.available = false;
+    rig.behaviours->HideAtStart();
+    EXPECT_FALSE(rig.window.ended);
+    EXPECT_TRUE(rig.window.shown);
+    EXPECT_FALSE(rig.behaviours->HiddenInTray());
+    EXPECT_TRUE(rig.icon.balloons.isEmpty());
+    EXPECT_TRUE(rig.options->ShowMinimizeBalloon);
+}
