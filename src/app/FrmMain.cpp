@@ -1,6 +1,9 @@
 #include "app/FrmMain.h"
 
+#include "app/FrmAboutThisSkin.h"
 #include "app/FrmCustomUnits.h"
+#include "app/FrmHelp.h"
+#include "app/FrmTransparency.h"
 #include "platform/Autostart.h"
 #include "platform/DesktopGeometry.h"
 
@@ -286,14 +289,21 @@ void TfrmMain::StartSecondCopy()
 
 void TfrmMain::ShowHelp()
 {
-    // The help window is not part of the program yet.
+    (new TAboutBox(m_programFolder, [this](int id) { ShowScreenWideCursor(id); }))->show();
 }
 
 bool TfrmMain::Supports(TMenuCommand command) const
 {
     // The other commands' windows are not part of the program yet; their
     // items stay in the menu, greyed.
-    return command == TMenuCommand::RunAtStart || command == TMenuCommand::CustomUnits;
+    switch (command) {
+    case TMenuCommand::RunAtStart:
+    case TMenuCommand::CustomUnits:
+    case TMenuCommand::Help:
+    case TMenuCommand::Transparency:
+    case TMenuCommand::AboutThisSkin: return true;
+    default: return false;
+    }
 }
 
 void TfrmMain::ShowCustomUnitsDialog()
@@ -307,9 +317,27 @@ void TfrmMain::UnitsChanged()
     m_menu->RebuildUnitsMenu();
     m_state.SceneDirty = true;
 }
-void TfrmMain::ShowAboutThisSkin() {}
+void TfrmMain::ShowScreenWideCursor(int id)
+{
+    m_cursors.showScreenWide(id);
+}
+
+void TfrmMain::ShowAboutThisSkin()
+{
+    if (!m_skins->CurrentSkin) return;
+    auto* dialog = new TfrmAboutThisSkin(TSkinAbout::FromSkin(*m_skins->CurrentSkin), m_programFolder, OpenSkinLink,
+                                         [this](int id) { ShowScreenWideCursor(id); }, this);
+    dialog->exec();   // frees itself when closed
+}
 void TfrmMain::OpenWebLink(const QString&) {}
-void TfrmMain::ShowTransparency() {}
+void TfrmMain::ShowTransparency()
+{
+    if (!m_transparency)
+        m_transparency = std::make_unique<TfrmTransparency>(
+            *m_options, [this](int percent) { SetOpacityPercent(percent); }, [this](int id) { ShowScreenWideCursor(id); },
+            this);
+    m_transparency->Execute();
+}
 void TfrmMain::LaunchMagnifier() {}
 
 void TfrmMain::SetRunAtStart(bool on)
@@ -345,7 +373,9 @@ int TfrmMain::OpacityPercent() const
 void TfrmMain::SetOpacityPercent(int percent)
 {
     m_options->Transparency = 100 - percent;
-    RebuildLayers();
+    // The opacity is applied when presenting: a redraw is enough, no need to
+    // rebuild the layers (the transparency slider calls this at every step).
+    m_state.SceneDirty = true;
 }
 
 void TfrmMain::SwapAngles()

@@ -49,6 +49,8 @@ public:
     void IdleUpdate();
     // Saves the options and the unit catalogue, once, as a real close does.
     void SaveOnClose();
+    // The maker's link page; an empty action is the home page.
+    void OpenWebLink(const QString& action) override;
 
     TProtractorState& State() { return m_state; }
     TDexelOptions& Options() { return *m_options; }
@@ -101,7 +103,6 @@ private:
     bool Supports(TMenuCommand command) const override;
     void ShowCustomUnitsDialog() override;
     void ShowAboutThisSkin() override;
-    void OpenWebLink(const QString& action) override;
     void ShowTransparency() override;
     void LaunchMagnifier() override;
     void SetRunAtStart(bool on) override;
@@ -125,6 +126,9 @@ private:
     // The custom units dialog changed the catalogue.
     void UnitsChanged() override;
 
+    // The small windows show the program's pointer cursors screen-wide.
+    void ShowScreenWideCursor(int id);
+
     QString m_programFolder;
     std::unique_ptr<TDexelOptions> m_options;
     std::unique_ptr<TMeasurements> m_units;
@@ -142,6 +146,7 @@ private:
     // Last, so that they go first: they refer to everything above.
     std::unique_ptr<TContextMenu> m_menu;
     std::unique_ptr<TKelvaroGyrolan> m_automation;
+    std::unique_ptr<class TfrmTransparency> m_transparency;
     QMetaObject::Connection m_idleConnection;
     bool m_saved = false;
     bool m_inIdle = false;

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/FrmMain.h"
+#include "app/FrmSplash.h"
 #include "app/StartUp.h"
 #include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
@@ -8,6 +9,7 @@
 #include "platform/UnixSignals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -72,7 +74,18 @@ int main(int argc, char** argv)
         return *code;
     }
 
+    // The splash shows while the protractor loads, unless the start is
+    // hidden, the user turned it off, or a script started the program.
+    TfrmMain* windowForLink = nullptr;
+    if (!start.StartMinimised && !server.StartedForClient
+        && !TDexelOptions(QDir(programFolder).filePath(QStringLiteral("Gyrolan.ini"))).HideSplash) {
+        (new TfrmSplash(programFolder, [&windowForLink] {
+            if (windowForLink) windowForLink->OpenWebLink({});
+        }))->ShowAndPaint();
+    }
+
     TfrmMain window(programFolder);
+    windowForLink = &window;
     if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong
     window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);

@@ -37,7 +37,11 @@ bool CopyFolder(const QString& from, const QString& to)
 // from the shipped ones.
 void FreshStores(const QString& programFolder)
 {
+    // A first start in every respect but the splash, which would cover the
+    // protractor for its first seconds.
     QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+    QFile options(QDir(programFolder).filePath("Gyrolan.ini"));
+    if (options.open(QIODevice::WriteOnly)) options.write("[Options]\nHideSplash=1\n");
     QFile::remove(QDir(programFolder).filePath("angles.ini"));
     QFile::copy(QStringLiteral(GYROLAN_SOURCE_DIR "/data/angles.ini"), QDir(programFolder).filePath("angles.ini"));
 }
