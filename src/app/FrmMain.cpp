@@ -8,6 +8,7 @@
 #include "platform/DesktopGeometry.h"
 
 #include <QAbstractEventDispatcher>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QDBusConnection>
 #include <QCoreApplication>
@@ -59,6 +60,11 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, keyHost);
     IContextMenuHost& menuHost = *this;
     m_menu = std::make_unique<TContextMenu>(*m_options, *m_units, m_state, m_skins, m_programFolder, menuHost);
+    m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, *m_options, m_programFolder, m_menu.get());
+    IWindowBehaviourHost& behaviourHost = *this;
+    m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, *m_options, *m_tray, m_registry, m_shell, m_questions);
+    // The tray's tooltip is the measurement line the title carries.
+    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { m_tray->SetToolTip(title); });
     IAutomationHost& automationHost = *this;
     m_automation = std::make_unique<TKelvaroGyrolan>(automationHost);
     // No session bus, or another copy already answering: the program simply
@@ -136,6 +142,11 @@ void TfrmMain::SaveOnClose()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    // Closing may only hide the window to the tray.
+    if (!m_behaviours->FormClose()) {
+        event->ignore();
+        return;
+    }
     SaveOnClose();
     event->accept();
     QCoreApplication::quit();
@@ -216,7 +227,7 @@ void TfrmMain::StopMotion()
 
 void TfrmMain::HideOrClose()
 {
-    close();
+    m_behaviours->HideOrClose();
 }
 
 void TfrmMain::ShowContextMenu(const QPoint& at)
@@ -273,13 +284,12 @@ void TfrmMain::SetLinkAngles(bool on)
 
 void TfrmMain::CloseWindow()
 {
-    // After the key event has been handled, not from inside it.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    close();
 }
 
 void TfrmMain::HideToTray()
 {
-    // There is no tray icon to hide to yet.
+    m_behaviours->HideToTray();
 }
 
 void TfrmMain::StartSecondCopy()
@@ -301,7 +311,10 @@ bool TfrmMain::Supports(TMenuCommand command) const
     case TMenuCommand::CustomUnits:
     case TMenuCommand::Help:
     case TMenuCommand::Transparency:
-    case TMenuCommand::AboutThisSkin: return true;
+    case TMenuCommand::AboutThisSkin:
+    case TMenuCommand::MoreSkins:
+    case TMenuCommand::WebSite:
+    case TMenuCommand::Magnifier: return true;
     default: return false;
     }
 }
@@ -329,7 +342,10 @@ void TfrmMain::ShowAboutThisSkin()
                                          [this](int id) { ShowScreenWideCursor(id); }, this);
     dialog->exec();   // frees itself when closed
 }
-void TfrmMain::OpenWebLink(const QString&) {}
+void TfrmMain::OpenWebLink(const QString& action)
+{
+    m_behaviours->OpenWebLink(action);
+}
 void TfrmMain::ShowTransparency()
 {
     if (!m_transparency)
@@ -338,7 +354,10 @@ void TfrmMain::ShowTransparency()
             this);
     m_transparency->Execute();
 }
-void TfrmMain::LaunchMagnifier() {}
+void TfrmMain::LaunchMagnifier()
+{
+    m_behaviours->LaunchMagnifier();
+}
 
 void TfrmMain::SetRunAtStart(bool on)
 {
@@ -347,17 +366,52 @@ void TfrmMain::SetRunAtStart(bool on)
 
 void TfrmMain::CloseForGood()
 {
-    CloseWindow();
+    m_behaviours->CloseForGood();
 }
 
 void TfrmMain::RestoreFromTray()
 {
-    show();
+    m_behaviours->RestoreFromTray();
 }
 
 bool TfrmMain::HiddenInTray() const
 {
-    return !isVisible();
+    // The menu asks while it is being built, before the behaviours exist.
+    return m_behaviours && m_behaviours->HiddenInTray();
+}
+
+void TfrmMain::FinishHiddenStart()
+{
+    m_behaviours->HideAtStart();
+}
+
+void TfrmMain::HideWindow()
+{
+    hide();
+}
+
+void TfrmMain::ShowWindow()
+{
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::ResetCloseControl()
+{
+    m_mouse->ResetControl(TSkinControl::CloseRect);
+}
+
+void TfrmMain::MarkSceneDirty()
+{
+    m_state.SceneDirty = true;
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) m_behaviours->WindowMinimised();
+    TLayeredWindow::changeEvent(event);
 }
 
 void TfrmMain::SetStayOnTop(bool on)
@@ -372,7 +426,7 @@ int TfrmMain::OpacityPercent() const
 
 void TfrmMain::SetOpacityPercent(int percent)
 {
-    m_options->Transparency = 100 - percent;
+    m_options->Transparency = 100 - std::clamp(percent, 0, 100);
     // The opacity is applied when presenting: a redraw is enough, no need to
     // rebuild the layers (the transparency slider calls this at every step).
     m_state.SceneDirty = true;

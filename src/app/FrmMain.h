@@ -2,6 +2,12 @@
 
 #include "app/ContextMenu.h"
 #include "app/CustomUnitsHost.h"
+#include "app/TrayBehaviour.h"
+#include "app/WindowBehaviours.h"
+#include "platform/KelvaroRegistry.h"
+#include "platform/QuestionService.h"
+#include "platform/ShellService.h"
+#include "platform/TrayIcon.h"
 #include "automation/AutomationHost.h"
 #include "automation/AutomationObjects.h"
 #include "app/ContextMenuHost.h"
@@ -34,7 +40,8 @@ class TfrmMain : public TLayeredWindow,
                  private IKeyboardHost,
                  private IContextMenuHost,
                  private IAutomationHost,
-                 private ICustomUnitsHost {
+                 private ICustomUnitsHost,
+                 private IWindowBehaviourHost {
     Q_OBJECT
 
 public:
@@ -49,6 +56,9 @@ public:
     void IdleUpdate();
     // Saves the options and the unit catalogue, once, as a real close does.
     void SaveOnClose();
+    // The end of a hidden start ("/m"): the window goes to the tray once the
+    // event loop runs.
+    void FinishHiddenStart();
     // The maker's link page; an empty action is the home page.
     void OpenWebLink(const QString& action) override;
 
@@ -73,6 +83,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What the mouse logic asks of the window.
@@ -126,6 +137,12 @@ private:
     // The custom units dialog changed the catalogue.
     void UnitsChanged() override;
 
+    // What the window behaviours ask of the window.
+    void HideWindow() override;
+    void ShowWindow() override;
+    void ResetCloseControl() override;
+    void MarkSceneDirty() override;
+
     // The small windows show the program's pointer cursors screen-wide.
     void ShowScreenWideCursor(int id);
 
@@ -147,6 +164,12 @@ private:
     std::unique_ptr<TContextMenu> m_menu;
     std::unique_ptr<TKelvaroGyrolan> m_automation;
     std::unique_ptr<class TfrmTransparency> m_transparency;
+    TQtTrayIcon m_trayIcon;
+    TQtShellService m_shell;
+    TQtQuestionService m_questions;
+    TKelvaroRegistry m_registry;
+    std::unique_ptr<TTrayBehaviour> m_tray;
+    std::unique_ptr<TWindowBehaviours> m_behaviours;
     QMetaObject::Connection m_idleConnection;
     bool m_saved = false;
     bool m_inIdle = false;

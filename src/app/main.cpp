@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
+#include "platform/KelvaroRegistry.h"
 #include "app/StartUp.h"
 #include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -86,9 +88,13 @@ int main(int argc, char** argv)
 
     TfrmMain window(programFolder);
     windowForLink = &window;
+    // Where the program lives, for other programs to find; failures are no concern.
+    kelvaro::RecordInstallPath(QCoreApplication::applicationFilePath());
     if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong
     window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
     window.show();
+    // A hidden start ends in the tray as soon as the event loop runs.
+    if (start.StartMinimised) QTimer::singleShot(1, &window, &TfrmMain::FinishHiddenStart);
     return app.exec();
 }

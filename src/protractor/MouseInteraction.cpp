@@ -308,6 +308,13 @@ void TMouseInteraction::UpdateCursor(TShiftState shift, const QPoint& at, bool p
     m_host.SetCursorId(Cursor);
 }
 
+void TMouseInteraction::ResetControl(TSkinControl control)
+{
+    const TControlLayers& layers = m_scene.ControlLayers(control);
+    SetLayerVisible(layers.Pressed, false);
+    SetLayerVisible(layers.Hover, false);
+}
+
 void TMouseInteraction::NextColour(TArm arm)
 {
     if (!m_skin) return;

@@ -70,6 +70,9 @@ public:
     void UpdateCursor(TShiftState shift, const QPoint& at, bool pressedForm);
     // The arm's colour bar steps to its next colour (kept in the options).
     void NextColour(TArm arm);
+    // Back to the normal look (a control that hid the window must not come
+    // back looking pressed).
+    void ResetControl(TSkinControl control);
 
     int DragMode = -1;
     bool LeftButtonHeld = false;
