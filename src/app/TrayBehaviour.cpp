@@ -49,6 +49,11 @@ TTrayBehaviour::TTrayBehaviour(ITrayIcon& icon, TDexelOptions& options, const QS
     , m_programFolder(programFolder)
     , m_menu(menu)
 {
+    m_pendingMenu.setSingleShot(true);
+    m_pendingMenu.setInterval(QApplication::doubleClickInterval());
+    QObject::connect(&m_pendingMenu, &QTimer::timeout, [this] {
+        if (m_menuOn) m_icon.PopupMenu(m_menu);
+    });
     m_icon.SetClickHandler([this](ITrayIcon::Click click) { Clicked(click); });
     if (!showIcon(false)) m_icon.SetIcon(StandInIcon());
     SetToolTip(QStringLiteral("Gyrolan"));
@@ -93,15 +98,23 @@ void TTrayBehaviour::Clicked(ITrayIcon::Click click)
     switch (click) {
     case ITrayIcon::Click::Left:
         // The left button opens the menu as the right one does.
-        if (m_menuOn) m_icon.PopupMenu(m_menu);
+        if (m_menuOn) m_pendingMenu.start();
         break;
     case ITrayIcon::Click::Right:
         // The tray opens its context menu by itself.
         break;
     case ITrayIcon::Click::Double:
+        m_pendingMenu.stop();
         if ((m_responds || m_hidden) && m_restore) m_restore();
         break;
     }
+}
+
+void TTrayBehaviour::FlushPendingClick()
+{
+    if (!m_pendingMenu.isActive()) return;
+    m_pendingMenu.stop();
+    if (m_menuOn) m_icon.PopupMenu(m_menu);
 }
 
 QString TTrayBehaviour::IconPath(bool grey) const

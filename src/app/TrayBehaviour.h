@@ -3,6 +3,7 @@
 #include "platform/TrayIcon.h"
 
 #include <QIcon>
+#include <QTimer>
 #include <QString>
 
 #include <functional>
@@ -58,6 +59,8 @@ public:
     bool Available() const { return m_icon.Available(); }
     bool RespondsToMouse() const { return m_responds; }
     bool HasMenu() const { return m_menuOn; }
+    // Opens a menu that a left click has left pending, now.
+    void FlushPendingClick();
 
     QString IconPath(bool grey) const;
     // The icons of an .ico file (every size in it); null when none can be read.
@@ -70,6 +73,10 @@ private:
     TDexelOptions& m_options;
     QString m_programFolder;
     QMenu* m_menu;
+    // A left click opens the menu only once no second click has followed,
+    // so that a double click restores the window instead of catching the
+    // menu that the first click opened.
+    QTimer m_pendingMenu;
     QString m_toolTip;
     std::function<void()> m_restore;
     bool m_responds = true;

@@ -52,6 +52,8 @@ TEST_P(TrayMenuTest, MenuAndClicksFollowTheOptions)
     EXPECT_TRUE(icon.visible);
     EXPECT_EQ(icon.menu, c.hasMenu ? &menu : nullptr);
     icon.click(ITrayIcon::Click::Left);
+    EXPECT_TRUE(icon.popups.isEmpty());   // not before a second click could come
+    tray.FlushPendingClick();
     EXPECT_EQ(icon.popups.size(), c.leftPopsMenu ? 1 : 0);
     icon.click(ITrayIcon::Click::Right);
     EXPECT_EQ(icon.popups.size(), c.leftPopsMenu ? 1 : 0);   // the tray opens its own
@@ -60,6 +62,22 @@ TEST_P(TrayMenuTest, MenuAndClicksFollowTheOptions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrayMenuTest, ::testing::ValuesIn(kMenuCases));
+
+TEST(TrayClicks, ADoubleClickRestoresWithoutOpeningTheMenu)
+{
+    QTemporaryDir dir;
+    TDexelOptions options(dir.filePath(QStringLiteral("Gyrolan.ini")));
+    QMenu menu;
+    FakeTrayIcon icon;
+    TTrayBehaviour tray(icon, options, dir.path(), &menu);
+    int restores = 0;
+    tray.SetRestoreHandler([&] { ++restores; });
+    icon.click(ITrayIcon::Click::Left);
+    icon.click(ITrayIcon::Click::Double);
+    tray.FlushPendingClick();
+    EXPECT_TRUE(icon.popups.isEmpty());
+    EXPECT_EQ(restores, 1);
+}
 
 TEST(TrayBehaviour, OptionsAreTakenWhenApplied)
 {
