@@ -307,8 +307,8 @@ void BleedReference(TBitmap32Ex& bitmap)
 
 TEST(BleedTransparent, MatchesAPlainRingSearchOnScatteredPixels)
 {
-    std::uint32_t seed = 12345;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::uint32_t lcg = 12345;
+    auto next = [&] { return lcg = lcg * 1664525u + 1013904223u; };
     for (int round = 0; round < 20; ++round) {
         const int w = 6 + int(next() % 40), h = 6 + int(next() % 40);
         TBitmap32Ex bitmap(w, h);
