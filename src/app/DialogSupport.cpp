@@ -1,5 +1,8 @@
 #include "app/DialogSupport.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
+
 #include "platform/CursorTable.h"
 
 #include <QEvent>
@@ -38,4 +41,19 @@ void CenterOnScreen(QWidget* dialog)
     const QRect area = screen->availableGeometry();
     const QRect frame = dialog->frameGeometry();
     dialog->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+QHBoxLayout* MakeOkCancelRow(QWidget* dialog, QPushButton** ok, QPushButton** cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    *ok = new QPushButton(QStringLiteral("确定"), dialog);
+    (*ok)->setObjectName(QStringLiteral("cmdOk"));
+    *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    (*cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    (*ok)->setAutoDefault(false);
+    (*cancel)->setAutoDefault(false);
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
 }

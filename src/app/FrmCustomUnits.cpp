@@ -171,18 +171,7 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, ICustomUnitsHost* host, T
     gridUnits->viewport()->installEventFilter(this);
     panelLayout->addWidget(gridUnits, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    // Enter belongs to the grid's editor; only Esc acts on the dialog (cancel).
-    cmdOk->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelRow(this, &cmdOk, &cmdCancel));
 
     connect(cmdAddUnit, &QPushButton::clicked, this, [this] { cmdAddUnitClick(); });
     connect(cmdRemoveUnit, &QPushButton::clicked, this, [this] { cmdRemoveUnitClick(); });

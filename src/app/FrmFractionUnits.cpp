@@ -111,18 +111,7 @@ TfrmFractionUnits::TfrmFractionUnits(Confirmed onConfirmed, TCursorTable* cursor
     negLayout->addWidget(chkNegativeAngles);
     layout->addWidget(grpNegative);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    // Esc is the dialog's cancel; Enter does not confirm behind the user's back.
-    cmdOk->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelRow(this, &cmdOk, &cmdCancel));
 
     chkFractionsClick();
     connect(chkFractions, &QCheckBox::toggled, this, [this] { chkFractionsClick(); });

@@ -115,6 +115,23 @@ protected:
         return {};
     }
 
+    // The measurement title once it reads `expected` (within a few seconds),
+    // or the last one seen.
+    QString waitForTitle(const QString& expected)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QString title;
+        while (timer.elapsed() < 5000) {
+            QString error;
+            const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
+            title = out ? QString::fromUtf8(out->trimmed()) : QString();
+            if (title == expected) break;
+            QThread::msleep(100);
+        }
+        return title;
+    }
+
     void click(QPoint at)
     {
         QString error;
@@ -191,16 +208,7 @@ TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
         QThread::msleep(30);
     }
     session.runTool("xdotool", {"mouseup", "1"}, &error);
-    QElapsedTimer timer;
-    timer.start();
-    QString title;
-    while (timer.elapsed() < 5000) {
-        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
-        title = out ? QString::fromUtf8(out->trimmed()) : QString();
-        if (title == QString::fromUtf8("Gyrolan 60 度")) break;
-        QThread::msleep(100);
-    }
-    EXPECT_EQ(title, QString::fromUtf8("Gyrolan 60 度"));
+    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 60 度")), QString::fromUtf8("Gyrolan 60 度"));
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_TRUE(ReadFile(QDir(programFolder).filePath("Gyrolan.ini")).contains("AngleB=60\n"));
@@ -215,16 +223,7 @@ TEST_F(ProgramOnDesktop, TypingANumberSetsTheAngle)
     QString error;
     ASSERT_TRUE(session.runTool("xdotool", {"type", "--delay", "30", "72.5"}, &error)) << error.toStdString();
     ASSERT_TRUE(session.runTool("xdotool", {"key", "Return"}, &error)) << error.toStdString();
-    QElapsedTimer timer;
-    timer.start();
-    QString title;
-    while (timer.elapsed() < 5000) {
-        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
-        title = out ? QString::fromUtf8(out->trimmed()) : QString();
-        if (title == QString::fromUtf8("Gyrolan 72.5 度")) break;
-        QThread::msleep(100);
-    }
-    EXPECT_EQ(title, QString::fromUtf8("Gyrolan 72.5 度"));
+    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 72.5 度")), QString::fromUtf8("Gyrolan 72.5 度"));
 }
 
 TEST_F(ProgramOnDesktop, TerminationSavesTheOptions)
