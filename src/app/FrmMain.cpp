@@ -5,6 +5,7 @@
 #include "app/FrmHelp.h"
 #include "app/FrmTransparency.h"
 #include "platform/Autostart.h"
+#include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
 
 #include <QAbstractEventDispatcher>
@@ -464,6 +465,10 @@ QString TfrmMain::SkinPath(int index) const
 
 QString TfrmMain::SelectSkin(int index)
 {
+    const int before = m_skins->SelectedIndex;
     m_menu->SelectSkin(index);
+    // A different skin of the list that did not become current failed to load.
+    if (index >= 0 && index < SkinsCount() && index != before && m_skins->SelectedIndex != index)
+        return SkinProblemText();
     return {};
 }
