@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-QFont MakeQFont(const TTextFont& font)
+namespace {
+
+QFont BuildQFont(const TTextFont& font)
 {
     QFont f(font.Face);
     f.setBold(font.Bold);
@@ -32,6 +34,23 @@ QFont MakeQFont(const TTextFont& font)
     }
     f.setPixelSize(std::clamp(em, 1, maxPixels));
     return f;
+}
+
+} // namespace
+
+QFont MakeQFont(const TTextFont& font)
+{
+    // The text box asks for the same font twice at every redraw (measure,
+    // then draw); measuring the face's proportions each time is wasted work.
+    static TTextFont lastFont;
+    static QFont lastQFont;
+    static bool built = false;
+    if (!built || !(font == lastFont)) {
+        lastQFont = BuildQFont(font);
+        lastFont = font;
+        built = true;
+    }
+    return lastQFont;
 }
 
 int TBitmap32Ex::TextWidth(const QString& text) const
