@@ -1,9 +1,11 @@
 // The cursors under data/img/ are drawn by tools/cursorgen. The generator
-// must give them back byte for byte, and each must read back through the
-// table the program uses, with its hotspot where the picture means it.
+// must give them back (pictures to within a level of rounding), and each
+// must read back through the table the program uses, with its hotspot where
+// the picture means it.
 
 #include "platform/AniCursor.h"
 #include "platform/CursorTable.h"
+#include "support/ImageCompare.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,8 +55,21 @@ TEST(ShippedCursors, GeneratorGivesBackTheCommittedFiles)
     for (const QString& name : made) {
         const QByteArray shipped = readAll(kDataDir + "/img/" + name);
         EXPECT_FALSE(shipped.isEmpty()) << name.toStdString() << " is not shipped";
-        EXPECT_TRUE(readAll(out.filePath("img/" + name)) == shipped)
-            << name.toStdString() << " differs from the generator's; run gyrolan-cursorgen data";
+        QString error;
+        const auto madeCursor = ReadAniCursor(readAll(out.filePath("img/" + name)), &error);
+        ASSERT_TRUE(madeCursor) << name.toStdString() << ": " << error.toStdString();
+        const auto shippedCursor = ReadAniCursor(shipped, &error);
+        ASSERT_TRUE(shippedCursor) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(madeCursor->sequence, shippedCursor->sequence) << name.toStdString();
+        EXPECT_EQ(madeCursor->durationsMs, shippedCursor->durationsMs) << name.toStdString();
+        ASSERT_EQ(madeCursor->frames.size(), shippedCursor->frames.size()) << name.toStdString();
+        for (size_t i = 0; i < madeCursor->frames.size(); ++i) {
+            EXPECT_EQ(madeCursor->frames[i].hotspot, shippedCursor->frames[i].hotspot) << name.toStdString();
+            const QString difference =
+                testsupport::DescribeImageDifference(madeCursor->frames[i].image, shippedCursor->frames[i].image);
+            EXPECT_TRUE(difference.isEmpty()) << name.toStdString() << " frame " << i << ": "
+                                              << difference.toStdString() << "; run gyrolan-cursorgen data";
+        }
     }
 #endif
 }

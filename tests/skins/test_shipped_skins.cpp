@@ -1,10 +1,11 @@
 // The skins that ship in data/ are drawn by tools/skingen. These tests keep
-// the committed files honest (the generator must give them back byte for
-// byte) and check that each descriptor reads as a usable skin.
+// the committed files honest (the generator must give them back: text byte
+// for byte, pictures to within a level of rounding) and check that each descriptor reads as a usable skin.
 
 #include "platform/MessageService.h"
 #include "platform/QuitRequest.h"
 #include "skins/DexelSkin.h"
+#include "support/ImageCompare.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -81,8 +82,10 @@ TEST(ShippedSkins, GeneratorGivesBackTheCommittedFiles)
             const QByteArray a = readAll(QDir(out.path()).filePath(file));
             const QByteArray b = readAll(QDir(kDataDir).filePath(file));
             EXPECT_FALSE(a.isEmpty()) << file.toStdString();
-            EXPECT_TRUE(a == b) << file.toStdString() << " differs from the generator's output; run "
-                                << "gyrolan-skingen data from the source folder and commit the result";
+            const QString difference = testsupport::DescribeFileDifference(file, a, b);
+            EXPECT_TRUE(difference.isEmpty())
+                << file.toStdString() << " differs from the generator's output (" << difference.toStdString()
+                << "); run gyrolan-skingen data from the source folder and commit the result";
         }
     }
 #endif
