@@ -153,6 +153,7 @@ void TMouseInteraction::SrcMouseDown(const QPoint& at, TShiftState shift)
     const int step = shift.Any() ? 10 : 1;
     DragMode = -1;
     m_state.Dragging = false;
+    m_state.DraggedArm.reset();
     PressBaseX = m_state.BaseX;
     PressBaseY = m_state.BaseY;
     PressX = at.x();
@@ -170,6 +171,7 @@ void TMouseInteraction::SrcMouseDown(const QPoint& at, TShiftState shift)
     if (PresentPending) return;
     m_state.Dragging = true;
     DragMode = DragModeFor(FirstLayerAt(at));
+    if (DragMode == 1 || DragMode == 2) m_state.DraggedArm = DragMode == 1 ? TArm::A : TArm::B;
     UpdateCursor(shift, at, true);
 }
 
@@ -332,12 +334,8 @@ void TMouseInteraction::SrcMouseUp(const QPoint& at, TShiftState)
 {
     LeftButtonHeld = false;
     m_host.StopMotion();
-    if (m_state.Dragging) {
-        // A sticky-snapped angle becomes the stored one.
-        m_state.Dragging = false;
-        m_state.AngleA = m_state.ShownAngleA;
-        m_state.AngleB = m_state.ShownAngleB;
-    }
+    // A sticky-snapped angle of the dragged arm becomes the stored one.
+    m_state.EndDrag();
     if (Cursor == CursorId::Grab) {
         Cursor = CursorId::Hand;
     } else if (Cursor == CursorId::Down) {
@@ -367,11 +365,14 @@ void TMouseInteraction::SrcDblClick()
 {
     const THit hit = FirstLayerAt(QPoint(m_state.LastMouseX, m_state.LastMouseY));
     if (hit != THit::None) DragMode = DragModeFor(hit);
-    if (DragMode == 1) {
+    if (DragMode != 1 && DragMode != 2) return;
+    if (DragMode == 1)
         m_state.AngleA = m_state.AngleA == 270.0f ? 0.0f : 270.0f;
-        m_state.SceneDirty = true;
-    } else if (DragMode == 2) {
+    else
         m_state.AngleB = m_state.AngleB == 0.0f ? 270.0f : 0.0f;
-        m_state.SceneDirty = true;
-    }
+    // The second press started a drag of the arm; the preset ends it, so
+    // neither the release nor a twitch before it moves the arm off again.
+    m_state.Dragging = false;
+    m_state.DraggedArm.reset();
+    m_state.SceneDirty = true;
 }

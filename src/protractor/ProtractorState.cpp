@@ -67,13 +67,35 @@ void TProtractorState::UpdateShownAngles()
 {
     ShownAngleA = AngleA;
     ShownAngleB = AngleB;
-    if (!Dragging) return;
+    // Only the arm in the user's hand snaps: a drag of the base or of a
+    // colour bar, and the other arm, keep the angles the user measured.
+    if (!Dragging || !DraggedArm) return;
     const bool sticky = Options && Options->StickyAngle;
     const bool ctrl = Keys && Keys->ctrlDown();
     // Ctrl inverts the option for the length of a drag.
     if (sticky == ctrl) return;
-    ShownAngleA = SnapToSticky(AngleA);
-    ShownAngleB = SnapToSticky(AngleB);
+    const TArm arm = *DraggedArm;
+    const float stored = AngleOf(arm);
+    const float snapped = SnapToSticky(stored);
+    if (arm == TArm::A) ShownAngleA = snapped; else ShownAngleB = snapped;
+    // Linked arms turn together, so the other one follows the snap and the
+    // angle between them stays.
+    if (Options && Options->LinkAngles) {
+        float& other = arm == TArm::A ? ShownAngleB : ShownAngleA;
+        other = float(double(other) + (double(snapped) - double(stored)));
+    }
+}
+
+void TProtractorState::EndDrag()
+{
+    if (!Dragging) return;
+    UpdateShownAngles();
+    Dragging = false;
+    if (DraggedArm) {
+        AngleA = ShownAngleA;
+        AngleB = ShownAngleB;
+    }
+    DraggedArm.reset();
 }
 
 void TProtractorState::MarkChanged()

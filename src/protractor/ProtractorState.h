@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class IKeyState;
 class TDexelOptions;
 
@@ -31,6 +33,9 @@ public:
     bool SceneDirty = false;
     bool Typing = false;
     bool Dragging = false;
+    // The arm a drag of the mouse turns by its slide: the only one that
+    // snaps. None while the base or a colour bar is dragged.
+    std::optional<TArm> DraggedArm;
     int LastMouseX = 0;
     int LastMouseY = 0;
 
@@ -54,6 +59,10 @@ public:
     float AngleOfPoint(float x, float y) const;
     void ClampLengths();
     void UpdateShownAngles();
+    // The end of a drag: the dragged arm keeps the angle it shows (a sticky
+    // snap becomes the stored angle), worked out from its angle as it is
+    // now, so a change made since the last redraw is not undone.
+    void EndDrag();
     void ExtendArm(TArm arm, float delta);
     void DragArm(TArm arm, int x, int y, bool turnOnly, bool extendOnly);
     // The clockwise angle from arm A to arm B less the zero offset, in [0, 360).

@@ -35,13 +35,13 @@ bool CopyFolder(const QString& from, const QString& to)
 
 // A run of the program changes the stores in its folder; every test starts
 // from the shipped ones.
-void FreshStores(const QString& programFolder)
+void FreshStores(const QString& programFolder, const QByteArray& options = {})
 {
     // A first start in every respect but the splash, which would cover the
     // protractor for its first seconds.
     QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
-    QFile options(QDir(programFolder).filePath("Gyrolan.ini"));
-    if (options.open(QIODevice::WriteOnly)) options.write("[Options]\nHideSplash=1\n");
+    QFile file(QDir(programFolder).filePath("Gyrolan.ini"));
+    if (file.open(QIODevice::WriteOnly)) file.write("[Options]\nHideSplash=1\n" + options);
     QFile::remove(QDir(programFolder).filePath("angles.ini"));
     QFile::copy(QStringLiteral(GYROLAN_SOURCE_DIR "/data/angles.ini"), QDir(programFolder).filePath("angles.ini"));
 }
@@ -62,6 +62,14 @@ QString ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A point `length` px from the centre in the direction `degrees` (clockwise
+// on screen), where an arm at that angle can be gripped.
+QPoint Along(double length, double degrees)
+{
+    const double t = degrees * M_PI / 180;
+    return kCentre + QPoint(int(std::lround(length * std::cos(t))), int(std::lround(length * std::sin(t))));
 }
 
 class ProgramOnDesktop : public ::testing::Test {
@@ -130,6 +138,20 @@ protected:
             QThread::msleep(100);
         }
         return title;
+    }
+
+    // Presses at `from`, moves in steps to `to` and releases there.
+    void drag(QPoint from, QPoint to, int steps = 10)
+    {
+        QString error;
+        ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"},
+                                    &error)) << error.toStdString();
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + (to - from) * i / steps;
+            session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, &error);
+            QThread::msleep(30);
+        }
+        ASSERT_TRUE(session.runTool("xdotool", {"mouseup", "1"}, &error)) << error.toStdString();
     }
 
     void click(QPoint at)
@@ -212,6 +234,49 @@ TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_TRUE(ReadFile(QDir(programFolder).filePath("Gyrolan.ini")).contains("AngleB=60\n"));
+}
+
+TEST_F(ProgramOnDesktop, SnappingNeverMovesAnArmNobodyDragged)
+{
+    FreshStores(programFolder, "AngleA=0\nAngleB=227.5\nStickyAngle=1\n");
+    startProgram();
+    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 227.5 度"));
+    // Move the protractor by its base: the measurement stays.
+    drag(kCentre + QPoint(-120, 0), kCentre + QPoint(-90, 20));
+    QThread::msleep(500);
+    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 227.5 度")), QString::fromUtf8("Gyrolan 227.5 度"));
+    // Turn arm A from 0 to 30 degrees about the new centre: it snaps to 30,
+    // arm B keeps its 227.5.
+    const QPoint moved(30, 20);
+    drag(Along(226, 0) + moved, Along(226, 31) + moved);
+    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 197.5 度")), QString::fromUtf8("Gyrolan 197.5 度"));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QString options = ReadFile(QDir(programFolder).filePath("Gyrolan.ini"));
+    EXPECT_TRUE(options.contains("AngleA=30\n")) << options.toStdString();
+    EXPECT_TRUE(options.contains("AngleB=227.5\n")) << options.toStdString();
+}
+
+TEST_F(ProgramOnDesktop, QuickDoubleClicksAlwaysLandOnThePreset)
+{
+    startProgram();
+    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    // Arm B goes to 0 from anywhere but 0, and from 0 to 270.
+    double angle = 10;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const QPoint grip = Along(226, angle);
+        QString error;
+        ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "click",
+                                                "--repeat", "2", "--delay", "1", "1"},
+                                    &error)) << error.toStdString();
+        angle = angle == 0 ? 270 : 0;
+        const QString expected = QString::fromUtf8("Gyrolan %1 度").arg(angle);
+        ASSERT_EQ(waitForTitle(expected), expected);
+        // Past the double-click time, so the next pair starts afresh.
+        QThread::msleep(600);
+        ASSERT_EQ(waitForTitle(expected), expected);
+    }
 }
 
 TEST_F(ProgramOnDesktop, TypingANumberSetsTheAngle)

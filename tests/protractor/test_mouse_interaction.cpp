@@ -144,6 +144,74 @@ TEST_F(Mouse, DraggingAnArmTurnsItAndReleaseCommitsTheSnappedAngle)
     EXPECT_EQ(host.stops, 1);
 }
 
+// Sticky snapping belongs to the arm being dragged: moving the base or
+// turning one arm must not round the angles nobody touched.
+TEST_F(Mouse, SnappingLeavesUntouchedArmsAlone)
+{
+    options.StickyAngle = true;
+    state.AngleA = 37.0f;
+    state.AngleB = 227.5f;
+    update();
+
+    const auto base = BasePoint();
+    ASSERT_TRUE(base);
+    mouse->SrcMouseDown(*base, {});
+    ASSERT_EQ(mouse->DragMode, 0);
+    mouse->SrcMouseMove(*base + QPoint(6, 4), {});
+    update();
+    EXPECT_FLOAT_EQ(state.ShownAngleA, 37.0f);
+    EXPECT_FLOAT_EQ(state.ShownAngleB, 227.5f);
+    mouse->SrcMouseUp(*base + QPoint(6, 4), {});
+    update();
+    EXPECT_FLOAT_EQ(state.AngleA, 37.0f);
+    EXPECT_FLOAT_EQ(state.AngleB, 227.5f);
+
+    // A nudge of arm A: only arm A may snap, arm B stays where it was.
+    const auto grip = SlidePoint(TArm::A);
+    ASSERT_TRUE(grip);
+    const QPoint centre(400 + 6, 350 + 4);
+    const double r = std::hypot(grip->x() - double(centre.x()), grip->y() - double(centre.y()));
+    const double a = std::atan2(grip->y() - double(centre.y()), grip->x() - double(centre.x())) * 180 / std::numbers::pi;
+    const auto around = [&](double degrees) {
+        const double t = degrees * std::numbers::pi / 180;
+        return centre + QPoint(int(std::lround(r * std::cos(t))), int(std::lround(r * std::sin(t))));
+    };
+    mouse->SrcMouseDown(*grip, {});
+    ASSERT_EQ(mouse->DragMode, 1);
+    mouse->SrcMouseMove(around(a + 1), {});
+    update();
+    EXPECT_FLOAT_EQ(state.ShownAngleB, 227.5f);
+    mouse->SrcMouseUp(around(a + 1), {});
+    update();
+    EXPECT_FLOAT_EQ(state.AngleB, 227.5f);
+    EXPECT_NEAR(state.AngleA, 38.0f, 0.6f);
+}
+
+// The second press of a double click arrives before the redraw of the first
+// release when the clicks are quick; the preset must hold either way.
+TEST_F(Mouse, ADoubleClickLandsOnThePresetHoweverQuick)
+{
+    for (const bool redrawBetween : {false, true}) {
+        SCOPED_TRACE(redrawBetween);
+        state.AngleA = 0.0f;
+        state.AngleB = 100.0f;
+        update();
+        const auto b = SlidePoint(TArm::B);
+        ASSERT_TRUE(b);
+        mouse->SrcMouseMove(*b, {});
+        mouse->SrcMouseDown(*b, {});
+        mouse->SrcMouseUp(*b, {});
+        // The second press: the press and the double click come together.
+        mouse->SrcMouseDown(*b, {});
+        mouse->SrcDblClick();
+        if (redrawBetween) update();
+        mouse->SrcMouseMove(*b + QPoint(1, 1), {});
+        mouse->SrcMouseUp(*b + QPoint(1, 1), {});
+        update();
+        EXPECT_EQ(state.AngleB, 0.0f);
+    }
+}
+
 TEST_F(Mouse, DraggingTheBaseMovesTheProtractorFreelyOrAlongEightDirections)
 {
     const auto p = BasePoint();

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -78,11 +79,15 @@ TEST_F(Protractor, StickySnapOnlyWhileDraggingAndCtrlInvertsTheOption)
     EXPECT_FLOAT_EQ(s.ShownAngleA, 46.9f);   // not dragging
 
     s.Dragging = true;
+    s.DraggedArm = TArm::A;
     options.StickyAngle = true;
     s.UpdateShownAngles();
     EXPECT_FLOAT_EQ(s.ShownAngleA, 45.0f);
-    EXPECT_FLOAT_EQ(s.ShownAngleB, 360.0f);
     EXPECT_FLOAT_EQ(s.AngleA, 46.9f);        // stored angle untouched
+    s.DraggedArm = TArm::B;
+    s.UpdateShownAngles();
+    EXPECT_FLOAT_EQ(s.ShownAngleB, 360.0f);
+    s.DraggedArm = TArm::A;
 
     keys.ctrl = true;
     s.UpdateShownAngles();
@@ -94,6 +99,54 @@ TEST_F(Protractor, StickySnapOnlyWhileDraggingAndCtrlInvertsTheOption)
     keys.ctrl = false;
     s.UpdateShownAngles();
     EXPECT_FLOAT_EQ(s.ShownAngleA, 46.9f);
+}
+
+// Snapping is for the arm in the user's hand: the other arm, a drag of the
+// base and a drag of a colour bar leave every angle as it is, and the release
+// stores only what the dragged arm showed.
+TEST_F(Protractor, OnlyTheDraggedArmSnapsAndOnlyItIsCommitted)
+{
+    options.StickyAngle = true;
+    const struct {
+        std::optional<TArm> dragged;   // none: the base or a colour bar
+        bool linked;
+        float a, b, shownA, shownB;
+    } cases[] = {
+        {std::nullopt, false, 37.0f, 227.5f, 37.0f, 227.5f},
+        {TArm::A, false, 31.0f, 227.5f, 30.0f, 227.5f},
+        {TArm::B, false, 37.0f, 226.0f, 37.0f, 225.0f},
+        // Linked arms keep the angle between them.
+        {TArm::A, true, 31.0f, 221.5f, 30.0f, 220.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.dragged ? int(*c.dragged) : -1) << " linked " << c.linked);
+        options.LinkAngles = c.linked;
+        s.AngleA = c.a;
+        s.AngleB = c.b;
+        s.Dragging = true;
+        s.DraggedArm = c.dragged;
+        s.UpdateShownAngles();
+        EXPECT_FLOAT_EQ(s.ShownAngleA, c.shownA);
+        EXPECT_FLOAT_EQ(s.ShownAngleB, c.shownB);
+        s.EndDrag();
+        EXPECT_FALSE(s.Dragging);
+        EXPECT_FLOAT_EQ(s.AngleA, c.shownA);
+        EXPECT_FLOAT_EQ(s.AngleB, c.shownB);
+    }
+}
+
+// The release stores the snap of the angle the arm has now, not a shown
+// angle left from the redraw before the last change.
+TEST_F(Protractor, TheReleaseCommitsTheArmAsItIsNow)
+{
+    options.StickyAngle = true;
+    s.Dragging = true;
+    s.DraggedArm = TArm::B;
+    s.AngleB = 100.0f;
+    s.UpdateShownAngles();
+    s.AngleB = 0.0f;   // changed after the last redraw (a preset, a key)
+    s.EndDrag();
+    EXPECT_FLOAT_EQ(s.AngleB, 0.0f);
 }
 
 TEST_F(Protractor, ClampLengths)
