@@ -1,0 +1,137 @@
+#include "precision/EdgeFit.h"
+#include "support/EdgeImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace EdgeImages;
+
+namespace {
+
+// How far the fitted angle lies from the true one, in degrees.
+double AngleError(double fitted, double truth) { return std::abs(std::remainder(fitted - truth, 360.0)); }
+
+struct TCornerCase {
+    double Angle;      // true direction of the edge under arm A
+    double Width;      // line width; 0 draws the border of a filled corner
+    double Contrast;   // grey levels, signed
+    bool Textured;
+    double StartOff;   // how far the arm starts from the edge
+};
+
+std::ostream& operator<<(std::ostream& out, const TCornerCase& c)
+{
+    return out << "angle " << c.Angle << " width " << c.Width << " contrast " << c.Contrast << (c.Textured ? " textured" : " flat")
+               << " start off " << c.StartOff;
+}
+
+class CornerFit : public ::testing::TestWithParam<TCornerCase> {};
+
+// A drawn corner with its tip under the centre, the arm started a few
+// degrees off one of its sides, noise of 4 grey levels everywhere.
+TEST_P(CornerFit, TurnsTheArmOntoTheEdgeWithinFiveHundredthsOfADegree)
+{
+    const TCornerCase c = GetParam();
+    const QPointF centre(330, 330);
+    const double other = c.Angle + 65;
+    TCanvas canvas(QSize(660, 660));
+    if (c.Textured) canvas.AddTexture(12, unsigned(c.Angle * 10));
+    if (c.Width == 0) {
+        canvas.Draw(Wedge(centre, c.Angle, other), c.Contrast);
+    } else {
+        canvas.Draw(Stroke(centre, c.Angle, 320, c.Width), c.Contrast);
+        canvas.Draw(Stroke(centre, other, 320, c.Width), c.Contrast);
+    }
+    const TDesktopPicture picture{canvas.Image(4.0, unsigned(c.Angle * 7) + 1), QPoint(0, 0)};
+
+    const auto fit = FitEdgeUnderArm(picture, {centre, c.Angle + c.StartOff, 300});
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_LT(AngleError(fit->AngleDegrees, c.Angle), 0.05);
+    // The new angle is written next to the arm's own, not a turn away.
+    EXPECT_LT(std::abs(fit->AngleDegrees - (c.Angle + c.StartOff)), 3.0);
+    // On the line or on one of its borders.
+    EXPECT_LT(std::abs(fit->OffsetFromCentre), c.Width / 2 + 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeFit, CornerFit,
+                         ::testing::Values(TCornerCase{0, 1, -60, false, 2.5}, TCornerCase{0, 0, 30, true, -2.5},
+                                           TCornerCase{7.3, 2, 90, false, -2.5}, TCornerCase{33.7, 3, -30, true, 2.5},
+                                           TCornerCase{45, 1, 30, false, 2.5}, TCornerCase{58.1, 0, -30, true, 2.5},
+                                           TCornerCase{90, 2, -45, true, -2.5}, TCornerCase{123.4, 1, -30, true, -2.5},
+                                           TCornerCase{135, 0, 80, false, 2.5}, TCornerCase{180, 3, 30, true, 2.5},
+                                           TCornerCase{211.9, 1, 120, false, -2.5}, TCornerCase{251.2, 2, -30, false, 2.5},
+                                           TCornerCase{270, 0, -30, true, -2.5}, TCornerCase{301.7, 3, 60, true, -2.5},
+                                           TCornerCase{329.9, 1, -30, false, 2.5}, TCornerCase{359, 2, 30, true, 2.5},
+                                           TCornerCase{16.5, 1, -30, true, 0.4}, TCornerCase{200, 0, 30, false, -1.2}));
+
+TEST(EdgeFit, FindsNoEdgeWhereThereIsNone)
+{
+    TCanvas flat(QSize(500, 500));
+    TCanvas textured(QSize(500, 500));
+    textured.AddTexture(12, 3);
+    for (const QImage& img : {flat.Image(4.0, 1), textured.Image(4.0, 2), textured.Image(0.0)})
+        for (double angle : {0.0, 37.0, 90.0, 200.0, 315.0})
+            EXPECT_FALSE(FitEdgeUnderArm({img, QPoint(0, 0)}, {QPointF(250, 250), angle, 220}).has_value()) << angle;
+}
+
+TEST(EdgeFit, IgnoresEdgesTooFarTurnedOrTooFarFromTheCentre)
+{
+    const QPointF centre(250, 250);
+    TCanvas turned(QSize(500, 500));
+    turned.Draw(Stroke(centre, 40, 240, 2), -80);
+    // Four degrees off the arm.
+    EXPECT_FALSE(FitEdgeUnderArm({turned.Image(4.0), QPoint(0, 0)}, {centre, 44, 220}).has_value());
+    EXPECT_TRUE(FitEdgeUnderArm({turned.Image(4.0), QPoint(0, 0)}, {centre, 42.9, 220}).has_value());
+
+    TCanvas shifted(QSize(500, 500));
+    // Parallel to the arm, but passing 15 pixels from the centre.
+    shifted.Draw(Stroke(centre + QPointF(0, 15), 0, 240, 2), -80);
+    EXPECT_FALSE(FitEdgeUnderArm({shifted.Image(4.0), QPoint(0, 0)}, {centre, 0, 220}).has_value());
+}
+
+TEST(EdgeFit, TheEdgeNearerTheArmWins)
+{
+    const QPointF centre(300, 300);
+    TCanvas canvas(QSize(600, 600));
+    // One line through the centre, one passing 3 pixels beside it.
+    canvas.Draw(Stroke(centre, 30.8, 280, 1.5), -70);
+    const double beside = EdgeImages::Radians(28 + 90);
+    canvas.Draw(Stroke(centre - 3 * QPointF(std::cos(beside), std::sin(beside)), 28, 280, 1.5), -70);
+    const QImage img = canvas.Image(4.0);
+    const auto nearFirst = FitEdgeUnderArm({img, QPoint(0, 0)}, {centre, 30.5, 260});
+    ASSERT_TRUE(nearFirst.has_value());
+    EXPECT_LT(AngleError(nearFirst->AngleDegrees, 30.8), 0.05);
+    const auto nearSecond = FitEdgeUnderArm({img, QPoint(0, 0)}, {centre, 28.2, 260});
+    ASSERT_TRUE(nearSecond.has_value());
+    EXPECT_LT(AngleError(nearSecond->AngleDegrees, 28), 0.05);
+}
+
+TEST(EdgeFit, ReadsAPictureOfPartOfTheDesktop)
+{
+    // The picture covers desktop (1000, 500) onwards; the corner's tip is at
+    // desktop (1200, 700).
+    TCanvas canvas(QSize(420, 420));
+    canvas.Draw(Wedge(QPointF(200, 200), 152.5, 230), 60);
+    const TDesktopPicture picture{canvas.Image(2.0), QPoint(1000, 500)};
+    const auto fit = FitEdgeUnderArm(picture, {QPointF(1200, 700), 150, 190});
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_LT(AngleError(fit->AngleDegrees, 152.5), 0.05);
+}
+
+TEST(EdgeFit, GivesNothingForAnArmOffThePictureOrWithoutLength)
+{
+    TCanvas canvas(QSize(300, 300));
+    canvas.Draw(Stroke(QPointF(150, 150), 0, 140, 2), -80);
+    const TDesktopPicture picture{canvas.Image(), QPoint(0, 0)};
+    EXPECT_FALSE(FitEdgeUnderArm(picture, {QPointF(-500, 150), 180, 200}).has_value());
+    EXPECT_FALSE(FitEdgeUnderArm(picture, {QPointF(150, 150), 0, 0}).has_value());
+    EXPECT_FALSE(FitEdgeUnderArm(picture, {QPointF(150, 150), std::nan(""), 100}).has_value());
+    EXPECT_FALSE(FitEdgeUnderArm({QImage(), QPoint(0, 0)}, {QPointF(150, 150), 0, 100}).has_value());
+    // An arm reaching past the picture's border still fits on the part it sees.
+    const auto fit = FitEdgeUnderArm(picture, {QPointF(150, 150), 1.5, 400});
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_LT(AngleError(fit->AngleDegrees, 0), 0.05);
+}
+
+} // namespace
