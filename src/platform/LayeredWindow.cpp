@@ -86,11 +86,13 @@ void TLayeredWindow::present(const QRegion& damage)
     if (m_onX11 && m_preparedWinId != 0 && m_preparedWinId == internalWinId()) {
         xcb_connection_t* connection = X11Connection();
         const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-        const TShapeChange change = ShapeChangeFor(m_buffer, area);
-        ApplyShapeChange(connection, window, TShapeKind::Input, change);
-        if (m_boundingShape)
-            ApplyShapeChange(connection, window, TShapeKind::Bounding, change);
-        xcb_flush(connection);
+        if (m_shapeMask.update(m_buffer, area)) {
+            const std::vector<QRect> rects = m_shapeMask.rects();
+            SetShape(connection, window, TShapeKind::Input, rects);
+            if (m_boundingShape)
+                SetShape(connection, window, TShapeKind::Bounding, rects);
+            xcb_flush(connection);
+        }
     }
     update(area);
 }
@@ -171,7 +173,9 @@ void TLayeredWindow::applyWholeShape()
     // Once per native window, not per frame: the whole buffer is scanned.
     xcb_connection_t* connection = X11Connection();
     const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-    const std::vector<QRect> runs = AlphaRuns(m_buffer, m_buffer.rect());
+    m_shapeMask = TShapeMask(m_buffer.size());
+    m_shapeMask.assign(m_buffer);
+    const std::vector<QRect> runs = m_shapeMask.rects();
     SetShape(connection, window, TShapeKind::Input, runs);
     if (m_boundingShape)
         SetShape(connection, window, TShapeKind::Bounding, runs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ShapeMask.h"
+
 #include <QImage>
 #include <QRegion>
 #include <QString>
@@ -71,6 +73,7 @@ private:
     void applyWholeShape();
 
     QImage m_buffer;
+    TShapeMask m_shapeMask; // what the window's shapes hold, once it has them
     TMessageHandler m_messageHandler;
     bool m_onX11 = false;
     bool m_blends = false;

@@ -1,5 +1,7 @@
 #include "platform/X11Shape.h"
 
+#include "platform/RunMerger.h"
+
 #include <xcb/shape.h>
 
 #include <algorithm>
@@ -17,9 +19,15 @@ xcb_shape_kind_t XcbKind(TShapeKind kind)
     return kind == TShapeKind::Input ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING;
 }
 
+xcb_rectangle_t XcbRect(const QRect& r)
+{
+    return xcb_rectangle_t{static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                           static_cast<uint16_t>(r.height())};
+}
+
 // Keeps each request well under the core protocol's 256 KB limit even
-// without BIG-REQUESTS; union and subtract are associative, so splitting
-// changes nothing but the request count.
+// without BIG-REQUESTS; union is associative, so splitting changes nothing
+// but the request count.
 constexpr size_t kRectsPerRequest = 16384;
 
 void SendRects(xcb_connection_t* connection, xcb_window_t window, xcb_shape_op_t op, TShapeKind kind,
@@ -31,9 +39,7 @@ void SendRects(xcb_connection_t* connection, xcb_window_t window, xcb_shape_op_t
         chunk.clear();
         const size_t last = std::min(rects.size(), first + kRectsPerRequest);
         for (size_t i = first; i < last; ++i) {
-            const QRect& r = rects[i];
-            chunk.push_back(xcb_rectangle_t{static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                                            static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+            chunk.push_back(XcbRect(rects[i]));
         }
         xcb_shape_rectangles(connection, op, XcbKind(kind), XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
                              static_cast<uint32_t>(chunk.size()), chunk.data());
@@ -44,20 +50,14 @@ void SendRects(xcb_connection_t* connection, xcb_window_t window, xcb_shape_op_t
 
 std::vector<QRect> AlphaRuns(const QImage& image, const QRect& area)
 {
-    std::vector<QRect> done;
     const QRect r = area & image.rect();
     if (r.isEmpty() || image.depth() != 32)
-        return done;
-
-    // Runs of the previous row, left to right, possibly already several rows
-    // tall; a run of this row with exactly the same extent extends one.
-    std::vector<QRect> open;
-    std::vector<QRect> next;
+        return {};
+    TRunMerger runs;
     const int end = r.right() + 1;
     for (int y = r.top(); y <= r.bottom(); ++y) {
+        runs.BeginRow(y);
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        next.clear();
-        size_t k = 0;
         int x = r.left();
         while (x < end) {
             while (x < end && !Opaque(line[x]))
@@ -67,43 +67,10 @@ std::vector<QRect> AlphaRuns(const QImage& image, const QRect& area)
             const int start = x;
             while (x < end && Opaque(line[x]))
                 ++x;
-            while (k < open.size() && open[k].left() < start)
-                done.push_back(open[k++]);
-            if (k < open.size() && open[k].left() == start && open[k].right() == x - 1) {
-                QRect grown = open[k++];
-                grown.setBottom(y);
-                next.push_back(grown);
-            } else {
-                if (k < open.size() && open[k].left() == start)
-                    done.push_back(open[k++]);
-                next.emplace_back(start, y, x - start, 1);
-            }
+            runs.Add(start, x);
         }
-        while (k < open.size())
-            done.push_back(open[k++]);
-        std::swap(open, next);
     }
-    done.insert(done.end(), open.begin(), open.end());
-    return done;
-}
-
-TShapeChange ShapeChangeFor(const QImage& image, const QRegion& damage)
-{
-    TShapeChange change;
-    for (const QRect& rect : damage & image.rect()) {
-        change.cleared.push_back(rect);
-        std::vector<QRect> runs = AlphaRuns(image, rect);
-        change.covered.insert(change.covered.end(), runs.begin(), runs.end());
-    }
-    return change;
-}
-
-void ApplyShapeChange(QRegion& shape, const TShapeChange& change)
-{
-    for (const QRect& rect : change.cleared)
-        shape -= rect;
-    for (const QRect& rect : change.covered)
-        shape += rect;
+    return runs.Finish();
 }
 
 bool ShapeExtensionPresent(xcb_connection_t* connection)
@@ -123,16 +90,22 @@ bool ShapeExtensionPresent(xcb_connection_t* connection)
     return ok;
 }
 
-void ApplyShapeChange(xcb_connection_t* connection, xcb_window_t window, TShapeKind kind, const TShapeChange& change)
-{
-    SendRects(connection, window, XCB_SHAPE_SO_SUBTRACT, kind, change.cleared);
-    SendRects(connection, window, XCB_SHAPE_SO_UNION, kind, change.covered);
-}
-
 void SetShape(xcb_connection_t* connection, xcb_window_t window, TShapeKind kind, const std::vector<QRect>& rects)
 {
-    // An empty SET first, then unions: the same result as one SET with every
-    // rectangle, but in requests of bounded size.
+    // One SET, so that nothing that stays in the shape is ever out of it;
+    // the request may be long (BIG-REQUESTS). Only a shape too large even
+    // for that goes in pieces: an empty SET, then unions.
+    const uint32_t maxUnits = xcb_get_maximum_request_length(connection); // 4-byte units
+    const size_t fits = maxUnits > 8 ? (size_t(maxUnits) - 8) / 2 : 0;
+    if (rects.size() <= fits) {
+        std::vector<xcb_rectangle_t> all;
+        all.reserve(rects.size());
+        for (const QRect& r : rects)
+            all.push_back(XcbRect(r));
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XcbKind(kind), XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                             static_cast<uint32_t>(all.size()), all.data());
+        return;
+    }
     xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XcbKind(kind), XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0,
                          nullptr);
     SendRects(connection, window, XCB_SHAPE_SO_UNION, kind, rects);

@@ -15,21 +15,6 @@
 // in the top byte (ARGB32 or ARGB32_Premultiplied); `area` is clipped to it.
 std::vector<QRect> AlphaRuns(const QImage& image, const QRect& area);
 
-// How a window shape follows a change of its pixels: the damaged rectangles
-// are taken out of the shape, then the runs inside them are put back. Only
-// the damaged area is scanned, so a small change costs little however large
-// the window is.
-struct TShapeChange {
-    std::vector<QRect> cleared; // the damaged area, as disjoint rectangles
-    std::vector<QRect> covered; // runs of non-zero alpha inside it
-};
-
-TShapeChange ShapeChangeFor(const QImage& image, const QRegion& damage);
-
-// Applies a change to a client-side model of a shape; the X server does the
-// same with the requests of ApplyShapeChange below.
-void ApplyShapeChange(QRegion& shape, const TShapeChange& change);
-
 enum class TShapeKind {
     Bounding, // what is drawn and seen
     Input,    // what catches the mouse
@@ -37,11 +22,9 @@ enum class TShapeKind {
 
 bool ShapeExtensionPresent(xcb_connection_t* connection);
 
-// Subtracts `cleared` and unions `covered` on the window's shape of that kind.
-void ApplyShapeChange(xcb_connection_t* connection, xcb_window_t window, TShapeKind kind, const TShapeChange& change);
-
 // Replaces the window's shape of that kind by the union of `rects` (empty:
-// nothing is seen, or nothing catches the mouse).
+// nothing is seen, or nothing catches the mouse), in one request unless
+// there are more rectangles than the server takes in one.
 void SetShape(xcb_connection_t* connection, xcb_window_t window, TShapeKind kind, const std::vector<QRect>& rects);
 
 // Removes the shape of that kind, so the whole window counts again.

@@ -1,3 +1,4 @@
+#include "platform/ShapeMask.h"
 #include "platform/X11Shape.h"
 
 #include <gtest/gtest.h>
@@ -159,34 +160,50 @@ TEST(AlphaRuns, NonArgbImagesGiveNothing)
     EXPECT_TRUE(AlphaRuns(image, image.rect()).empty());
 }
 
-TEST(ShapeChange, DamageClearsThenRunsCover)
+TEST(ShapeMask, StartsEmptyAndTakesAWholeImage)
 {
-    QImage image = Transparent(100, 100);
-    Disc(image, {50, 50}, 20, 0xff00ff00);
-    QRegion damage(QRect(40, 40, 30, 5));
-    damage += QRect(0, 0, 10, 10);
-    const TShapeChange change = ShapeChangeFor(image, damage);
-    EXPECT_TRUE(SameArea(Union(change.cleared), damage));
-    EXPECT_TRUE(SameArea(Union(change.covered), OpaquePixels(image, damage.boundingRect()) & damage));
+    QImage image = Transparent(100, 70);
+    Disc(image, {50, 35}, 20, 0xff00ff00);
+    TShapeMask mask(image.size());
+    EXPECT_FALSE(mask.contains({50, 35}));
+    mask.assign(image);
+    for (QPoint p : {QPoint(50, 35), QPoint(30, 35), QPoint(0, 0), QPoint(99, 69), QPoint(-1, 3), QPoint(100, 3)})
+        EXPECT_EQ(mask.contains(p), image.rect().contains(p) && qAlpha(image.pixel(p)) != 0) << p.x() << "," << p.y();
 }
 
-TEST(ShapeChange, DamageOutsideTheImageIsDropped)
+TEST(ShapeMask, ANewLookOfTheSameShapeChangesNothing)
 {
-    const QImage image = Transparent(50, 50);
-    const TShapeChange change = ShapeChangeFor(image, QRegion(QRect(40, 40, 100, 100)));
-    EXPECT_TRUE(SameArea(Union(change.cleared), QRegion(QRect(40, 40, 10, 10))));
-    EXPECT_TRUE(change.covered.empty());
+    // A hover look over a control: other colours, same alpha footprint. No
+    // pixel may leave the shape, not even for a moment.
+    QImage image = Transparent(120, 120);
+    Disc(image, {60, 60}, 40, 0x80800000);
+    TShapeMask mask(image.size());
+    mask.assign(image);
+    Disc(image, {60, 60}, 40, 0xff00ff00);
+    EXPECT_FALSE(mask.update(image, QRegion(QRect(10, 10, 100, 100))));
+    EXPECT_TRUE(SameArea(Union(mask.rects()), OpaquePixels(image, image.rect())));
 }
 
-TEST(ShapeChange, IncrementalUpdatesMatchAFullScan)
+TEST(ShapeMask, DamageOutsideTheImageIsDropped)
+{
+    QImage image = Transparent(50, 50);
+    image.fill(0xff000000);
+    TShapeMask mask(image.size());
+    EXPECT_TRUE(mask.update(image, QRegion(QRect(40, 40, 100, 100))));
+    EXPECT_TRUE(SameArea(Union(mask.rects()), QRegion(QRect(40, 40, 10, 10))));
+}
+
+TEST(ShapeMask, IncrementalUpdatesMatchAFullScan)
 {
     // A moving, changing picture: after every present of old ∪ new bounds the
-    // shape kept by subtract-and-union equals a scan of the whole image.
+    // shape kept by the mask equals a scan of the whole image, and the mask
+    // tells whether anything changed.
     QImage image = Transparent(240, 160);
-    QRegion shape;
+    TShapeMask mask(image.size());
     QRect previous;
     QRandomGenerator random(7);
     for (int step = 0; step < 40; ++step) {
+        const QRegion before = OpaquePixels(image, image.rect());
         const QPoint centre(random.bounded(-20, 260), random.bounded(-20, 180));
         const int radius = random.bounded(1, 40);
         const QRect bounds = QRect(centre.x() - radius, centre.y() - radius, 2 * radius + 1, 2 * radius + 1);
@@ -198,8 +215,12 @@ TEST(ShapeChange, IncrementalUpdatesMatchAFullScan)
         Disc(image, centre, radius, step % 3 == 0 ? 0x01010101 : 0xc0600000);
         if (step % 5 == 0)
             Disc(image, centre, radius / 2, 0); // sometimes a ring
-        ApplyShapeChange(shape, ShapeChangeFor(image, damage));
-        ASSERT_TRUE(SameArea(shape, OpaquePixels(image, image.rect()))) << "step " << step;
+        const bool changed = mask.update(image, damage);
+        const QRegion after = OpaquePixels(image, image.rect());
+        EXPECT_EQ(changed, !(before ^ after).isEmpty()) << "step " << step;
+        const std::vector<QRect> rects = mask.rects();
+        ExpectDisjoint(rects);
+        ASSERT_TRUE(SameArea(Union(rects), after)) << "step " << step;
         previous = bounds;
     }
 }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -33,6 +34,7 @@ const QSize kScreen(1024, 768);
 const QPoint kCentre(512, 384);
 const int kRadius = 100;
 const QRgb kDisc = 0x80800000;   // red at half alpha, premultiplied
+const QRgb kHoverDisc = 0x80008000; // green at half alpha: the same disc, another look
 const QRgb kDesktop = 0xff2060a0;
 
 QRect DiscBounds(QPoint centre)
@@ -40,14 +42,14 @@ QRect DiscBounds(QPoint centre)
     return QRect(centre.x() - kRadius, centre.y() - kRadius, 2 * kRadius + 1, 2 * kRadius + 1);
 }
 
-void DrawDisc(QImage& image, QPoint centre)
+void DrawDisc(QImage& image, QPoint centre, QRgb colour = kDisc)
 {
     const QRect bounds = DiscBounds(centre) & image.rect();
     for (int y = bounds.top(); y <= bounds.bottom(); ++y)
         for (int x = bounds.left(); x <= bounds.right(); ++x) {
             const int dx = x - centre.x(), dy = y - centre.y();
             if (dx * dx + dy * dy <= kRadius * kRadius)
-                image.setPixel(x, y, kDisc);
+                image.setPixel(x, y, colour);
         }
 }
 
@@ -254,6 +256,49 @@ TEST(LayeredWindowX11, ClicksPassOnlyThroughTransparentPixels)
     EXPECT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 3000));
 }
 
+TEST(LayeredWindowX11, RedrawingUnderAStillPointerNeverLeavesTheWindow)
+{
+    // A hover look is drawn over the pixels under the pointer; the shapes
+    // follow, and the pointer must stay inside the window all along: a Leave
+    // at an unmoved pointer would end the hover (and hide its tooltip).
+    for (const auto compositor : {TXSession::TCompositor::Any, TXSession::TCompositor::None}) {
+        TScene scene;
+        ASSERT_TRUE(StartScene(scene, compositor, QStringLiteral("Gyrolan")));
+        QString error;
+        ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"),
+                                          {QStringLiteral("mousemove"), QString::number(kCentre.x()),
+                                           QString::number(kCentre.y())},
+                                          &error))
+            << error.toStdString();
+        ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("ENTER"), 5000)) << scene.child.output().toStdString();
+
+        // This connection's own interest in crossings; the child's is its own.
+        xcb_connection_t* connection = scene.session.connection();
+        const uint32_t crossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+        xcb_change_window_attributes(connection, scene.window, XCB_CW_EVENT_MASK, &crossings);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+
+        scene.child.send("hover 20");
+        ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("HOVERED"), 10000)) << scene.child.output().toStdString();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        int leaves = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_LEAVE_NOTIFY
+                && reinterpret_cast<xcb_leave_notify_event_t*>(event)->event == scene.window)
+                ++leaves;
+            std::free(event);
+        }
+        EXPECT_EQ(leaves, 0) << (compositor == TXSession::TCompositor::Any ? "with" : "without") << " a compositor";
+        EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("LEAVE")).isEmpty()) << scene.child.output().toStdString();
+        // The shape still is the disc, and the look reached the screen.
+        const QRegion expected = DiscRegion(kCentre);
+        EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Input), expected));
+        if (compositor == TXSession::TCompositor::None) {
+            EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Bounding), expected));
+        }
+    }
+}
+
 TEST(LayeredWindowX11, WithoutACompositorReportsOnceAndShowsTheDesktopAround)
 {
     TScene scene;
@@ -336,6 +381,8 @@ protected:
         Say(QStringLiteral("PRESS %1 %2").arg(at.x()).arg(at.y()));
     }
     void keyPressEvent(QKeyEvent* event) override { Say(QStringLiteral("KEY ") + event->text()); }
+    void enterEvent(QEnterEvent*) override { Say(QStringLiteral("ENTER")); }
+    void leaveEvent(QEvent*) override { Say(QStringLiteral("LEAVE")); }
 };
 
 // Median milliseconds of present() itself (shape update) and of present()
@@ -443,6 +490,15 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
                 window.present(QRegion(old) + DiscBounds(centre));
                 QTest::qWait(50);
                 Say(QStringLiteral("MOVED"));
+            } else if (command.startsWith(QLatin1String("hover "))) {
+                // Looks alternate as a control's do when hovered and left.
+                const int times = command.section(QLatin1Char(' '), 1, 1).toInt();
+                for (int i = 0; i < times; ++i) {
+                    DrawDisc(window.buffer(), centre, i % 2 == 0 ? kHoverDisc : kDisc);
+                    window.present(DiscBounds(centre));
+                    QTest::qWait(20);
+                }
+                Say(QStringLiteral("HOVERED"));
             } else if (command.startsWith(QLatin1String("title "))) {
                 window.setWindowTitle(command.mid(6));
                 QTest::qWait(50);
