@@ -12,6 +12,9 @@ TStartArguments ScanCommandLine(const QStringList& args)
     for (const QString& arg : args) {
         if (arg.toLower() == QStringLiteral("/m")) result.StartMinimised = true;
         if (IsSkinPackagePath(arg)) result.SkinPackages.append(arg);
+        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h") || arg == QStringLiteral("/?"))
+            result.ShowHelp = true;
+        if (arg == QStringLiteral("--version") || arg == QStringLiteral("-v")) result.ShowVersion = true;
     }
     return result;
 }

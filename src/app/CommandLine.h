@@ -8,6 +8,10 @@
 struct TStartArguments {
     bool StartMinimised = false;   // "/m" in any case: start hidden in the tray
     QStringList SkinPackages;      // package paths, in command-line order
+    // "--help", "-h" or "/?": print the usage and exit; "--version" (or
+    // "-v"): print the version and exit. Neither needs a display.
+    bool ShowHelp = false;
+    bool ShowVersion = false;
 };
 
 // args excludes the program name.

@@ -36,10 +36,10 @@ QIcon webLinkIcon()
 } // namespace
 
 TContextMenu::TContextMenu(TDexelOptions& options, TMeasurements& units, TProtractorState& state,
-                           std::unique_ptr<TSkinList>& skins, const QString& programFolder, IContextMenuHost& host,
+                           std::unique_ptr<TSkinList>& skins, const TProgramPaths& paths, IContextMenuHost& host,
                            QWidget* parent)
     : QMenu(parent), m_options(options), m_units(units), m_state(state), m_skins(skins),
-      m_programFolder(programFolder), m_host(host)
+      m_paths(paths), m_host(host)
 {
     setObjectName(QStringLiteral("PopupMenu1"));
 
@@ -238,8 +238,7 @@ void TContextMenu::RefreshItems()
 void TContextMenu::PopupMenu1Popup()
 {
     if (!m_skins || m_skins->SkinFolderChanged()) {
-        m_skins = std::make_unique<TSkinList>(TSkinList::SkinsFolderOf(m_programFolder), m_options.skinPath,
-                                              TSkinList::DefaultSkinPathOf(m_programFolder));
+        m_skins = std::make_unique<TSkinList>(m_paths.SkinFolders(), m_options.skinPath, m_paths.DefaultSkinFile());
         RebuildSkinsMenu();
         // The new list loaded its own current skin object; whatever drew or
         // hit-tested the old one must move to it, even when it is the same skin.

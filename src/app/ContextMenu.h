@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ContextMenuHost.h"
+#include "settings/ProgramPaths.h"
 
 #include <QMenu>
 #include <QString>
@@ -27,10 +28,10 @@ class TContextMenu : public QMenu {
 
 public:
     // skins is the window's own pointer: the menu replaces the list when the
-    // skins folder changed since it was built. programFolder is where
-    // "skins" and "default" live.
+    // skins folders changed since it was built. paths says where the skins
+    // folders and the default skin are.
     TContextMenu(TDexelOptions& options, TMeasurements& units, TProtractorState& state,
-                 std::unique_ptr<TSkinList>& skins, const QString& programFolder, IContextMenuHost& host,
+                 std::unique_ptr<TSkinList>& skins, const TProgramPaths& paths, IContextMenuHost& host,
                  QWidget* parent = nullptr);
     ~TContextMenu() override;
 
@@ -78,7 +79,7 @@ private:
     TMeasurements& m_units;
     TProtractorState& m_state;
     std::unique_ptr<TSkinList>& m_skins;
-    QString m_programFolder;
+    TProgramPaths m_paths;
     IContextMenuHost& m_host;
 
     QMenu* m_unitsMenu = nullptr;

@@ -22,14 +22,16 @@
 #include <QProcess>
 #include <QScreen>
 
-TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
+TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     : TLayeredWindow(parent)
-    , m_programFolder(programFolder)
+    , m_paths(paths)
+    , m_programFolder(paths.DataFolder())
 {
     setWindowTitle(QStringLiteral("Gyrolan"));
-    const QDir folder(programFolder);
-    m_options = std::make_unique<TDexelOptions>(folder.filePath(QStringLiteral("Gyrolan.ini")));
-    m_units = std::make_unique<TMeasurements>(programFolder);
+    m_options = std::make_unique<TDexelOptions>(paths.OptionsFile(), paths.DefaultSkinFile());
+    m_units = paths.IsInstalled() ? std::make_unique<TMeasurements>(TMeasurements::TInstalledStores{
+                                        paths.ShippedUnitsFile(), paths.UserUnitsFile()})
+                                  : std::make_unique<TMeasurements>(paths.DataFolder(), paths.UserUnitsFile());
     if (m_options->FirstTime) PlaceOnFirstStart();
 
     m_state.Options = m_options.get();
@@ -42,8 +44,7 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     m_state.LengthB = m_options->MeasurementB;
     m_state.ZeroAngle = 0.0f;
 
-    m_skins = std::make_unique<TSkinList>(TSkinList::SkinsFolderOf(programFolder), m_options->skinPath,
-                                          TSkinList::DefaultSkinPathOf(programFolder));
+    m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile());
     const QRect desktop = VirtualDesktopRect();
     m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(), desktop.height());
 
@@ -60,7 +61,7 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     IKeyboardHost& keyHost = *this;
     m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, keyHost);
     IContextMenuHost& menuHost = *this;
-    m_menu = std::make_unique<TContextMenu>(*m_options, *m_units, m_state, m_skins, m_programFolder, menuHost);
+    m_menu = std::make_unique<TContextMenu>(*m_options, *m_units, m_state, m_skins, m_paths, menuHost);
     m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, *m_options, m_programFolder, m_menu.get());
     IWindowBehaviourHost& behaviourHost = *this;
     m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, *m_options, *m_tray, m_registry, m_shell, m_questions);
@@ -74,7 +75,7 @@ TfrmMain::TfrmMain(const QString& programFolder, QWidget* parent)
     connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
     setMouseTracking(true);   // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
-    m_cursors.load(programFolder);
+    m_cursors.load(m_programFolder);
 
     // The event loop's idle point: everything queued so far has been handled.
     m_idleConnection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -362,7 +363,7 @@ void TfrmMain::LaunchMagnifier()
 
 void TfrmMain::SetRunAtStart(bool on)
 {
-    autostart::SetEnabled(on, QCoreApplication::applicationFilePath());
+    autostart::SetEnabled(on, m_paths.ProgramFile());
 }
 
 void TfrmMain::CloseForGood()

@@ -25,6 +25,7 @@
 #include "settings/DexelOptions.h"
 #include "skins/SkinList.h"
 #include "units/Measurements.h"
+#include "settings/ProgramPaths.h"
 
 #include <QMetaObject>
 
@@ -45,7 +46,7 @@ class TfrmMain : public TLayeredWindow,
     Q_OBJECT
 
 public:
-    explicit TfrmMain(const QString& programFolder, QWidget* parent = nullptr);
+    explicit TfrmMain(const TProgramPaths& paths, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // False when not even the default skin could be shown; the window is
@@ -146,7 +147,8 @@ private:
     // The small windows show the program's pointer cursors screen-wide.
     void ShowScreenWideCursor(int id);
 
-    QString m_programFolder;
+    TProgramPaths m_paths;
+    QString m_programFolder;   // where the read-only files are
     std::unique_ptr<TDexelOptions> m_options;
     std::unique_ptr<TMeasurements> m_units;
     std::unique_ptr<TSkinList> m_skins;

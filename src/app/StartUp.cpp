@@ -12,16 +12,36 @@ QString PackageErrorText(const QString& packagePath, const QString& reason)
     return QStringLiteral("无法安装皮肤包“%1”：\n%2").arg(QDir::toNativeSeparators(packagePath), reason);
 }
 
-int InstallSkinPackages(const QStringList& packages, const QString& programFolder)
+namespace {
+
+template <class Install>
+int installEach(const QStringList& packages, Install install)
 {
     int installed = 0;
     for (const QString& package : packages) {
         try {
-            InstallSkinPackage(package, programFolder);
+            install(package);
             ++installed;
         } catch (const std::exception& e) {
             ShowMessage(PackageErrorText(package, QString::fromUtf8(e.what())), IMessageService::Severity::Error);
         }
     }
     return installed;
+}
+
+} // namespace
+
+int InstallSkinPackages(const QStringList& packages, const QString& programFolder)
+{
+    return installEach(packages, [&](const QString& package) { InstallSkinPackage(package, programFolder); });
+}
+
+int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths)
+{
+    // A package sets the current skin in the options file, whose folder an
+    // installed program may not have made yet.
+    if (!packages.isEmpty()) paths.PrepareSettingsFolder();
+    return installEach(packages, [&](const QString& package) {
+        InstallSkinPackage(package, paths.PackageSkinsFolder(), paths.OptionsFile());
+    });
 }

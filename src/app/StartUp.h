@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/ProgramPaths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,8 @@
 // that cannot be installed is reported with its name and the next one is
 // tried. Returns how many were installed.
 int InstallSkinPackages(const QStringList& packages, const QString& programFolder);
+// The same into the skins folder and options file that paths names.
+int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths);
 
 // The text shown when a package cannot be installed.
 QString PackageErrorText(const QString& packagePath, const QString& reason);

@@ -1,8 +1,10 @@
+#include "app/ApplicationIcon.h"
 #include "app/CommandLine.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
 #include "platform/KelvaroRegistry.h"
 #include "app/StartUp.h"
+#include "app/Usage.h"
 #include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
 #include "platform/DisplayCheck.h"
@@ -21,19 +23,46 @@
 
 namespace {
 
-// The folder of the running program, read before Qt is up: everything the
-// program reads lies beside it.
-QString ProgramFolder(const char* argv0)
+// The running program's file, read before Qt is up: where it lies decides
+// where everything else is.
+QString RunningProgramFile(const char* argv0)
 {
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    const QString exe = self.exists() ? self.canonicalFilePath() : QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
-    return QFileInfo(exe).absolutePath();
+    return self.exists() ? self.canonicalFilePath() : QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
+}
+
+void Print(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const TStartArguments start = ScanCommandLine(args);
+    const TServerSwitches server = ScanServerSwitches(args);
+    const TProgramPaths paths = TProgramPaths::ResolveFromEnvironment(RunningProgramFile(argv[0]));
+
+    // What needs no display is done before one is looked for: package
+    // scripts and terminals have none.
+    if (start.ShowHelp || start.ShowVersion) {
+        Print(start.ShowHelp ? UsageText(paths) : VersionText());
+        return 0;
+    }
+    if (server.Action != TServerAction::Run) {
+        QCoreApplication core(argc, argv);
+        // Packages first, as in every start; messages go to the error stream.
+        InstallSkinPackages(start.SkinPackages, paths);
+        QString serverMessage;
+        const auto code = RunServerSwitches(server, DefaultServiceFolder(), paths.ProgramFile(), &serverMessage);
+        if (!serverMessage.isEmpty()) std::fprintf(stderr, "Gyrolan: %s\n", serverMessage.toLocal8Bit().constData());
+        return code.value_or(0);
+    }
+
     QString reason;
     // The protractor is an X11 window (input shapes, compositor selection);
     // on a Wayland session it runs through XWayland.
@@ -43,11 +72,7 @@ int main(int argc, char** argv)
         return 1;
     }
     DisableHighDpiScaling();
-
-    const QString programFolder = ProgramFolder(argv[0]);
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    const TStartArguments start = ScanCommandLine(args);
+    paths.PrepareSettingsFolder();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gyrolan"));
@@ -64,32 +89,26 @@ int main(int argc, char** argv)
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();
 
-    // Packages first, so that the window opens with the skin just installed
-    // (also in a start that only registers the automation service).
-    InstallSkinPackages(start.SkinPackages, programFolder);
-
-    const TServerSwitches server = ScanServerSwitches(args);
-    QString serverMessage;
-    if (const auto code = RunServerSwitches(server, DefaultServiceFolder(), QCoreApplication::applicationFilePath(),
-                                            &serverMessage)) {
-        if (!serverMessage.isEmpty()) std::fprintf(stderr, "Gyrolan: %s\n", serverMessage.toLocal8Bit().constData());
-        return *code;
-    }
+    // Packages first, so that the window opens with the skin just installed.
+    InstallSkinPackages(start.SkinPackages, paths);
+    // The activation file names the program as last started.
+    RunServerSwitches(server, DefaultServiceFolder(), paths.ProgramFile());
+    QApplication::setWindowIcon(ApplicationIcon(paths.IconThemeFolder()));
 
     // The splash shows while the protractor loads, unless the start is
     // hidden, the user turned it off, or a script started the program.
     TfrmMain* windowForLink = nullptr;
     if (!start.StartMinimised && !server.StartedForClient
-        && !TDexelOptions(QDir(programFolder).filePath(QStringLiteral("Gyrolan.ini"))).HideSplash) {
-        (new TfrmSplash(programFolder, [&windowForLink] {
+        && !TDexelOptions(paths.OptionsFile()).HideSplash) {
+        (new TfrmSplash(paths.DataFolder(), [&windowForLink] {
             if (windowForLink) windowForLink->OpenWebLink({});
         }))->ShowAndPaint();
     }
 
-    TfrmMain window(programFolder);
+    TfrmMain window(paths);
     windowForLink = &window;
     // Where the program lives, for other programs to find; failures are no concern.
-    kelvaro::RecordInstallPath(QCoreApplication::applicationFilePath());
+    kelvaro::RecordInstallPath(paths.ProgramFile());
     if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong
     window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);

@@ -69,8 +69,13 @@ const TOptionKey kKeys[] = {
 } // namespace
 
 TDexelOptions::TDexelOptions(const QString& iniPath)
+    : TDexelOptions(iniPath, DefaultSkinPath(iniPath))
+{
+}
+
+TDexelOptions::TDexelOptions(const QString& iniPath, const QString& defaultSkinPath)
     : IniPath(iniPath)
-    , skinPath(DefaultSkinPath(iniPath))
+    , skinPath(defaultSkinPath)
     , m_ini(iniPath)
 {
     // The member initialisers hold every default; a key that is missing or

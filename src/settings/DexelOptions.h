@@ -11,6 +11,9 @@
 class TDexelOptions {
 public:
     explicit TDexelOptions(const QString& iniPath);
+    // The same where the default skin does not lie beside the options file
+    // (an installed program keeps its options in the user's folder).
+    TDexelOptions(const QString& iniPath, const QString& defaultSkinPath);
 
     // Writes every key into the in-memory image, then the image to the file
     // (atomically). Failures are dropped silently; returns whether it worked.

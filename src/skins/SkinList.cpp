@@ -32,10 +32,16 @@ std::unique_ptr<TDexelSkin> createSkin(const QString& descriptorPath)
 } // namespace
 
 TSkinList::TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath)
-    : SkinFolder(skinsFolder)
+    : TSkinList(QStringList{skinsFolder}, selectedPath, defaultPath)
+{
+}
+
+TSkinList::TSkinList(const QStringList& skinsFolders, const QString& selectedPath, const QString& defaultPath)
+    : SkinFolder(skinsFolders.isEmpty() ? QString() : skinsFolders.last())
+    , SkinFolders(skinsFolders)
 {
     AddSkin(defaultPath);
-    m_descriptorsOnDisk = FindSkinDescriptors(SkinFolder);
+    m_descriptorsOnDisk = FindSkinDescriptors(SkinFolders);
     for (const QString& descriptor : m_descriptorsOnDisk) AddSkin(descriptor);
 
     SelectedIndex = 0;
@@ -98,7 +104,7 @@ bool TSkinList::ReloadCurrentSkin()
 
 bool TSkinList::SkinFolderChanged() const
 {
-    return FindSkinDescriptors(SkinFolder) != m_descriptorsOnDisk;
+    return FindSkinDescriptors(SkinFolders) != m_descriptorsOnDisk;
 }
 
 QStringList TSkinList::FindSkinDescriptors(const QString& skinsFolder)
@@ -118,6 +124,13 @@ QStringList TSkinList::FindSkinDescriptors(const QString& skinsFolder)
         sortByName(inis);
         descriptors << DescriptorPathIn(skinsFolder, folder, inis.first());
     }
+    return descriptors;
+}
+
+QStringList TSkinList::FindSkinDescriptors(const QStringList& skinsFolders)
+{
+    QStringList descriptors;
+    for (const QString& folder : skinsFolders) descriptors << FindSkinDescriptors(folder);
     return descriptors;
 }
 

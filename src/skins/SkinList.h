@@ -16,6 +16,10 @@ public:
     // skinsFolder: the program folder's "skins"; selectedPath: the options'
     // "skinPath"; defaultPath: the program folder's "default/default.ini".
     TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath);
+    // The same with skins from several folders, listed folder by folder in
+    // the order given (an installed program's shipped skins, then the
+    // user's); SkinFolder is the last one, where packages are unpacked.
+    TSkinList(const QStringList& skinsFolders, const QString& selectedPath, const QString& defaultPath);
 
     TSkinList(const TSkinList&) = delete;
     TSkinList& operator=(const TSkinList&) = delete;
@@ -40,6 +44,7 @@ public:
     // The descriptors of the installed skins, in list order: the first
     // "*.ini" file (by name) of every sub-folder that has one.
     static QStringList FindSkinDescriptors(const QString& skinsFolder);
+    static QStringList FindSkinDescriptors(const QStringList& skinsFolders);
     // The descriptor path of a skin folder's file, built as the list builds it,
     // so that a path stored elsewhere compares equal to the list's entry.
     static QString DescriptorPathIn(const QString& skinsFolder, const QString& folderName, const QString& fileName);
@@ -49,6 +54,7 @@ public:
     // Null only when even the selected skin could not be created at all.
     std::unique_ptr<TDexelSkin> CurrentSkin;
     QString SkinFolder;
+    QStringList SkinFolders;
     QStringList SkinNames;
     QStringList SkinPaths;
     qint32 SelectedIndex = 0;

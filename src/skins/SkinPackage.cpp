@@ -68,6 +68,13 @@ bool IsDescriptor(const QString& fileName)
 
 QString InstallSkinPackage(const QString& packagePath, const QString& programFolder)
 {
+    const QDir folder(programFolder);
+    return InstallSkinPackage(packagePath, folder.absoluteFilePath(QStringLiteral("skins")),
+                              folder.absoluteFilePath(QStringLiteral("Gyrolan.ini")));
+}
+
+QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolderPath, const QString& optionsPath)
+{
     const QString folderName = PackageFolderName(packagePath);
 
     TZipFile zip;
@@ -80,7 +87,7 @@ QString InstallSkinPackage(const QString& packagePath, const QString& programFol
     if (members.isEmpty())
         return {};
 
-    const QString skinsFolder = QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral("skins")));
+    const QString skinsFolder = QDir::cleanPath(QDir().absoluteFilePath(skinsFolderPath));
     const QString packageFolder = skinsFolder + QLatin1Char('/') + folderName;
     const bool folderIsNew = !QFileInfo::exists(packageFolder);
     if (!QDir().mkpath(packageFolder) || !QFileInfo(packageFolder).isDir())
@@ -102,7 +109,7 @@ QString InstallSkinPackage(const QString& packagePath, const QString& programFol
     }
 
     if (!descriptorPath.isEmpty()) {
-        TDexelOptions options(QDir(programFolder).absoluteFilePath(QStringLiteral("Gyrolan.ini")));
+        TDexelOptions options(optionsPath);
         options.skinPath = descriptorPath;
         options.Save();
     }

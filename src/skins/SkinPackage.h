@@ -24,3 +24,7 @@
 // Returns the full path of the descriptor made current, or the empty text
 // when the package held none.
 QString InstallSkinPackage(const QString& packagePath, const QString& programFolder);
+// The same into skinsFolder/<package name>/, with the current skin set in
+// the options file at optionsPath (an installed program keeps both in the
+// user's folders).
+QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolder, const QString& optionsPath);

@@ -33,6 +33,15 @@ TMeasurements::TMeasurements(const QString& programFolder, const QString& userSt
     load(IniFile(m_userStorePath.isEmpty() ? m_programStorePath : m_userStorePath));
 }
 
+TMeasurements::TMeasurements(const TInstalledStores& stores)
+    : m_programStorePath(stores.ShippedStorePath)
+    , m_userStorePath(stores.UserStorePath)
+    , m_programStoreWritable(false)
+{
+    load(IniFile(QFileInfo(m_userStorePath).isFile() ? m_userStorePath : m_programStorePath));
+    m_asLoaded = TCatalogueState{m_units, m_selectedUnit};
+}
+
 QString TMeasurements::DefaultUserStoreCandidate()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -216,18 +225,28 @@ long double TMeasurements::DegreesFromUnitValue(long double value, int index) co
 bool TMeasurements::SaveCatalogue() const
 {
     bool ok = true;
+    if (!m_programStoreWritable) {
+        // A user who changed nothing gets no copy of the shipped store.
+        if (!QFileInfo::exists(m_userStorePath) && m_asLoaded && m_asLoaded->Units == m_units
+            && m_asLoaded->SelectedUnit == m_selectedUnit)
+            return true;
+        return QDir().mkpath(QFileInfo(m_userStorePath).absolutePath()) && saveTo(m_userStorePath, m_programStorePath);
+    }
     if (!m_userStorePath.isEmpty())
         ok = saveTo(m_userStorePath);
     // The program folder's store is attempted even when the user copy failed.
     return saveTo(m_programStorePath) && ok;
 }
 
-bool TMeasurements::saveTo(const QString& path) const
+bool TMeasurements::saveTo(const QString& path, const QString& seedPath) const
 {
     QByteArray bytes;
-    if (QFileInfo::exists(path)) {
+    // A new per-user copy starts as the shipped store, whose built-in units
+    // it must hold as well.
+    const QString source = QFileInfo::exists(path) || seedPath.isEmpty() ? path : seedPath;
+    if (QFileInfo::exists(source)) {
         // Reading it as empty would replace the user's units with a stub.
-        QFile file(path);
+        QFile file(source);
         if (!file.open(QIODevice::ReadOnly))
             return false;
         bytes = file.readAll();

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class IniFile;
@@ -33,6 +34,16 @@ public:
     explicit TMeasurements(const QString& programFolder);
     // The same with the per-user copy looked for at userStoreCandidate.
     TMeasurements(const QString& programFolder, const QString& userStoreCandidate);
+
+    // An installed program's catalogue: read from the per-user copy at
+    // userStorePath when it exists, else from the shipped store; saved into
+    // the per-user copy only (made, with its folder, by the first save that
+    // changes anything), as the shipped store is read-only.
+    struct TInstalledStores {
+        QString ShippedStorePath;
+        QString UserStorePath;
+    };
+    explicit TMeasurements(const TInstalledStores& stores);
 
     // $XDG_CONFIG_HOME/Kelvaro/config/angles.ini, with ~/.config standing in
     // when XDG_CONFIG_HOME is unset, empty or not an absolute path.
@@ -95,13 +106,21 @@ public:
 
 private:
     void load(const IniFile& ini);
-    bool saveTo(const QString& path) const;
+    // seedPath: the file whose lines a new file at path starts from.
+    bool saveTo(const QString& path, const QString& seedPath = {}) const;
     const UnitRecord* find(int index) const;
     template <typename Change>
     bool writeAt(int index, Change change);
 
     QString m_programStorePath;
     QString m_userStorePath;
+    bool m_programStoreWritable = true;
+    // The catalogue as an installed program read it from the shipped store.
+    struct TCatalogueState {
+        std::vector<UnitRecord> Units;
+        int SelectedUnit = 0;
+    };
+    std::optional<TCatalogueState> m_asLoaded;
     std::vector<UnitRecord> m_units;
     int m_unitsLockedCount = 6;
     int m_selectedUnit = 0;

@@ -23,3 +23,21 @@ TEST(CommandLine, SkinPackagesInOrderWhateverTheCase)
     EXPECT_EQ(r.SkinPackages, (QStringList{"/tmp/b.gyrolanskin", "C:\\Skins\\A.GYROLANSKIN",
                                            "/tmp/皮肤 一.GyrolanSkin", "..gyrolanskin"}));
 }
+
+TEST(CommandLine, HelpAndVersionSwitches)
+{
+    const struct {
+        QStringList args;
+        bool help;
+        bool version;
+    } cases[] = {
+        {{"--help"}, true, false}, {{"-h"}, true, false}, {{"/?"}, true, false}, {{"--version"}, false, true},
+        {{"-v"}, false, true}, {{"/m", "--version", "--help"}, true, true}, {{"help"}, false, false},
+        {{"--HELP"}, false, false}, {{}, false, false},
+    };
+    for (const auto& c : cases) {
+        const TStartArguments r = ScanCommandLine(c.args);
+        EXPECT_EQ(r.ShowHelp, c.help) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.ShowVersion, c.version) << c.args.join(' ').toStdString();
+    }
+}

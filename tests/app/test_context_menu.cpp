@@ -109,7 +109,8 @@ protected:
     {
         skins = std::make_unique<TSkinList>(TSkinList::SkinsFolderOf(program.path()), options->skinPath,
                                             TSkinList::DefaultSkinPathOf(program.path()));
-        menu = std::make_unique<TContextMenu>(*options, *units, state, skins, program.path(), host);
+        menu = std::make_unique<TContextMenu>(*options, *units, state, skins,
+                                              TProgramPaths::PortableIn(program.path(), TBaseFolders::FromEnvironment()), host);
     }
 
     QAction* item(const QString& name) const

@@ -172,6 +172,21 @@ TEST_F(SkinListTest, NewAndRemovedSkinFoldersAreNoticed)
     EXPECT_TRUE(list->SkinFolderChanged());
 }
 
+TEST_F(SkinListTest, SkinsOfSeveralFoldersAreListedFolderByFolder)
+{
+    // The shipped skins, then those the user installed; packages go to the last.
+    const QString userSkins = program.filePath("user/skins");
+    install("b", "Shipped");
+    writeSkin(TSkinList::DescriptorPathIn(userSkins, "a", "skin.ini"), "Mine");
+    auto list = std::make_unique<TSkinList>(QStringList{skinsFolder(), userSkins}, QString(), defaultPath());
+    EXPECT_EQ(list->SkinNames, (QStringList{QStringLiteral("默认"), "Shipped", "Mine"}));
+    EXPECT_EQ(list->SkinFolder, userSkins);
+    EXPECT_FALSE(list->SkinFolderChanged());
+
+    writeSkin(TSkinList::DescriptorPathIn(userSkins, "c", "skin.ini"), "Another");
+    EXPECT_TRUE(list->SkinFolderChanged());
+}
+
 TEST_F(SkinListTest, ASkinSwappedForAnotherIsNoticedThoughTheCountStays)
 {
     install("a", "A");

@@ -381,3 +381,40 @@ INSTANTIATE_TEST_SUITE_P(Values, UserStoreCandidateTest, ::testing::Values(
     XdgCase{"relative/config", true}));
 
 } // namespace
+
+// An installed program: the shipped store is read-only and the user's copy
+// appears with the first change.
+class InstalledMeasurementsTest : public MeasurementsTest {
+protected:
+    TMeasurements loadInstalled() const { return TMeasurements(TMeasurements::TInstalledStores{programStore(), userStore()}); }
+};
+
+TEST_F(InstalledMeasurementsTest, UnchangedCatalogueWritesNothing)
+{
+    writeBytes(programStore(), "[Options]\nUnitsCount=7\n" + unitSection(7, QStringLiteral("程序")));
+    const QByteArray shipped = readBytes(programStore());
+    const TMeasurements m = loadInstalled();
+    EXPECT_EQ(m.Name(6), QStringLiteral("程序"));
+    EXPECT_TRUE(m.SaveCatalogue());
+    EXPECT_FALSE(QFileInfo::exists(userStore()));
+    EXPECT_EQ(readBytes(programStore()), shipped);
+}
+
+TEST_F(InstalledMeasurementsTest, FirstChangeMakesTheUserCopyFromTheShippedStore)
+{
+    writeBytes(programStore(), "[Options]\nUnitsCount=7\nUnitsLockedCount=6\n" + unitSection(1, QStringLiteral("度"))
+                                   + unitSection(7, QStringLiteral("程序")));
+    const QByteArray shipped = readBytes(programStore());
+    TMeasurements m = loadInstalled();
+    m.SelectUnit(6);
+    ASSERT_TRUE(m.SaveCatalogue());
+    EXPECT_EQ(readBytes(programStore()), shipped);
+    // The built-in units come along, so the copy stands on its own.
+    const QByteArray copy = readBytes(userStore());
+    EXPECT_TRUE(copy.contains("[Units1]\nName=" + gbk(QStringLiteral("度")))) << copy.toStdString();
+    EXPECT_TRUE(copy.contains("SelectedUnit=6")) << copy.toStdString();
+
+    const TMeasurements again = loadInstalled();
+    EXPECT_EQ(again.SelectedUnit(), 6);
+    EXPECT_EQ(again.Name(0), QStringLiteral("度"));
+}
