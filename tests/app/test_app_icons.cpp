@@ -6,9 +6,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "support/ImageCompare.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,21 +30,6 @@ std::vector<QImage> Pictures(const QString& path)
         pictures.push_back(image.convertToFormat(QImage::Format_ARGB32));
     } while (reader.jumpToNextImage());
     return pictures;
-}
-
-// The largest difference of one channel between two pictures of one size;
-// -1 when their sizes differ.
-int LargestChannelDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) return -1;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
-                largest = std::max(largest, std::abs(d));
-        }
-    return largest;
 }
 
 } // namespace
@@ -78,17 +63,15 @@ TEST(ApplicationIcon, GeneratorGivesBackTheCommittedFiles)
         const auto shipped = Pictures(QDir(kShipped).filePath(name));
         ASSERT_FALSE(shipped.empty()) << name.toStdString();
         ASSERT_EQ(made.size(), shipped.size()) << name.toStdString();
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            const int difference = LargestChannelDifference(made[i], shipped[i]);
-            EXPECT_GE(difference, 0) << name.toStdString() << " picture " << i;
-            EXPECT_LE(difference, 1) << name.toStdString() << " picture " << i;
-        }
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(testsupport::DescribeImageDifference(made[i], shipped[i]).toStdString(), "")
+                << name.toStdString() << " picture " << i;
     }
 
     const QString svg = QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(ApplicationIconName));
     QFile made(dir.filePath(svg)), shipped(QDir(kShipped).filePath(svg));
     ASSERT_TRUE(made.open(QIODevice::ReadOnly));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    EXPECT_EQ(made.readAll(), shipped.readAll());
+    EXPECT_EQ(testsupport::DescribeFileDifference(svg, made.readAll(), shipped.readAll()).toStdString(), "");
 }
 #endif
