@@ -2,6 +2,7 @@
 
 #include "platform/MessageService.h"
 #include "settings/DexelOptions.h"
+#include "settings/ProgramPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,4 +61,27 @@ TEST(StartUpPackages, ErrorsNameThePackageAndTheNextOneIsStillInstalled)
     const TDexelOptions options(QDir(program).filePath("Gyrolan.ini"));
     EXPECT_TRUE(options.skinPath.endsWith(QString::fromUtf8("蓝色 皮肤/skin.ini"))) << options.skinPath.toStdString();
     EXPECT_TRUE(QFile::exists(options.skinPath));
+}
+
+TEST(StartUpPackages, AnInstalledProgramUnpacksIntoTheUsersFolders)
+{
+    QTemporaryDir dir;
+    const QString share = dir.filePath("usr/share/gyrolan");
+    QDir().mkpath(share + "/default");
+    const TBaseFolders base = TBaseFolders::From(dir.filePath("config"), dir.filePath("data"), dir.filePath("home"));
+    const TProgramPaths paths = TProgramPaths::Resolve(dir.filePath("usr/bin/gyrolan"), base);
+    ASSERT_TRUE(paths.IsInstalled());
+    const QString package = MakePackage(dir.path(), "green", "[Horizontal]\nImage=x.png\n");
+    ASSERT_FALSE(package.isEmpty());
+
+    TCapturedMessages messages;
+    TScopedMessageService scope(messages);
+    EXPECT_EQ(InstallSkinPackages({package}, paths), 1);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+
+    // Neither the settings folder nor the skins folder existed before.
+    const QString descriptor = dir.filePath("data/gyrolan/skins/green/skin.ini");
+    EXPECT_TRUE(QFile::exists(descriptor));
+    EXPECT_EQ(TDexelOptions(dir.filePath("config/Kelvaro/Gyrolan.ini")).skinPath, descriptor);
+    EXPECT_EQ(QDir(share).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"default"});
 }

@@ -227,6 +227,10 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     for (const char* name : {"Down", "Right", "Down", "Down", "Down", "Return"}) key(QLatin1String(name));
     const QString radians = QString::fromUtf8("Gyrolan 0.1745 弧度");
     EXPECT_EQ(waitForTitle([&](const QString& t) { return t == radians; }), radians);
+    // Run at start-up: the options submenu's fourth item.
+    ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(kBase.x()), QString::number(kBase.y()), "click", "3"}, &error));
+    QThread::msleep(500);
+    for (const char* name : {"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return"}) key(QLatin1String(name));
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
@@ -234,6 +238,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
 
     const QString options = ReadFile(HomeFile(".config/Kelvaro/Gyrolan.ini"));
     EXPECT_TRUE(options.contains("StickyAngle=0")) << options.toStdString();
+    EXPECT_TRUE(options.contains("RunAtStart=1")) << options.toStdString();
     EXPECT_TRUE(options.contains("skinPath=" + Installed("share/gyrolan/default/default.ini"))) << options.toStdString();
     const QString units = ReadFile(HomeFile(".config/Kelvaro/config/angles.ini"));
     EXPECT_TRUE(units.contains("SelectedUnit=1")) << units.toStdString();
@@ -242,6 +247,8 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     const QString activation = ReadFile(HomeFile(".local/share/dbus-1/services/com.kelvaro.Gyrolan.service"));
     EXPECT_TRUE(activation.contains(kPrefix + "/bin/gyrolan")) << activation.toStdString();
     EXPECT_FALSE(activation.contains(s_stage->path())) << activation.toStdString();
+    const QString autostart = ReadFile(HomeFile(".config/autostart/gyrolan.desktop"));
+    EXPECT_TRUE(autostart.contains("Exec=" + kPrefix + "/bin/gyrolan /m m\n")) << autostart.toStdString();
     const QSettings record(HomeFile(".config/Kelvaro/Gyrolan.conf"), QSettings::IniFormat);
     EXPECT_EQ(record.value("InstalPath").toString(), kPrefix + "/bin/gyrolan");
 
