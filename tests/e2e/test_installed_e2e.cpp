@@ -254,3 +254,37 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
 
     EXPECT_EQ(Snapshot(s_stage->path()), before);
 }
+
+TEST_F(InstalledProgram, DebianPackageInstallsUnderUsrAndDependsOnItsLibraries)
+{
+    QTemporaryDir out;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const TRun cpack = RunTool(QStringLiteral(GYROLAN_CPACK_COMMAND),
+                               {"-G", "DEB", "--config", QStringLiteral(GYROLAN_BINARY_DIR "/CPackConfig.cmake"), "-B", out.path()},
+                               env);
+    ASSERT_EQ(cpack.ExitCode, 0) << cpack.Output.toStdString();
+    const QStringList debs = QDir(out.path()).entryList({"gyrolan_*.deb"}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1) << cpack.Output.toStdString();
+    const QString deb = QDir(out.path()).filePath(debs.first());
+
+    const TRun control = RunTool("dpkg-deb", {"--field", deb, "Package", "Depends"}, env);
+    ASSERT_EQ(control.ExitCode, 0) << control.Output.toStdString();
+    EXPECT_TRUE(control.Output.contains("Package: gyrolan\n")) << control.Output.toStdString();
+    for (const char* library : {"libqt6widgets6", "libqt6dbus6", "libpng16-16", "libjpeg62-turbo", "libxcb-shape0", "libc6"})
+        EXPECT_TRUE(control.Output.contains(QLatin1String(library))) << library << "\n" << control.Output.toStdString();
+
+    const TRun contents = RunTool("dpkg-deb", {"--contents", deb}, env);
+    for (const char* file : {"./usr/bin/gyrolan", "./usr/share/gyrolan/default/default.ini",
+                             "./usr/share/applications/com.kelvaro.Gyrolan.desktop",
+                             "./usr/share/metainfo/com.kelvaro.Gyrolan.metainfo.xml",
+                             "./usr/share/icons/hicolor/48x48/apps/com.kelvaro.Gyrolan.png",
+                             "./usr/share/dbus-1/services/com.kelvaro.Gyrolan.service"})
+        EXPECT_TRUE(contents.Output.contains(QLatin1String(file))) << file;
+
+    // The staging folder cpack installs into appears nowhere.
+    const QString unpacked = out.filePath("unpacked");
+    ASSERT_EQ(RunTool("dpkg-deb", {"--extract", deb, unpacked}, env).ExitCode, 0);
+    EXPECT_EQ(ReadFile(unpacked + "/usr/share/gyrolan/program-path"), "/usr/bin/gyrolan\n");
+    EXPECT_TRUE(ReadFile(unpacked + "/usr/share/dbus-1/services/com.kelvaro.Gyrolan.service")
+                    .contains("Exec='/usr/bin/gyrolan' /AUTOMATION"));
+}
