@@ -49,8 +49,12 @@ QString ServiceFilePath(const QString& servicesFolder)
 
 namespace {
 
-// The bus splits Exec like a shell; single quotes keep every character but
-// the quote itself, which is closed, escaped and reopened.
+// The bus reads Exec in two steps: first the service file's escapes (only
+// \s \t \n \r and \\ exist; any other backslash rejects the whole file),
+// then a shell-like split into arguments. So the path goes into single
+// quotes, which keep every character but the quote itself (closed, escaped
+// and reopened), and then every backslash and line break is escaped for the
+// file, so that even a line break in a folder name reaches the program.
 QString ShellQuoted(const QString& text)
 {
     QString quoted = text;
@@ -58,16 +62,28 @@ QString ShellQuoted(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QString ServiceFileEscaped(const QString& text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            escaped += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 } // namespace
 
 QString ServiceFileText(const QString& programPath)
 {
-    // A line break in the path would end the Exec line and start another key.
-    QString path = programPath;
-    path.remove(QLatin1Char('\n'));
-    path.remove(QLatin1Char('\r'));
     return QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2 /AUTOMATION\n")
-        .arg(QLatin1String(GyrolanBus::ServiceName), ShellQuoted(path));
+        .arg(QLatin1String(GyrolanBus::ServiceName), ServiceFileEscaped(ShellQuoted(programPath)));
 }
 
 bool RegisterServer(const QString& servicesFolder, const QString& programPath, QString* error)

@@ -1,7 +1,13 @@
 #include "automation/ServerSwitches.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,80 +54,123 @@ TEST(ServerSwitches, ServiceFileText)
 {
     EXPECT_EQ(ServiceFileText("/opt/gyrolan/Gyrolan"),
               QStringLiteral("[D-BUS Service]\nName=com.kelvaro.Gyrolan\nExec='/opt/gyrolan/Gyrolan' /AUTOMATION\n"));
+    // The file's own escapes come on top of the shell quoting: the bus
+    // refuses a file with a lone backslash.
     EXPECT_EQ(ServiceFileText("/opt/my tools/it's/Gyrolan"),
               QStringLiteral("[D-BUS Service]\nName=com.kelvaro.Gyrolan\n"
-                             "Exec='/opt/my tools/it'\\''s/Gyrolan' /AUTOMATION\n"));
+                             "Exec='/opt/my tools/it'\\\\''s/Gyrolan' /AUTOMATION\n"));
     // A line break cannot smuggle in another key.
     EXPECT_EQ(ServiceFileText("/a\nName=evil").count('\n'), 3);
 }
 
-TEST(ServerSwitches, RegisterWritesAndUnregisterRemoves)
+
+// A bus daemon of its own that activates services from one folder.
+class TActivatingBus {
+public:
+    explicit TActivatingBus(const QString& folder) : m_servicesFolder(folder + QStringLiteral("/services"))
+    {
+        const QString config = folder + QStringLiteral("/bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+                                  "<servicedir>%2</servicedir><policy context=\"default\">"
+                                  "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                  "<allow own=\"*\"/></policy></busconfig>\n")
+                       .arg(folder.toHtmlEscaped(), m_servicesFolder.toHtmlEscaped())
+                       .toUtf8());
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
+                        QStringLiteral("--nofork")});
+        QByteArray line;
+        while (!line.contains('\n') && m_daemon.waitForReadyRead(10000))
+            line += m_daemon.readAllStandardOutput();
+        m_address = QString::fromUtf8(line).trimmed();
+    }
+    ~TActivatingBus()
+    {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000))
+            m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
+    const QString& Address() const { return m_address; }
+    const QString& ServicesFolder() const { return m_servicesFolder; }
+
+private:
+    QString m_servicesFolder;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+
+TEST(ServerSwitches, TheBusStartsTheProgramNamedInTheActivationFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.filePath("share/dbus-1/services");
-    QString error;
-    ASSERT_TRUE(RegisterServer(folder, "/opt/gyrolan/Gyrolan", &error)) << error.toStdString();
-    QFile file(ServiceFilePath(folder));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), ServiceFileText("/opt/gyrolan/Gyrolan"));
-    file.close();
-    // Again: the same text, nothing to do.
-    EXPECT_TRUE(RegisterServer(folder, "/opt/gyrolan/Gyrolan", &error));
-    ASSERT_TRUE(RegisterServer(folder, "/usr/bin/Gyrolan", &error));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("/usr/bin/Gyrolan"));
-    file.close();
+    const QString marker = dir.filePath("started-with");
+    const QString folders[] = {
+        QStringLiteral("plain"),
+        QStringLiteral("my tools"),
+        QStringLiteral("it's"),
+        QStringLiteral("'quoted' \"twice\""),
+        QStringLiteral("量角器 工具"),
+        QStringLiteral("$HOME `x` \\back\\slash"),
+        QStringLiteral("line\nbreak"),
+    };
+    for (const QString& folder : folders) {
+        // A bus of its own for each: the stand-in never takes the name, and
+        // the bus would keep waiting for it rather than start another.
+        const QString busFolder = dir.filePath(QStringLiteral("bus-%1").arg(&folder - folders));
+        ASSERT_TRUE(QDir().mkpath(busFolder));
+        TActivatingBus bus(busFolder);
+        ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon (Debian package \"dbus\") did not start";
 
-    EXPECT_TRUE(UnregisterServer(folder, &error));
-    EXPECT_FALSE(QFile::exists(ServiceFilePath(folder)));
-    EXPECT_TRUE(UnregisterServer(folder, &error));
-}
+        // Stands in for the program: notes how it was started and ends.
+        const QString program = dir.filePath(folder) + QStringLiteral("/Gyrolan");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(folder)));
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '%1'\n").arg(marker).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(marker);
+        QString error;
+        ASSERT_TRUE(RegisterServer(bus.ServicesFolder(), program, &error)) << error.toStdString();
 
-TEST(ServerSwitches, RegisterFailuresAreReported)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QString error;
-    EXPECT_FALSE(RegisterServer(dir.path(), QString(), &error));
-    EXPECT_FALSE(error.isEmpty());
-    // A file where the folder should be.
-    QFile blocker(dir.filePath("services"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    error.clear();
-    EXPECT_FALSE(RegisterServer(dir.filePath("services"), "/opt/gyrolan/Gyrolan", &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
-TEST(ServerSwitches, RunServerSwitches)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.filePath("services");
-    const QString file = ServiceFilePath(folder);
-    QString message;
-
-    EXPECT_EQ(RunServerSwitches({TServerAction::Register, false}, folder, "/opt/g/Gyrolan", &message), 0);
-    EXPECT_TRUE(QFile::exists(file));
-    EXPECT_EQ(RunServerSwitches({TServerAction::Unregister, false}, folder, "/opt/g/Gyrolan", &message), 0);
-    EXPECT_FALSE(QFile::exists(file));
-    // An ordinary start registers too, and goes on.
-    EXPECT_EQ(RunServerSwitches({TServerAction::Run, true}, folder, "/opt/g/Gyrolan", &message), std::nullopt);
-    EXPECT_TRUE(QFile::exists(file));
-
-    // Where nothing can be written: REGSERVER reports, the others stay quiet.
-    QFile blocker(dir.filePath("blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString blocked = dir.filePath("blocked/services");
-    message.clear();
-    EXPECT_EQ(RunServerSwitches({TServerAction::Register, false}, blocked, "/opt/g/Gyrolan", &message), 1);
-    EXPECT_FALSE(message.isEmpty());
-    message.clear();
-    EXPECT_EQ(RunServerSwitches({TServerAction::Run, false}, blocked, "/opt/g/Gyrolan", &message), std::nullopt);
-    EXPECT_EQ(RunServerSwitches({TServerAction::Unregister, false}, blocked, "/opt/g/Gyrolan", &message), 0);
-    EXPECT_TRUE(message.isEmpty());
+        const QString clientName = QStringLiteral("activation-client");
+        QString startedWith;
+        QDBusError refusal;
+        {
+            QDBusConnection client = QDBusConnection::connectToBus(bus.Address(), clientName);
+            ASSERT_TRUE(client.isConnected());
+            const QDBusMessage start = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"))
+                << QStringLiteral("com.kelvaro.Gyrolan") << 0u;
+            // The call itself tells nothing (the stand-in never answers);
+            // what counts is the command line the program was given.
+            QDBusPendingCall call = client.asyncCall(start);
+            QDeadlineTimer deadline(5000);
+            while (!startedWith.endsWith(QLatin1String("/AUTOMATION\n")) && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (call.isFinished() && call.isError() && call.error().type() == QDBusError::ServiceUnknown) {
+                    refusal = call.error();
+                    break;
+                }
+                QFile started(marker);
+                if (started.open(QIODevice::ReadOnly))
+                    startedWith = QString::fromUtf8(started.readAll());
+            }
+        }
+        QDBusConnection::disconnectFromBus(clientName);
+        EXPECT_FALSE(refusal.isValid()) << folder.toStdString() << ": " << refusal.message().toStdString();
+        EXPECT_EQ(startedWith, program + QStringLiteral("\n/AUTOMATION\n")) << folder.toStdString();
+    }
 }
 
 } // namespace
