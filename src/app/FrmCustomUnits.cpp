@@ -197,7 +197,16 @@ TfrmCustomUnits::~TfrmCustomUnits() = default;
 
 bool TfrmCustomUnits::Execute(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors, QWidget* parent)
 {
+    // One dialog at a time: each one confirms its own copy of the catalogue,
+    // so the one confirmed last would silently undo the other's changes.
+    static QPointer<TfrmCustomUnits> open;
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return false;
+    }
     TfrmCustomUnits dialog(units, host, cursors, parent);
+    open = &dialog;
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -37,6 +37,8 @@ public:
     ~TfrmCustomUnits() override;
 
     // Creates the dialog, shows it modally and frees it; true when confirmed.
+    // While one is open, another call brings it to the front and returns
+    // false at once.
     static bool Execute(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors, QWidget* parent);
 
     // Column headings and widths, and the grid's row for each unit.

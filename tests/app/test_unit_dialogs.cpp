@@ -14,7 +14,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +451,47 @@ TEST_F(UnitDialogs, MouseClickOnAFormatCellOpensIt)
 }
 
 // ---- the unit format dialog ----------------------------------------------
+
+TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
+{
+    QPointer<QWidget> first;
+    bool firstOpened = false;
+    bool secondReturned = false;
+    bool secondResult = true;
+    bool secondDialogOpened = false;
+    // Should a second dialog open anyway, it is cancelled so that the test ends.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && first && modal != first) {
+            secondDialogOpened = true;
+            qobject_cast<QDialog*>(modal)->reject();
+        }
+    });
+    guard.start(100);
+    QTimer::singleShot(0, [&] {
+        first = QApplication::activeModalWidget();
+        firstOpened = first != nullptr;
+        secondResult = TfrmCustomUnits::Execute(*units, &host, nullptr, nullptr);
+        secondReturned = true;
+        if (first) qobject_cast<QDialog*>(first.data())->reject();
+    });
+    EXPECT_FALSE(TfrmCustomUnits::Execute(*units, &host, nullptr, nullptr));
+    EXPECT_TRUE(firstOpened);
+    EXPECT_TRUE(secondReturned);
+    EXPECT_FALSE(secondResult);
+    EXPECT_FALSE(secondDialogOpened);
+
+    // Once it is closed, the next opening shows a dialog again.
+    bool nextOpened = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        nextOpened = modal != nullptr;
+        if (modal) qobject_cast<QDialog*>(modal)->reject();
+    });
+    TfrmCustomUnits::Execute(*units, &host, nullptr, nullptr);
+    EXPECT_TRUE(nextOpened);
+}
 
 TEST(FractionUnits, CaptionsAndInitialState)
 {
