@@ -4,6 +4,7 @@
 #include "app/FrmCustomUnits.h"
 #include "app/FrmHelp.h"
 #include "app/FrmTransparency.h"
+#include "automation/ClientLifetime.h"
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
@@ -325,6 +326,15 @@ void TfrmMain::ShowCustomUnitsDialog()
 {
     ICustomUnitsHost& host = *this;
     TfrmCustomUnits::Execute(*m_units, &host, &m_cursors, this);
+}
+
+void TfrmMain::EndWhenClientsLeave()
+{
+    if (m_clientLifetime) return;
+    m_clientLifetime = new TClientLifetime(QDBusConnection::sessionBus(), this);
+    m_clientLifetime->WatchUserInput();
+    m_automation->SetClientCallWatcher([lifetime = m_clientLifetime](const QString& client) { lifetime->ClientCalled(client); });
+    connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] { CloseForGood(); });
 }
 
 void TfrmMain::UnitsChanged()

@@ -62,6 +62,9 @@ public:
     void FinishHiddenStart();
     // The maker's link page; an empty action is the home page.
     void OpenWebLink(const QString& action) override;
+    // The bus started the program for a client: it ends, saving as on quit,
+    // once every client that called it has left, unless the user took over.
+    void EndWhenClientsLeave();
 
     TProtractorState& State() { return m_state; }
     TDexelOptions& Options() { return *m_options; }
@@ -165,6 +168,7 @@ private:
     // Last, so that they go first: they refer to everything above.
     std::unique_ptr<TContextMenu> m_menu;
     std::unique_ptr<TKelvaroGyrolan> m_automation;
+    class TClientLifetime* m_clientLifetime = nullptr;
     std::unique_ptr<class TfrmTransparency> m_transparency;
     TQtTrayIcon m_trayIcon;
     TQtShellService m_shell;

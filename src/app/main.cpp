@@ -113,6 +113,7 @@ int main(int argc, char** argv)
     window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
     window.show();
+    if (server.StartedForClient) window.EndWhenClientsLeave();
     // A hidden start ends in the tray as soon as the event loop runs.
     if (start.StartMinimised) QTimer::singleShot(1, &window, &TfrmMain::FinishHiddenStart);
     return app.exec();

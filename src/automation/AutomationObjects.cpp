@@ -1,11 +1,11 @@
 #include "automation/AutomationObjects.h"
 
+#include "automation/BusObject.h"
 #include "protractor/ProtractorGeometry.h"
 #include "protractor/ProtractorState.h"
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
 
-#include <QDBusConnectionInterface>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,11 +27,11 @@ public:
     throw EAutomationFailure(message);
 }
 
-// Runs a member's work; any failure becomes the error reply of the call (or
-// the object's last error when nobody called over the bus) and the member
-// returns the empty value. Whatever the work changed before failing stays.
+// Runs a member's work; any failure becomes the object's last error (which
+// the bus turns into the error reply of the call) and the member returns
+// the empty value. Whatever the work changed before failing stays.
 template <typename Work>
-auto Guarded(const QDBusContext& context, QString& lastError, Work work) -> decltype(work())
+auto Guarded(QString& lastError, Work work) -> decltype(work())
 {
     using Result = decltype(work());
     QString message;
@@ -49,8 +49,6 @@ auto Guarded(const QDBusContext& context, QString& lastError, Work work) -> decl
         message = QStringLiteral("Unexpected failure");
     }
     lastError = message;
-    if (context.calledFromDBus())
-        context.sendErrorReply(QString::fromLatin1(GyrolanBus::ErrorUnexpected), message);
     if constexpr (!std::is_void_v<Result>)
         return Result{};
 }
@@ -103,7 +101,10 @@ int AutomationOpacityPut(float percent)
 
 // ---------------------------------------------------------------- units
 
-TKelvaroGyrolanUnits::TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent) : QObject(parent), m_host(host) {}
+TKelvaroGyrolanUnits::TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent)
+    : TAutomationObject(parent), m_host(host)
+{
+}
 
 int TKelvaroGyrolanUnits::UnitsCount()
 {
@@ -123,7 +124,7 @@ int TKelvaroGyrolanUnits::SelectedUnit()
 template <typename Write>
 void TKelvaroGyrolanUnits::put(const char* member, int index, Write write)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         TMeasurements& units = m_host.Units();
         if (index < 0 || index >= TMeasurements::MaxUnitsCount)
             Fail(QStringLiteral("%1: unit index %2 lies outside 0 .. %3")
@@ -145,10 +146,14 @@ QString TKelvaroGyrolanUnits::Names(int Index)
 
 void TKelvaroGyrolanUnits::SetNames(int Index, const QString& value)
 {
-    // The name goes into an INI line and a menu caption: one line only.
+    // The name goes into an INI line, a menu caption and the title: control
+    // characters would break the line, or show as nothing or as garbage.
     put("Names", Index, [&](TMeasurements& u) {
-        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value.contains(QChar(0)))
-            Fail(QStringLiteral("Names: a unit name must be a single line"));
+        for (const QChar c : value) {
+            if (c.category() == QChar::Other_Control)
+                Fail(QStringLiteral("Names: a unit name may not hold control characters (U+%1)")
+                         .arg(c.unicode(), 4, 16, QLatin1Char('0')));
+        }
         if (value.size() > TKelvaroGyrolanUnits::MaxNameLength)
             Fail(QStringLiteral("Names: a unit name may have at most %1 characters").arg(TKelvaroGyrolanUnits::MaxNameLength));
         return u.SetName(Index, value);
@@ -244,7 +249,10 @@ void TKelvaroGyrolanUnits::SetNegativeAngles(int Index, bool value)
 
 // ---------------------------------------------------------------- skins
 
-TKelvaroGyrolanSkins::TKelvaroGyrolanSkins(IAutomationHost& host, QObject* parent) : QObject(parent), m_host(host) {}
+TKelvaroGyrolanSkins::TKelvaroGyrolanSkins(IAutomationHost& host, QObject* parent)
+    : TAutomationObject(parent), m_host(host)
+{
+}
 
 int TKelvaroGyrolanSkins::SkinsCount()
 {
@@ -258,12 +266,12 @@ int TKelvaroGyrolanSkins::SelectedSkin()
 
 QString TKelvaroGyrolanSkins::SkinFolder()
 {
-    return Guarded(*this, m_lastError, [&] { return m_host.SkinFolder(); });
+    return Guarded(m_lastError, [&] { return m_host.SkinFolder(); });
 }
 
 QString TKelvaroGyrolanSkins::Names(int Index)
 {
-    return Guarded(*this, m_lastError, [&] {
+    return Guarded(m_lastError, [&] {
         if (Index < 0 || Index >= m_host.SkinsCount())
             Fail(OutOfBounds(Index));
         return m_host.SkinName(Index);
@@ -272,7 +280,7 @@ QString TKelvaroGyrolanSkins::Names(int Index)
 
 QString TKelvaroGyrolanSkins::Paths(int Index)
 {
-    return Guarded(*this, m_lastError, [&] {
+    return Guarded(m_lastError, [&] {
         if (Index < 0 || Index >= m_host.SkinsCount())
             Fail(OutOfBounds(Index));
         return m_host.SkinPath(Index);
@@ -281,7 +289,7 @@ QString TKelvaroGyrolanSkins::Paths(int Index)
 
 void TKelvaroGyrolanSkins::Select(int Index)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         if (Index < 0)
             Fail(OutOfBounds(Index));
         const QString problem = m_host.SelectSkin(Index);
@@ -293,10 +301,18 @@ void TKelvaroGyrolanSkins::Select(int Index)
 // ---------------------------------------------------------------- application
 
 TKelvaroGyrolan::TKelvaroGyrolan(IAutomationHost& host, QObject* parent)
-    : QObject(parent), m_host(host), m_units(new TKelvaroGyrolanUnits(host, this)),
-      m_skins(new TKelvaroGyrolanSkins(host, this))
+    : TAutomationObject(parent), m_host(host), m_units(new TKelvaroGyrolanUnits(host, this)),
+      m_skins(new TKelvaroGyrolanSkins(host, this)),
+      m_busApplication(new TBusObject(*this, QString::fromLatin1(GyrolanBus::ApplicationInterface),
+                                      QString::fromLatin1(GyrolanBus::ApplicationPath), this)),
+      m_busUnits(new TBusObject(*m_units, QString::fromLatin1(GyrolanBus::UnitsInterface),
+                                QString::fromLatin1(GyrolanBus::UnitsPath), this)),
+      m_busSkins(new TBusObject(*m_skins, QString::fromLatin1(GyrolanBus::SkinsInterface),
+                                QString::fromLatin1(GyrolanBus::SkinsPath), this))
 {
 }
+
+TKelvaroGyrolan::~TKelvaroGyrolan() = default;
 
 bool TKelvaroGyrolan::Publish(QDBusConnection connection, QString* error)
 {
@@ -307,16 +323,33 @@ bool TKelvaroGyrolan::Publish(QDBusConnection connection, QString* error)
     };
     if (!connection.isConnected())
         return report(QStringLiteral("No D-Bus session bus: %1").arg(connection.lastError().message()));
-    const auto contents = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
-                          QDBusConnection::ExportAllProperties;
-    if (!connection.registerObject(QString::fromLatin1(GyrolanBus::ApplicationPath), this, contents) ||
-        !connection.registerObject(QString::fromLatin1(GyrolanBus::UnitsPath), m_units, contents) ||
-        !connection.registerObject(QString::fromLatin1(GyrolanBus::SkinsPath), m_skins, contents))
+    if (!m_busApplication->Register(connection) || !m_busUnits->Register(connection) ||
+        !m_busSkins->Register(connection))
         return report(QStringLiteral("The automation objects could not be registered on the bus"));
     if (!connection.registerService(QString::fromLatin1(GyrolanBus::ServiceName)))
         return report(QStringLiteral("The bus name %1 is taken: %2")
                           .arg(QLatin1String(GyrolanBus::ServiceName), connection.lastError().message()));
     return true;
+}
+
+void TKelvaroGyrolan::SetClientCallWatcher(std::function<void(const QString&)> watcher)
+{
+    for (TBusObject* object : {m_busApplication, m_busUnits, m_busSkins})
+        object->OnCall = watcher;
+}
+
+void TKelvaroGyrolan::FireOnUpdate()
+{
+    for (TBusObject* object : {m_busApplication, m_busUnits, m_busSkins})
+        object->AnnounceChanges();
+    emit OnUpdate();
+    m_busApplication->SendSignal(QStringLiteral("OnUpdate"));
+}
+
+void TKelvaroGyrolan::FireOnQuit()
+{
+    emit OnQuit();
+    m_busApplication->SendSignal(QStringLiteral("OnQuit"));
 }
 
 double TKelvaroGyrolan::MeasurementA()
@@ -326,7 +359,7 @@ double TKelvaroGyrolan::MeasurementA()
 
 void TKelvaroGyrolan::SetMeasurementA(double value)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         m_host.State().LengthA = ToSingle("MeasurementA", value);
         m_host.State().SceneDirty = true;
     });
@@ -339,7 +372,7 @@ double TKelvaroGyrolan::MeasurementB()
 
 void TKelvaroGyrolan::SetMeasurementB(double value)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         m_host.State().LengthB = ToSingle("MeasurementB", value);
         m_host.State().SceneDirty = true;
     });
@@ -347,12 +380,12 @@ void TKelvaroGyrolan::SetMeasurementB(double value)
 
 QString TKelvaroGyrolan::DisplayText()
 {
-    return Guarded(*this, m_lastError, [&] { return m_host.State().MeasurementText; });
+    return Guarded(m_lastError, [&] { return m_host.State().MeasurementText; });
 }
 
 double TKelvaroGyrolan::DisplayMeasurement()
 {
-    return Guarded(*this, m_lastError, [&] { return static_cast<double>(m_host.State().MeasuredValue); });
+    return Guarded(m_lastError, [&] { return static_cast<double>(m_host.State().MeasuredValue); });
 }
 
 QDBusObjectPath TKelvaroGyrolan::Units()
@@ -382,7 +415,7 @@ bool TKelvaroGyrolan::StickyAngles()
 
 void TKelvaroGyrolan::SetStickyAngles(bool value)
 {
-    Guarded(*this, m_lastError, [&] { m_host.SetStickyAngle(value); });
+    Guarded(m_lastError, [&] { m_host.SetStickyAngle(value); });
 }
 
 bool TKelvaroGyrolan::LinkAngles()
@@ -392,7 +425,7 @@ bool TKelvaroGyrolan::LinkAngles()
 
 void TKelvaroGyrolan::SetLinkAngles(bool value)
 {
-    Guarded(*this, m_lastError, [&] { m_host.SetLinkAngles(value); });
+    Guarded(m_lastError, [&] { m_host.SetLinkAngles(value); });
 }
 
 double TKelvaroGyrolan::AngleA()
@@ -402,7 +435,7 @@ double TKelvaroGyrolan::AngleA()
 
 void TKelvaroGyrolan::SetAngleA(double value)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         m_host.State().AngleA = AutomationAnglePut(ToSingle("AngleA", value));
         m_host.State().SceneDirty = true;
     });
@@ -415,7 +448,7 @@ double TKelvaroGyrolan::AngleB()
 
 void TKelvaroGyrolan::SetAngleB(double value)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         m_host.State().AngleB = AutomationAnglePut(ToSingle("AngleB", value));
         m_host.State().SceneDirty = true;
     });
@@ -423,17 +456,18 @@ void TKelvaroGyrolan::SetAngleB(double value)
 
 void TKelvaroGyrolan::ShowHelp()
 {
-    Guarded(*this, m_lastError, [&] { m_host.ShowHelp(); });
+    Guarded(m_lastError, [&] { m_host.ShowHelp(); });
 }
 
 void TKelvaroGyrolan::VisitWebsite()
 {
-    Guarded(*this, m_lastError, [&] { m_host.OpenWebLink(QString()); });
+    // Without a browser the user is told so in a box: after the reply.
+    QTimer::singleShot(0, this, [this] { m_host.OpenWebLink(QString()); });
 }
 
 void TKelvaroGyrolan::MoveTo(int X, int Y)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         if (std::abs(static_cast<qint64>(X)) > MaxCoordinate || std::abs(static_cast<qint64>(Y)) > MaxCoordinate)
             Fail(QStringLiteral("MoveTo: position (%1, %2) lies outside -%3 .. %3").arg(X).arg(Y).arg(MaxCoordinate));
         m_host.State().BaseX = X;
@@ -459,7 +493,7 @@ bool TKelvaroGyrolan::StayOnTop()
 
 void TKelvaroGyrolan::SetStayOnTop(bool value)
 {
-    Guarded(*this, m_lastError, [&] { m_host.SetStayOnTop(value); });
+    Guarded(m_lastError, [&] { m_host.SetStayOnTop(value); });
 }
 
 void TKelvaroGyrolan::Quit()
@@ -471,12 +505,12 @@ void TKelvaroGyrolan::Quit()
 
 double TKelvaroGyrolan::Transparency()
 {
-    return Guarded(*this, m_lastError, [&] { return static_cast<double>(m_host.OpacityPercent()); });
+    return Guarded(m_lastError, [&] { return static_cast<double>(m_host.OpacityPercent()); });
 }
 
 void TKelvaroGyrolan::SetTransparency(double value)
 {
-    Guarded(*this, m_lastError, [&] {
+    Guarded(m_lastError, [&] {
         if (std::isnan(value))
             Fail(QStringLiteral("Transparency: nan is not a usable number"));
         // Infinite or huge values clamp like any other out-of-range one.
@@ -492,15 +526,16 @@ void TKelvaroGyrolan::Hide()
 
 void TKelvaroGyrolan::UnHide()
 {
-    Guarded(*this, m_lastError, [&] { m_host.RestoreFromTray(); });
+    Guarded(m_lastError, [&] { m_host.RestoreFromTray(); });
 }
 
 void TKelvaroGyrolan::ShowCalibrationScreen()
 {
-    Guarded(*this, m_lastError, [&] { m_host.ShowCustomUnitsDialog(); });
+    // The dialog is modal and waits for the user; the caller must not.
+    QTimer::singleShot(0, this, [this] { m_host.ShowCustomUnitsDialog(); });
 }
 
 void TKelvaroGyrolan::SwapAngles()
 {
-    Guarded(*this, m_lastError, [&] { m_host.SwapAngles(); });
+    Guarded(m_lastError, [&] { m_host.SwapAngles(); });
 }

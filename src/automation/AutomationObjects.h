@@ -1,20 +1,26 @@
 #pragma once
 
 #include "automation/AutomationHost.h"
+#include "automation/AutomationObject.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
+
+#include <functional>
+
+class TBusObject;
 
 // The automation interface on the session bus. Three objects, one interface
 // each, with the members of the program's automation model under their own
 // names. Types: float travels as a D-Bus double and goes through single
 // precision both ways, long as int32, bool as boolean, text as string.
 // Readings come as methods named after the member (and, for members without
-// an index, also as read-only D-Bus properties); writes are methods named
-// "Set" + the member, with the index first where there is one.
+// an index, also as D-Bus properties); writes are methods named "Set" + the
+// member, with the index first where there is one, and for members without
+// an index also writes of the property. Each member's DISPID is class info
+// "DispId <member>"; the bus side (TBusObject) serves all of it.
 namespace GyrolanBus {
 inline constexpr auto ServiceName = "com.kelvaro.Gyrolan";
 inline constexpr auto ApplicationPath = "/KelvaroGyrolan";
@@ -28,11 +34,23 @@ inline constexpr auto ErrorUnexpected = "com.kelvaro.Gyrolan.Error.Unexpected";
 } // namespace GyrolanBus
 
 // The unit catalogue by index.
-class TKelvaroGyrolanUnits : public QObject, public QDBusContext {
+class TKelvaroGyrolanUnits : public TAutomationObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.kelvaro.Gyrolan.IKelvaroGyrolanUnits")
+    Q_CLASSINFO("DispId UnitsCount", "1")
+    Q_CLASSINFO("DispId UnitsLockedCount", "2")
+    Q_CLASSINFO("DispId SelectedUnit", "3")
+    Q_CLASSINFO("DispId Names", "4")
+    Q_CLASSINFO("DispId PixelNums", "5")
+    Q_CLASSINFO("DispId UnitNums", "6")
+    Q_CLASSINFO("DispId DecimalNums", "7")
+    Q_CLASSINFO("DispId Select", "8")
+    Q_CLASSINFO("DispId NumeratorIsPI", "201")
+    Q_CLASSINFO("DispId Denominator", "202")
+    Q_CLASSINFO("DispId Padding", "203")
+    Q_CLASSINFO("DispId NegativeAngles", "204")
     Q_PROPERTY(int UnitsCount READ UnitsCount)
-    Q_PROPERTY(int UnitsLockedCount READ UnitsLockedCount)
+    // The built-in units are fixed.
+    Q_PROPERTY(int UnitsLockedCount READ UnitsLockedCount CONSTANT)
     Q_PROPERTY(int SelectedUnit READ SelectedUnit)
 
 public:
@@ -40,9 +58,6 @@ public:
     static constexpr int MaxNameLength = 256;
 
     explicit TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent = nullptr);
-
-    // The message of the last failed member, for calls made without the bus.
-    const QString& LastError() const { return m_lastError; }
 
 public slots:
     int UnitsCount();
@@ -74,21 +89,23 @@ private:
     void put(const char* member, int index, Write write);
 
     IAutomationHost& m_host;
-    QString m_lastError;
 };
 
 // The skin catalogue, and the skin switch.
-class TKelvaroGyrolanSkins : public QObject, public QDBusContext {
+class TKelvaroGyrolanSkins : public TAutomationObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.kelvaro.Gyrolan.IKelvaroGyrolanSkins")
+    Q_CLASSINFO("DispId SkinsCount", "1")
+    Q_CLASSINFO("DispId SelectedSkin", "2")
+    Q_CLASSINFO("DispId SkinFolder", "3")
+    Q_CLASSINFO("DispId Names", "4")
+    Q_CLASSINFO("DispId Paths", "5")
+    Q_CLASSINFO("DispId Select", "6")
     Q_PROPERTY(int SkinsCount READ SkinsCount)
     Q_PROPERTY(int SelectedSkin READ SelectedSkin)
-    Q_PROPERTY(QString SkinFolder READ SkinFolder)
+    Q_PROPERTY(QString SkinFolder READ SkinFolder CONSTANT)
 
 public:
     explicit TKelvaroGyrolanSkins(IAutomationHost& host, QObject* parent = nullptr);
-
-    const QString& LastError() const { return m_lastError; }
 
 public slots:
     int SkinsCount();
@@ -98,34 +115,60 @@ public slots:
     QString Names(int Index);
     QString Paths(int Index);
     // Beyond the end keeps the skin (and still saves and redraws); a negative
-    // index fails and changes nothing.
+    // index fails and changes nothing. A skin that cannot be loaded fails the
+    // call; the box that tells the user shows after the reply.
     void Select(int Index);
 
 private:
     IAutomationHost& m_host;
-    QString m_lastError;
 };
 
 // The application object. It owns the units and skins objects, and the
 // window fires its two events through it.
-class TKelvaroGyrolan : public QObject, public QDBusContext {
+class TKelvaroGyrolan : public TAutomationObject {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.kelvaro.Gyrolan.IKelvaroGyrolan")
-    Q_PROPERTY(double MeasurementA READ MeasurementA)
-    Q_PROPERTY(double MeasurementB READ MeasurementB)
+    Q_CLASSINFO("DispId MeasurementA", "1")
+    Q_CLASSINFO("DispId DisplayText", "2")
+    Q_CLASSINFO("DispId DisplayMeasurement", "4")
+    Q_CLASSINFO("DispId Repaint", "5")
+    Q_CLASSINFO("DispId Units", "6")
+    Q_CLASSINFO("DispId Version", "7")
+    Q_CLASSINFO("DispId Skins", "8")
+    Q_CLASSINFO("DispId Quit", "9")
+    Q_CLASSINFO("DispId StickyAngles", "10")
+    Q_CLASSINFO("DispId LinkAngles", "11")
+    Q_CLASSINFO("DispId AngleA", "13")
+    Q_CLASSINFO("DispId ShowHelp", "14")
+    Q_CLASSINFO("DispId VisitWebsite", "15")
+    Q_CLASSINFO("DispId MoveTo", "17")
+    Q_CLASSINFO("DispId X", "18")
+    Q_CLASSINFO("DispId Y", "19")
+    Q_CLASSINFO("DispId StayOnTop", "21")
+    Q_CLASSINFO("DispId Transparency", "201")
+    Q_CLASSINFO("DispId Hide", "202")
+    Q_CLASSINFO("DispId UnHide", "203")
+    Q_CLASSINFO("DispId ShowCalibrationScreen", "205")
+    Q_CLASSINFO("DispId SwapAngles", "206")
+    Q_CLASSINFO("DispId AngleB", "207")
+    Q_CLASSINFO("DispId MeasurementB", "208")
+    // The events.
+    Q_CLASSINFO("DispId OnUpdate", "1")
+    Q_CLASSINFO("DispId OnQuit", "201")
+    Q_PROPERTY(double MeasurementA READ MeasurementA WRITE SetMeasurementA)
+    Q_PROPERTY(double MeasurementB READ MeasurementB WRITE SetMeasurementB)
     Q_PROPERTY(QString DisplayText READ DisplayText)
     Q_PROPERTY(double DisplayMeasurement READ DisplayMeasurement)
-    Q_PROPERTY(QDBusObjectPath Units READ Units)
-    Q_PROPERTY(QDBusObjectPath Skins READ Skins)
-    Q_PROPERTY(double Version READ Version)
-    Q_PROPERTY(bool StickyAngles READ StickyAngles)
-    Q_PROPERTY(bool LinkAngles READ LinkAngles)
-    Q_PROPERTY(double AngleA READ AngleA)
-    Q_PROPERTY(double AngleB READ AngleB)
+    Q_PROPERTY(QDBusObjectPath Units READ Units CONSTANT)
+    Q_PROPERTY(QDBusObjectPath Skins READ Skins CONSTANT)
+    Q_PROPERTY(double Version READ Version CONSTANT)
+    Q_PROPERTY(bool StickyAngles READ StickyAngles WRITE SetStickyAngles)
+    Q_PROPERTY(bool LinkAngles READ LinkAngles WRITE SetLinkAngles)
+    Q_PROPERTY(double AngleA READ AngleA WRITE SetAngleA)
+    Q_PROPERTY(double AngleB READ AngleB WRITE SetAngleB)
     Q_PROPERTY(int X READ X)
     Q_PROPERTY(int Y READ Y)
-    Q_PROPERTY(bool StayOnTop READ StayOnTop)
-    Q_PROPERTY(double Transparency READ Transparency)
+    Q_PROPERTY(bool StayOnTop READ StayOnTop WRITE SetStayOnTop)
+    Q_PROPERTY(double Transparency READ Transparency WRITE SetTransparency)
 
 public:
     // Positions beyond this far from the desktop origin are refused: nothing
@@ -133,10 +176,10 @@ public:
     static constexpr int MaxCoordinate = 1 << 24;
 
     explicit TKelvaroGyrolan(IAutomationHost& host, QObject* parent = nullptr);
+    ~TKelvaroGyrolan() override;
 
     TKelvaroGyrolanUnits& UnitsObject() { return *m_units; }
     TKelvaroGyrolanSkins& SkinsObject() { return *m_skins; }
-    const QString& LastError() const { return m_lastError; }
 
     // Registers the three objects on the connection and asks for the
     // service name. The objects stay reachable by the connection's unique
@@ -144,11 +187,17 @@ public:
     // returns false with the reason in error then, or when registering fails.
     bool Publish(QDBusConnection connection, QString* error = nullptr);
 
+    // Told the unique bus name of every client that calls any of the three
+    // objects (reads included).
+    void SetClientCallWatcher(std::function<void(const QString&)> watcher);
+
     // Called by the window at the end of every scene update and at the real
-    // close (after saving, before the window goes). Signals nobody listens
+    // close (after saving, before the window goes). The update first
+    // announces the properties that changed, so a client that reads them on
+    // OnUpdate finds its cached values already fresh. Signals nobody listens
     // to cost nothing, so they are safe with no client.
-    void FireOnUpdate() { emit OnUpdate(); }
-    void FireOnQuit() { emit OnQuit(); }
+    void FireOnUpdate();
+    void FireOnQuit();
 
 signals:
     void OnUpdate();
@@ -174,6 +223,7 @@ public slots:
     // Brought into (-90, 270] by one turn at most; not finite fails.
     void SetAngleA(double value);
     void ShowHelp();
+    // Runs after the reply: without a browser the user is told so in a box.
     void VisitWebsite();
     void MoveTo(int X, int Y);
     // As of the last scene update.
@@ -189,7 +239,8 @@ public slots:
     // Like Quit, runs after the reply: it may end the program.
     void Hide();
     void UnHide();
-    // Returns when the dialog is closed; clients should allow a long timeout.
+    // Replies at once; the modal dialog opens after the reply (or the open
+    // one comes to the front).
     void ShowCalibrationScreen();
     void SwapAngles();
     double AngleB();
@@ -201,7 +252,9 @@ private:
     IAutomationHost& m_host;
     TKelvaroGyrolanUnits* m_units;
     TKelvaroGyrolanSkins* m_skins;
-    QString m_lastError;
+    TBusObject* m_busApplication;
+    TBusObject* m_busUnits;
+    TBusObject* m_busSkins;
 };
 
 // The angle put rule: one turn added at or below -90, one taken off above 270.

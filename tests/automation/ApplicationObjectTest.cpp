@@ -1,7 +1,10 @@
 #include "AutomationFixture.h"
 
+#include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QMap>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <limits>
@@ -153,22 +156,90 @@ TEST_F(ApplicationObjectTest, PropertiesAreReadableWithTheStandardInterface)
 {
     m_host->state.LengthA = 99.0f;
     m_host->options.StickyAngle = false;
-    // The server runs in this same thread, so the call must keep the event
-    // loop going (QDBusInterface::property would block it).
-    auto get = [&](const char* name) {
-        const QVariant value = ReplyValue(Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Properties",
-                                               QStringLiteral("Get"),
-                                               {QLatin1String(GyrolanBus::ApplicationInterface), QLatin1String(name)}));
-        return qvariant_cast<QDBusVariant>(value).variant();
+    EXPECT_EQ(GetProperty("Version").toDouble(), 4.0);
+    EXPECT_EQ(GetProperty("MeasurementA").toDouble(), 99.0);
+    EXPECT_EQ(GetProperty("StickyAngles").toBool(), false);
+    const QVariantMap all = qdbus_cast<QVariantMap>(ReplyValue(
+        Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Properties", QStringLiteral("GetAll"),
+             {QLatin1String(GyrolanBus::ApplicationInterface)})));
+    EXPECT_EQ(all.size(), 15);
+    EXPECT_EQ(all.value(QStringLiteral("MeasurementA")).toDouble(), 99.0);
+}
+
+struct PropertyWriteCase {
+    const char* property;
+    QVariant value;
+    QString expectedError;   // empty: the write succeeds
+};
+
+TEST_F(ApplicationObjectTest, PropertyWritesFollowTheRulesOfTheSetMethods)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const PropertyWriteCase cases[] = {
+        {"AngleA", -90.0, {}},
+        {"AngleB", 300.0, {}},
+        {"MeasurementA", 123.5, {}},
+        {"MeasurementB", 80.0, {}},
+        {"StickyAngles", true, {}},
+        {"LinkAngles", true, {}},
+        {"StayOnTop", true, {}},
+        {"Transparency", 54.5, {}},
+        {"AngleA", nan, QLatin1String(GyrolanBus::ErrorUnexpected)},
+        {"MeasurementB", 1e300, QLatin1String(GyrolanBus::ErrorUnexpected)},
+        {"Transparency", nan, QLatin1String(GyrolanBus::ErrorUnexpected)},
+        {"AngleA", QStringLiteral("ten"), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")},
+        {"X", 10, QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly")},
+        {"Version", 5.0, QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly")},
+        {"Nothing", 5.0, QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty")},
     };
-    EXPECT_EQ(get("Version").toDouble(), 4.0);
-    EXPECT_EQ(get("MeasurementA").toDouble(), 99.0);
-    EXPECT_EQ(get("StickyAngles").toBool(), false);
-    const QDBusMessage write =
-        Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Properties", QStringLiteral("Set"),
-             {QLatin1String(GyrolanBus::ApplicationInterface), QStringLiteral("AngleA"),
-              QVariant::fromValue(QDBusVariant(10.0))});
-    EXPECT_EQ(write.type(), QDBusMessage::ErrorMessage);
+    for (const PropertyWriteCase& c : cases) {
+        const QDBusMessage reply = SetProperty(c.property, c.value);
+        if (c.expectedError.isEmpty()) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.property << ": " << reply.errorMessage().toStdString();
+        } else {
+            EXPECT_EQ(reply.errorName(), c.expectedError) << c.property;
+            EXPECT_FALSE(reply.errorMessage().isEmpty());
+        }
+    }
+    EXPECT_EQ(m_host->state.AngleA, 270.0f);
+    EXPECT_EQ(m_host->state.AngleB, -60.0f);
+    EXPECT_EQ(m_host->state.LengthA, 123.5f);
+    EXPECT_EQ(m_host->state.LengthB, 80.0f);
+    EXPECT_EQ(m_host->options.Transparency, 46);
+    EXPECT_TRUE(m_host->log.contains(QStringLiteral("SetStickyAngle(1)")));
+    EXPECT_TRUE(m_host->log.contains(QStringLiteral("SetLinkAngles(1)")));
+    EXPECT_TRUE(m_host->log.contains(QStringLiteral("SetStayOnTop(1)")));
+    // The refused write of a float names the member, as the method does.
+    EXPECT_TRUE(SetProperty("AngleA", nan).errorMessage().contains(QLatin1String("AngleA")));
+}
+
+TEST_F(ApplicationObjectTest, ChangedPropertiesAreAnnouncedBeforeOnUpdate)
+{
+    TPropertiesRecorder recorder;
+    ListenToPropertyChanges(recorder);
+
+    ASSERT_EQ(App(QStringLiteral("SetAngleB"), {77.0}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(WaitFor([&] { return !recorder.changes.isEmpty(); }));
+    EXPECT_EQ(recorder.changes.last().value(QStringLiteral("AngleB")).toDouble(), 77.0);
+
+    // What the window's scene update does: new text, new position, then the
+    // event; the properties that changed arrive once, before OnUpdate.
+    recorder.changes.clear();
+    m_host->state.MeasurementText = QStringLiteral("44.00");
+    m_host->options.X = 321;
+    m_app->FireOnUpdate();
+    ASSERT_TRUE(WaitFor([&] { return recorder.updates == 1; }));
+    ASSERT_EQ(recorder.changes.size(), 1);
+    EXPECT_EQ(recorder.changesAtLastUpdate, 1);
+    const QVariantMap changed = recorder.changes.first();
+    EXPECT_EQ(changed.value(QStringLiteral("DisplayText")).toString(), QStringLiteral("44.00"));
+    EXPECT_EQ(changed.value(QStringLiteral("X")).toInt(), 321);
+    EXPECT_EQ(changed.size(), 2);
+
+    // Nothing changed: nothing announced.
+    m_app->FireOnUpdate();
+    ASSERT_TRUE(WaitFor([&] { return recorder.updates == 2; }));
+    EXPECT_EQ(recorder.changes.size(), 1);
 }
 
 struct OptionCase {
@@ -204,9 +275,7 @@ TEST_F(ApplicationObjectTest, CommandsReachTheWindow)
 {
     const CommandCase cases[] = {
         {"ShowHelp", "ShowHelp"},
-        {"VisitWebsite", "OpenWebLink()"},
         {"UnHide", "RestoreFromTray"},
-        {"ShowCalibrationScreen", "ShowCustomUnitsDialog"},
         {"SwapAngles", "SwapAngles"},
     };
     for (const CommandCase& c : cases) {
@@ -214,6 +283,12 @@ TEST_F(ApplicationObjectTest, CommandsReachTheWindow)
         ASSERT_EQ(App(QLatin1String(c.member)).type(), QDBusMessage::ReplyMessage) << c.member;
         EXPECT_EQ(m_host->log, QStringList{QLatin1String(c.hostCall)});
     }
+}
+
+TEST_F(ApplicationObjectTest, MembersRunOnTheThreadOfTheWindow)
+{
+    ASSERT_EQ(App(QStringLiteral("ShowHelp")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_host->callThread, QCoreApplication::instance()->thread());
 }
 
 TEST_F(ApplicationObjectTest, RepaintOnlyMarksTheSceneDirty)
@@ -226,7 +301,10 @@ TEST_F(ApplicationObjectTest, RepaintOnlyMarksTheSceneDirty)
 
 TEST_F(ApplicationObjectTest, QuitAndHideReplyFirstThenReachTheWindow)
 {
-    const CommandCase cases[] = {{"Quit", "CloseWindow"}, {"Hide", "HideOrClose"}};
+    const CommandCase cases[] = {{"Quit", "CloseWindow"},
+                                 {"Hide", "HideOrClose"},
+                                 {"VisitWebsite", "OpenWebLink()"},
+                                 {"ShowCalibrationScreen", "ShowCustomUnitsDialog"}};
     for (const CommandCase& c : cases) {
         m_host->log.clear();
         ASSERT_EQ(App(QLatin1String(c.member)).type(), QDBusMessage::ReplyMessage);
@@ -329,6 +407,103 @@ TEST_F(ApplicationObjectTest, EachObjectOffersTheMembersOfItsInterface)
         EXPECT_FALSE(xml.contains(QLatin1String("deleteLater")));
         EXPECT_FALSE(xml.contains(QLatin1String("LastError")));
     }
+}
+
+// One member of an interface as its introspection describes it.
+struct IntrospectedMember {
+    QString kind;   // method, signal or property
+    QString dispId;
+    QString access;
+    QString emitsChanged;
+    QStringList unnamedArgs;
+};
+
+QMap<QString, IntrospectedMember> MembersOf(const QString& xml, const QString& interface)
+{
+    QMap<QString, IntrospectedMember> members;
+    QXmlStreamReader reader(xml);
+    bool inside = false;
+    QString current;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        const auto name = reader.name();
+        const auto attributes = reader.attributes();
+        if (name == QLatin1String("interface")) {
+            inside = attributes.value(QLatin1String("name")) == interface;
+        } else if (!inside) {
+            continue;
+        } else if (name == QLatin1String("method") || name == QLatin1String("signal") ||
+                   name == QLatin1String("property")) {
+            current = name.toString() + QLatin1Char(' ') + attributes.value(QLatin1String("name")).toString();
+            members[current].kind = name.toString();
+            members[current].access = attributes.value(QLatin1String("access")).toString();
+        } else if (name == QLatin1String("arg") && attributes.value(QLatin1String("name")).isEmpty()) {
+            members[current].unnamedArgs << attributes.value(QLatin1String("type")).toString();
+        } else if (name == QLatin1String("annotation")) {
+            const QString key = attributes.value(QLatin1String("name")).toString();
+            const QString value = attributes.value(QLatin1String("value")).toString();
+            if (key == QLatin1String("com.kelvaro.Gyrolan.DispId"))
+                members[current].dispId = value;
+            else if (key == QLatin1String("org.freedesktop.DBus.Property.EmitsChangedSignal"))
+                members[current].emitsChanged = value;
+        }
+    }
+    return members;
+}
+
+struct DispIdCase {
+    const char* interface;
+    const char* member;   // "kind name"
+    const char* dispId;
+};
+
+TEST_F(ApplicationObjectTest, IntrospectionNamesEveryArgumentAndCarriesTheDispIds)
+{
+    const DispIdCase cases[] = {
+        {GyrolanBus::ApplicationInterface, "method AngleA", "13"},
+        {GyrolanBus::ApplicationInterface, "method SetAngleA", "13"},
+        {GyrolanBus::ApplicationInterface, "property AngleA", "13"},
+        {GyrolanBus::ApplicationInterface, "method MoveTo", "17"},
+        {GyrolanBus::ApplicationInterface, "property Transparency", "201"},
+        {GyrolanBus::ApplicationInterface, "method MeasurementB", "208"},
+        {GyrolanBus::ApplicationInterface, "signal OnUpdate", "1"},
+        {GyrolanBus::ApplicationInterface, "signal OnQuit", "201"},
+        {GyrolanBus::UnitsInterface, "method SetNegativeAngles", "204"},
+        {GyrolanBus::UnitsInterface, "method Select", "8"},
+        {GyrolanBus::UnitsInterface, "property UnitsLockedCount", "2"},
+        {GyrolanBus::SkinsInterface, "method Select", "6"},
+        {GyrolanBus::SkinsInterface, "property SkinFolder", "3"},
+    };
+    QMap<QString, QMap<QString, IntrospectedMember>> interfaces;
+    for (const char* path : {GyrolanBus::ApplicationPath, GyrolanBus::UnitsPath, GyrolanBus::SkinsPath}) {
+        const QString xml =
+            ReplyValue(Call(path, "org.freedesktop.DBus.Introspectable", QStringLiteral("Introspect"))).toString();
+        const QString interface = path == GyrolanBus::ApplicationPath ? QLatin1String(GyrolanBus::ApplicationInterface)
+                                  : path == GyrolanBus::UnitsPath     ? QLatin1String(GyrolanBus::UnitsInterface)
+                                                                      : QLatin1String(GyrolanBus::SkinsInterface);
+        interfaces[interface] = MembersOf(xml, interface);
+        ASSERT_FALSE(interfaces[interface].isEmpty()) << path;
+        for (auto it = interfaces[interface].cbegin(); it != interfaces[interface].cend(); ++it) {
+            EXPECT_FALSE(it->dispId.isEmpty()) << it.key().toStdString();
+            EXPECT_TRUE(it->unnamedArgs.isEmpty()) << it.key().toStdString();
+        }
+    }
+    for (const DispIdCase& c : cases)
+        EXPECT_EQ(interfaces[QLatin1String(c.interface)][QLatin1String(c.member)].dispId, QLatin1String(c.dispId))
+            << c.member;
+
+    const auto& application = interfaces[QLatin1String(GyrolanBus::ApplicationInterface)];
+    QStringList writable;
+    for (auto it = application.cbegin(); it != application.cend(); ++it) {
+        if (it->access == QLatin1String("readwrite"))
+            writable << it.key().mid(9);
+    }
+    EXPECT_EQ(writable, (QStringList{"AngleA", "AngleB", "LinkAngles", "MeasurementA", "MeasurementB",
+                                     "StayOnTop", "StickyAngles", "Transparency"}));
+    EXPECT_EQ(application[QStringLiteral("property Version")].emitsChanged, QStringLiteral("const"));
+    EXPECT_EQ(application[QStringLiteral("property AngleB")].emitsChanged, QString());
 }
 
 TEST(AutomationPutRules, AngleAndOpacity)

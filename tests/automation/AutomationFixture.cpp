@@ -1,5 +1,6 @@
 #include "AutomationFixture.h"
 
+#include <QDBusVariant>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -124,6 +125,35 @@ void AutomationBusTest::Listen(const char* signal, TSignalCounter& counter)
                                QString::fromLatin1(GyrolanBus::ApplicationInterface), QString::fromLatin1(signal),
                                &counter, SLOT(Hit())));
     ASSERT_EQ(App(QStringLiteral("Version")).type(), QDBusMessage::ReplyMessage);
+}
+
+void AutomationBusTest::ListenToPropertyChanges(TPropertiesRecorder& recorder)
+{
+    QDBusConnection client(m_clientName);
+    ASSERT_TRUE(client.connect(QString::fromLatin1(GyrolanBus::ServiceName),
+                               QString::fromLatin1(GyrolanBus::ApplicationPath),
+                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                               &recorder, SLOT(Changed(QString, QVariantMap, QStringList))));
+    ASSERT_TRUE(client.connect(QString::fromLatin1(GyrolanBus::ServiceName),
+                               QString::fromLatin1(GyrolanBus::ApplicationPath),
+                               QString::fromLatin1(GyrolanBus::ApplicationInterface), QStringLiteral("OnUpdate"),
+                               &recorder, SLOT(Updated())));
+    ASSERT_EQ(App(QStringLiteral("Version")).type(), QDBusMessage::ReplyMessage);
+}
+
+QVariant AutomationBusTest::GetProperty(const char* name)
+{
+    const QVariant value = ReplyValue(Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Properties",
+                                           QStringLiteral("Get"),
+                                           {QLatin1String(GyrolanBus::ApplicationInterface), QLatin1String(name)}));
+    return qvariant_cast<QDBusVariant>(value).variant();
+}
+
+QDBusMessage AutomationBusTest::SetProperty(const char* name, const QVariant& value)
+{
+    return Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Properties", QStringLiteral("Set"),
+                {QLatin1String(GyrolanBus::ApplicationInterface), QLatin1String(name),
+                 QVariant::fromValue(QDBusVariant(value))});
 }
 
 QVariant ReplyValue(const QDBusMessage& reply)

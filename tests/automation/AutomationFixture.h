@@ -2,6 +2,7 @@
 
 #include "automation/AutomationHost.h"
 #include "automation/AutomationObjects.h"
+#include "platform/MessageService.h"
 #include "protractor/ProtractorState.h"
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,7 @@ public:
     }
     void ShowHelp() override
     {
+        callThread = QThread::currentThread();
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         log << QStringLiteral("ShowHelp");
@@ -60,7 +63,12 @@ public:
     void OpenWebLink(const QString& action) override { log << QStringLiteral("OpenWebLink(%1)").arg(action); }
     void HideOrClose() override { log << QStringLiteral("HideOrClose"); }
     void RestoreFromTray() override { log << QStringLiteral("RestoreFromTray"); }
-    void ShowCustomUnitsDialog() override { log << QStringLiteral("ShowCustomUnitsDialog"); }
+    void ShowCustomUnitsDialog() override
+    {
+        log << QStringLiteral("ShowCustomUnitsDialog");
+        if (whileDialogOpen)
+            whileDialogOpen();
+    }
     void SwapAngles() override
     {
         state.SwapAngles();
@@ -76,9 +84,14 @@ public:
     QString SelectSkin(int index) override
     {
         log << QStringLiteral("SelectSkin(%1)").arg(index);
+        if (!skinFailure.isEmpty()) {
+            // As the catalogue does for a skin it cannot load.
+            ShowMessage(skinFailure, IMessageService::Severity::Information);
+            return skinFailure;
+        }
         if (index < SkinsCount() && index != selectedSkin)
             selectedSkin = index;
-        return skinFailure;
+        return {};
     }
 
     TProtractorState state;
@@ -87,6 +100,10 @@ public:
     QStringList log;
     QString failure;
     QString skinFailure;
+    // The thread the last ShowHelp ran on.
+    QThread* callThread = nullptr;
+    // Runs while the (modal) custom units dialog would be open.
+    std::function<void()> whileDialogOpen;
     QStringList skinNames{QStringLiteral("默认"), QStringLiteral("Brass"), QStringLiteral("Glass")};
     QStringList skinPaths{QStringLiteral("/opt/gyrolan/default/default.ini"),
                           QStringLiteral("/opt/gyrolan/skins/Brass/brass.ini"),
@@ -104,6 +121,27 @@ public:
     int count = 0;
 public slots:
     void Hit() { ++count; }
+};
+
+// Records the PropertiesChanged announcements of the application object and
+// how many had arrived at each OnUpdate.
+class TPropertiesRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantMap> changes;
+    int updates = 0;
+    int changesAtLastUpdate = -1;
+public slots:
+    void Changed(const QString& interface, const QVariantMap& changed, const QStringList&)
+    {
+        if (interface == QLatin1String(GyrolanBus::ApplicationInterface))
+            changes << changed;
+    }
+    void Updated()
+    {
+        ++updates;
+        changesAtLastUpdate = int(changes.size());
+    }
 };
 
 // Runs the event loop until pred holds or five seconds pass; the limit only
@@ -150,6 +188,13 @@ protected:
     // Connects counter to a signal of the application object; a round trip
     // afterwards makes sure the bus has the match rule before anything fires.
     void Listen(const char* signal, TSignalCounter& counter);
+    void ListenToPropertyChanges(TPropertiesRecorder& recorder);
+
+    // The standard property interface on the application object. The server
+    // runs in this same thread, so the calls keep the event loop going
+    // (QDBusInterface::property would block it).
+    QVariant GetProperty(const char* name);
+    QDBusMessage SetProperty(const char* name, const QVariant& value);
 
     static QString BusAddress() { return s_address; }
 

@@ -128,6 +128,11 @@ TEST_F(UnitsObjectTest, BadPutsAreRefusedWithAClearError)
         {"SetNames", TMeasurements::MaxUnitsCount, QStringLiteral("x")},
         {"SetNames", std::numeric_limits<int>::max(), QStringLiteral("x")},
         {"SetNames", 6, QStringLiteral("two\nlines")},
+        {"SetNames", 6, QStringLiteral("tab\there")},
+        {"SetNames", 6, QStringLiteral("bell\a")},
+        {"SetNames", 6, QStringLiteral("escape\x1b[31m")},
+        {"SetNames", 6, QStringLiteral("delete\x7f")},
+        {"SetNames", 6, QString(QStringLiteral("c1 ")) + QChar(0x85)},
         {"SetNames", 6, QString(TKelvaroGyrolanUnits::MaxNameLength + 1, QLatin1Char('x'))},
         {"SetPixelNums", -1, 1.0},
         {"SetPixelNums", 6, nan},
@@ -153,6 +158,17 @@ TEST_F(UnitsObjectTest, BadPutsAreRefusedWithAClearError)
     EXPECT_EQ(m_host->units->Name(6), before.Name);
     EXPECT_EQ(m_host->units->PixelNum(6), before.PixelNum);
     EXPECT_EQ(m_host->units->DecimalNum(6), before.DecimalNum);
+}
+
+TEST_F(UnitsObjectTest, NamesWithBlanksQuotesAndOtherScriptsAreTakenAsWritten)
+{
+    const QString names[] = {QStringLiteral("  千分 "), QStringLiteral("\"grad\""), QStringLiteral("a;b=c"),
+                             QStringLiteral("密位 \u00a0")};
+    for (const QString& name : names) {
+        ASSERT_EQ(UnitsCall(QStringLiteral("SetNames"), {6, name}).type(), QDBusMessage::ReplyMessage)
+            << name.toStdString();
+        EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("Names"), {6})).toString(), name);
+    }
 }
 
 TEST_F(UnitsObjectTest, AFactorOfZeroIsKeptAndTheDisplayFallsBackToDegrees)

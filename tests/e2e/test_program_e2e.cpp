@@ -4,6 +4,9 @@
 
 #include "XSession.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -303,6 +306,59 @@ TEST_F(ProgramOnDesktop, TerminationSavesTheOptions)
     EXPECT_TRUE(options.contains("FirstTime=0"));
     EXPECT_TRUE(options.contains("X=200"));
     EXPECT_TRUE(options.contains("AngleB=10"));
+}
+
+// The bus starts the program for a client, from the file that /REGSERVER
+// wrote; once the client has gone, the program ends by itself and keeps what
+// the client set.
+TEST_F(ProgramOnDesktop, AStartForAClientEndsWhenTheClientLeaves)
+{
+    const QString address = "unix:path=" + dir.filePath("bus");
+    QProcessEnvironment env = ProgramEnvironment(session, dir);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    QProcess registration;
+    registration.setProcessEnvironment(env);
+    registration.start(QDir(programFolder).filePath("Gyrolan"), {"/REGSERVER"});
+    ASSERT_TRUE(registration.waitForFinished(20000));
+    ASSERT_EQ(registration.exitCode(), 0);
+
+    // A session bus that reads the services of the test's data folder and
+    // hands its environment (display, folders) to what it starts.
+    QProcess daemon;
+    daemon.setProcessEnvironment(env);
+    daemon.start("dbus-daemon", {"--config-file=/usr/share/dbus-1/session.conf", "--address=" + address, "--nofork",
+                                 "--print-address=1"});
+    ASSERT_TRUE(daemon.waitForStarted(5000));
+    QByteArray line;
+    while (!line.contains('\n') && daemon.waitForReadyRead(10000)) line += daemon.readAllStandardOutput();
+    ASSERT_FALSE(line.isEmpty()) << "dbus-daemon did not start";
+
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(address, "e2e-client");
+        ASSERT_TRUE(client.isConnected());
+        QDBusMessage call = QDBusMessage::createMethodCall("com.kelvaro.Gyrolan", "/KelvaroGyrolan",
+                                                           "com.kelvaro.Gyrolan.IKelvaroGyrolan", "SetAngleB");
+        call << 77.0;
+        const QDBusMessage reply = client.call(call, QDBus::Block, 30000);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    }
+    QDBusConnection::disconnectFromBus("e2e-client");
+
+    bool ended = false;
+    {
+        QDBusConnection watcher = QDBusConnection::connectToBus(address, "e2e-watcher");
+        QElapsedTimer timer;
+        timer.start();
+        while (!ended && timer.elapsed() < 20000) {
+            ended = !watcher.interface()->isServiceRegistered("com.kelvaro.Gyrolan").value();
+            if (!ended) QThread::msleep(200);
+        }
+    }
+    QDBusConnection::disconnectFromBus("e2e-watcher");
+    daemon.terminate();
+    daemon.waitForFinished(5000);
+    ASSERT_TRUE(ended) << "the program still runs after its only client left";
+    EXPECT_TRUE(ReadFile(QDir(programFolder).filePath("Gyrolan.ini")).contains("AngleB=77"));
 }
 
 TEST_F(ProgramOnDesktop, BrokenDefaultSkinEndsTheProgramWithAnError)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "automation/AutomationObject.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QMetaMethod>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// Serves one automation object on the bus under one interface, straight from
+// its meta-object:
+// - every public slot is a method; its result is named after the member;
+// - every Q_PROPERTY can be read with org.freedesktop.DBus.Properties, and a
+//   writable one written there too, through its "Set" + name method, so a
+//   write has the rules and errors of that method;
+// - signals are sent by SendSignal;
+// - each member carries its DISPID (class info "DispId <member>"; a Set…
+//   method shares its member's) as the annotation com.kelvaro.Gyrolan.DispId;
+// - PropertiesChanged is sent for the properties whose values differ from
+//   those last announced (CONSTANT ones never change and say so).
+// A member that fails leaves its message in the object's LastError; the
+// caller gets it as a com.kelvaro.Gyrolan.Error.Unexpected error reply.
+// Message boxes raised during a call show only after the reply has gone.
+class TBusObject final : public QDBusVirtualObject {
+    Q_OBJECT
+
+public:
+    TBusObject(TAutomationObject& target, QString interfaceName, QString path, QObject* parent = nullptr);
+
+    // Registers at the path; later announcements and signals go out there.
+    bool Register(QDBusConnection connection);
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+    // Sends a signal of the interface with no arguments.
+    void SendSignal(const QString& name);
+    // Sends PropertiesChanged for what changed since the last announcement.
+    void AnnounceChanges();
+
+    // Told the unique bus name of every client that sends the object a call.
+    std::function<void(const QString&)> OnCall;
+
+private:
+    QDBusMessage callMethod(const QDBusMessage& message, const QString& name, const QVariantList& args);
+    // The index of the property a Properties call names (interface first,
+    // then, for Get and Set, the name), or -1 with the error reply in error
+    // (GetAll names none: -1 with no error).
+    int namedProperty(const QDBusMessage& message, QDBusMessage* error) const;
+    QDBusMessage getProperty(const QDBusMessage& message);
+    QDBusMessage getAllProperties(const QDBusMessage& message);
+    QDBusMessage setProperty(const QDBusMessage& message);
+    QVariantMap readProperties(bool changingOnly);
+    // An announcement soon after a call: writes that draw nothing (options,
+    // units) show up without waiting for a redraw.
+    void scheduleAnnouncement();
+
+    TAutomationObject& m_target;
+    QString m_interface;
+    QString m_path;
+    QDBusConnection m_connection;
+    QVariantMap m_announced;
+    bool m_announcementDue = false;
+};

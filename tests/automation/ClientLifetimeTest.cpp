@@ -1,0 +1,120 @@
+#include "AutomationFixture.h"
+
+#include "automation/ClientLifetime.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QWidget>
+
+namespace {
+
+// The bus started the program for clients: it lives while they do.
+class ClientLifetimeTest : public AutomationBusTest {
+protected:
+    void SetUp() override
+    {
+        AutomationBusTest::SetUp();
+        m_lifetime = std::make_unique<TClientLifetime>(QDBusConnection(m_serverName));
+        m_app->SetClientCallWatcher([this](const QString& name) { m_lifetime->ClientCalled(name); });
+        m_ended = std::make_unique<QSignalSpy>(m_lifetime.get(), &TClientLifetime::LastClientLeft);
+    }
+    void TearDown() override
+    {
+        m_ended.reset();
+        m_lifetime.reset();
+        for (const QString& name : m_visitors)
+            QDBusConnection::disconnectFromBus(name);
+        AutomationBusTest::TearDown();
+    }
+
+    // Another program connects; with call, it also calls a member.
+    QString Visit(bool call)
+    {
+        const QString name = m_clientName + QStringLiteral("-visitor-%1").arg(m_visitors.size());
+        QDBusConnection visitor = QDBusConnection::connectToBus(BusAddress(), name);
+        EXPECT_TRUE(visitor.isConnected());
+        m_visitors << name;
+        if (call) {
+            const QDBusMessage message = QDBusMessage::createMethodCall(
+                QString::fromLatin1(GyrolanBus::ServiceName), QString::fromLatin1(GyrolanBus::UnitsPath),
+                QString::fromLatin1(GyrolanBus::UnitsInterface), QStringLiteral("UnitsCount"));
+            EXPECT_EQ(visitor.call(message, QDBus::BlockWithGui).type(), QDBusMessage::ReplyMessage);
+        }
+        return name;
+    }
+    void Leave(const QString& name)
+    {
+        QDBusConnection::disconnectFromBus(name);
+        m_visitors.removeAll(name);
+    }
+    // Everything the bus sent before this call has been handled after it.
+    void Settle()
+    {
+        ASSERT_EQ(App(QStringLiteral("Version")).type(), QDBusMessage::ReplyMessage);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    std::unique_ptr<TClientLifetime> m_lifetime;
+    std::unique_ptr<QSignalSpy> m_ended;
+    QStringList m_visitors;
+};
+
+TEST_F(ClientLifetimeTest, EndsWhenTheClientThatCalledLeavesTheBus)
+{
+    const QString visitor = Visit(true);
+    EXPECT_EQ(m_lifetime->ClientCount(), 1);
+    Leave(visitor);
+    ASSERT_TRUE(WaitFor([&] { return m_ended->count() == 1; }));
+}
+
+TEST_F(ClientLifetimeTest, EndsOnlyAfterTheLastOfSeveralClients)
+{
+    const QString first = Visit(true);
+    const QString second = Visit(true);
+    QDBusConnection::disconnectFromBus(m_clientName);
+    Leave(first);
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_ended->count(), 0);
+    EXPECT_EQ(m_lifetime->ClientCount(), 1);
+    Leave(second);
+    ASSERT_TRUE(WaitFor([&] { return m_ended->count() == 1; }));
+}
+
+TEST_F(ClientLifetimeTest, AClientThatNeverCalledDoesNotCount)
+{
+    const QString onlyLooking = Visit(false);
+    Leave(onlyLooking);
+    Settle();
+    EXPECT_EQ(m_lifetime->ClientCount(), 1);   // the test's own client
+    EXPECT_EQ(m_ended->count(), 0);
+}
+
+TEST_F(ClientLifetimeTest, TheUserTakingOverKeepsTheProgram)
+{
+    const QString visitor = Visit(true);
+    m_lifetime->UserInteracted();
+    Leave(visitor);
+    QDBusConnection::disconnectFromBus(m_clientName);
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m_ended->count(), 0);
+}
+
+TEST_F(ClientLifetimeTest, APressAnywhereInTheProgramIsTheUserTakingOver)
+{
+    m_lifetime->WatchUserInput();
+    QWidget window;
+    EXPECT_FALSE(m_lifetime->UserOwnsIt());
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    EXPECT_FALSE(m_lifetime->UserOwnsIt()) << "a pointer passing by is no interaction";
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &key);
+    EXPECT_TRUE(m_lifetime->UserOwnsIt());
+}
+
+} // namespace
