@@ -7,12 +7,14 @@
 
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 // Cost of present(), medians under Xvfb + picom (xrender) on a 3840x2160
@@ -83,18 +85,45 @@ void TLayeredWindow::present(const QRegion& damage)
     const QRegion area = damage & m_buffer.rect();
     if (area.isEmpty())
         return;
-    if (m_onX11 && m_preparedWinId != 0 && m_preparedWinId == internalWinId()) {
+    if (shapesReady()) {
         xcb_connection_t* connection = X11Connection();
         const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-        if (m_shapeMask.update(m_buffer, area)) {
-            const std::vector<QRect> rects = m_shapeMask.rects();
-            SetShape(connection, window, TShapeKind::Input, rects);
-            if (m_boundingShape)
-                SetShape(connection, window, TShapeKind::Bounding, rects);
-            xcb_flush(connection);
-        }
+        if (m_boundingShape && m_boundingMask.update(m_buffer, area))
+            SetShape(connection, window, TShapeKind::Bounding, m_boundingMask.rects());
+        // A release that reached another window (a menu opened by the press)
+        // ends the hold as well.
+        if (m_pointerHeld && QGuiApplication::mouseButtons() == Qt::NoButton)
+            m_pointerHeld = false;
+        m_inputPending += area;
+        if (!m_pointerHeld)
+            updateInputShape();
+        xcb_flush(connection);
     }
     update(area);
+}
+
+bool TLayeredWindow::shapesReady() const
+{
+    return m_onX11 && m_preparedWinId != 0 && m_preparedWinId == internalWinId();
+}
+
+void TLayeredWindow::updateInputShape()
+{
+    const QRegion pending = std::exchange(m_inputPending, QRegion());
+    if (!shapesReady() || pending.isEmpty())
+        return;
+    if (m_inputMask.update(m_buffer, pending))
+        SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.rects());
+}
+
+void TLayeredWindow::releasePointerHold()
+{
+    if (!m_pointerHeld)
+        return;
+    m_pointerHeld = false;
+    updateInputShape();
+    if (xcb_connection_t* connection = X11Connection())
+        xcb_flush(connection);
 }
 
 void TLayeredWindow::resetGeometry()
@@ -173,14 +202,18 @@ void TLayeredWindow::applyWholeShape()
     // Once per native window, not per frame: the whole buffer is scanned.
     xcb_connection_t* connection = X11Connection();
     const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-    m_shapeMask = TShapeMask(m_buffer.size());
-    m_shapeMask.assign(m_buffer);
-    const std::vector<QRect> runs = m_shapeMask.rects();
+    m_inputMask = TShapeMask(m_buffer.size());
+    m_inputMask.assign(m_buffer);
+    m_inputPending = QRegion();
+    const std::vector<QRect> runs = m_inputMask.rects();
     SetShape(connection, window, TShapeKind::Input, runs);
-    if (m_boundingShape)
+    if (m_boundingShape) {
+        m_boundingMask = m_inputMask;
         SetShape(connection, window, TShapeKind::Bounding, runs);
-    else
+    } else {
+        m_boundingMask = TShapeMask();
         ClearShape(connection, window, TShapeKind::Bounding);
+    }
 }
 
 void TLayeredWindow::reportTransparencyError()
@@ -208,6 +241,22 @@ bool TLayeredWindow::event(QEvent* event)
         // must reach the protractor once the user has touched it.
         if (!isActiveWindow())
             activateWindow();
+        // While a button is down the server sends every pointer event here
+        // whatever the shape, so the input shape may wait for the release:
+        // a compositor may take any shape change for a change of the whole
+        // window and repaint all of it, at every step of a drag.
+        m_pointerHeld = true;
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const bool result = QWidget::event(event);
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            releasePointerHold();
+        return result;
+    }
+    case QEvent::Enter:
+    case QEvent::Hide:
+        releasePointerHold();
         break;
     case QEvent::WinIdChange:
         // A new native window starts without our shapes.

@@ -13,7 +13,8 @@
 // desktop. Whoever draws writes premultiplied pixels into buffer() and calls
 // present() with the rectangles it changed; only those are pushed to the
 // screen and only those are rescanned for the window's shape, so a small
-// change costs little however large the desktop is. Pixels of alpha 0 are
+// change costs little however large the desktop is. While a mouse button is
+// held the part of the shape that catches the mouse follows at the release. Pixels of alpha 0 are
 // invisible and let the mouse through to the windows below (X input shape).
 // Without a compositing manager the alpha cannot blend: the user is told
 // once, and the visible part is cut to the non-transparent pixels (X
@@ -71,9 +72,17 @@ protected:
 private:
     void reportTransparencyError();
     void applyWholeShape();
+    bool shapesReady() const;
+    void updateInputShape();
+    void releasePointerHold();
 
     QImage m_buffer;
-    TShapeMask m_shapeMask; // what the window's shapes hold, once it has them
+    // What the window's shapes hold, once it has them. The input shape lags
+    // behind over m_inputPending while a mouse button is held.
+    TShapeMask m_inputMask;
+    TShapeMask m_boundingMask;
+    QRegion m_inputPending;
+    bool m_pointerHeld = false;
     TMessageHandler m_messageHandler;
     bool m_onX11 = false;
     bool m_blends = false;

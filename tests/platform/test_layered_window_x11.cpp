@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/shape.h>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -299,6 +301,53 @@ TEST(LayeredWindowX11, RedrawingUnderAStillPointerNeverLeavesTheWindow)
     }
 }
 
+TEST(LayeredWindowX11, WhileAButtonIsHeldTheInputShapeWaitsForTheRelease)
+{
+    // The pointer's events come to the pressed window whatever its shape, and
+    // a compositor may take any shape change for a change of the whole
+    // window: during a drag the input shape stays, at the release it follows.
+    TScene scene;
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan")));
+    ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull());
+    xcb_connection_t* connection = scene.session.connection();
+    const uint8_t shapeEvents = xcb_get_extension_data(connection, &xcb_shape_id)->first_event;
+    xcb_shape_select_input(connection, scene.window, 1);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+
+    QString error;
+    ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("mousemove"), QString::number(kCentre.x()),
+                                       QString::number(kCentre.y()), QStringLiteral("mousedown"), QStringLiteral("1")},
+                                      &error))
+        << error.toStdString();
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 5000));
+    const QPoint moved = kCentre + QPoint(250, 120);
+    for (const QPoint& centre : {kCentre + QPoint(3, 0), kCentre + QPoint(100, 50), moved}) {
+        scene.child.send(QStringLiteral("move %1 %2").arg(centre.x()).arg(centre.y()).toUtf8());
+        ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
+    }
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    int inputChanges = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        if ((event->response_type & 0x7f) == shapeEvents + XCB_SHAPE_NOTIFY
+            && reinterpret_cast<xcb_shape_notify_event_t*>(event)->shape_kind == XCB_SHAPE_SK_INPUT)
+            ++inputChanges;
+        std::free(event);
+    }
+    EXPECT_EQ(inputChanges, 0);
+
+    ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("RELEASE"), 5000));
+    scene.child.send("ping");
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PONG"), 5000));
+    EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Input), DiscRegion(moved)));
+    ASSERT_TRUE(Click(scene, kCentre));
+    EXPECT_TRUE(scene.session.waitForButtonPress(scene.recorder, 3000));
+    ASSERT_TRUE(Click(scene, moved));
+    EXPECT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 3000));
+}
+
 TEST(LayeredWindowX11, WithoutACompositorReportsOnceAndShowsTheDesktopAround)
 {
     TScene scene;
@@ -381,6 +430,7 @@ protected:
         Say(QStringLiteral("PRESS %1 %2").arg(at.x()).arg(at.y()));
     }
     void keyPressEvent(QKeyEvent* event) override { Say(QStringLiteral("KEY ") + event->text()); }
+    void mouseReleaseEvent(QMouseEvent*) override { Say(QStringLiteral("RELEASE")); }
     void enterEvent(QEnterEvent*) override { Say(QStringLiteral("ENTER")); }
     void leaveEvent(QEvent*) override { Say(QStringLiteral("LEAVE")); }
 };
