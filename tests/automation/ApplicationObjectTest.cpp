@@ -285,6 +285,34 @@ TEST_F(ApplicationObjectTest, CommandsReachTheWindow)
     }
 }
 
+struct StrayCallCase {
+    const char* interface;
+    const char* member;
+    const char* errorName;   // null: an ordinary reply
+};
+
+TEST_F(ApplicationObjectTest, EveryCallGetsAnAnswer)
+{
+    const StrayCallCase cases[] = {
+        {"org.freedesktop.DBus.Peer", "Ping", nullptr},
+        {"org.freedesktop.DBus.Introspectable", "Introspect", nullptr},
+        {GyrolanBus::ApplicationInterface, "NoSuchMember", "org.freedesktop.DBus.Error.UnknownMethod"},
+        {"org.example.NoSuchInterface", "Version", "org.freedesktop.DBus.Error.UnknownInterface"},
+        {"org.freedesktop.DBus.Properties", "NoSuchMember", "org.freedesktop.DBus.Error.UnknownMethod"},
+    };
+    for (const StrayCallCase& c : cases) {
+        const QDBusMessage reply = Call(GyrolanBus::ApplicationPath, c.interface, QLatin1String(c.member));
+        if (c.errorName)
+            EXPECT_EQ(reply.errorName(), QLatin1String(c.errorName)) << c.interface << "." << c.member;
+        else
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.interface << "." << c.member;
+    }
+    // A member called with the wrong arguments.
+    EXPECT_EQ(App(QStringLiteral("SetAngleA"), {QStringLiteral("ten")}).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(App(QStringLiteral("MoveTo"), {1}).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+}
+
 TEST_F(ApplicationObjectTest, MembersRunOnTheThreadOfTheWindow)
 {
     ASSERT_EQ(App(QStringLiteral("ShowHelp")).type(), QDBusMessage::ReplyMessage);
