@@ -75,6 +75,21 @@ double FromCatalogue(long double value)
     return static_cast<double>(static_cast<float>(value));
 }
 
+// Runs work from the event loop, after the reply of the current call has
+// gone out: for work that may wait on the user or end the program. Nobody is
+// left to hear of a failure then, and it must not unwind through the event
+// loop, so it ends here.
+template <typename Work>
+void RunAfterReply(QObject* context, Work work)
+{
+    QTimer::singleShot(0, context, [work] {
+        try {
+            work();
+        } catch (...) {
+        }
+    });
+}
+
 QString OutOfBounds(int index)
 {
     return QStringLiteral("List index out of bounds (%1)").arg(index);
@@ -462,7 +477,7 @@ void TKelvaroGyrolan::ShowHelp()
 void TKelvaroGyrolan::VisitWebsite()
 {
     // Without a browser the user is told so in a box: after the reply.
-    QTimer::singleShot(0, this, [this] { m_host.OpenWebLink(QString()); });
+    RunAfterReply(this, [this] { m_host.OpenWebLink(QString()); });
 }
 
 void TKelvaroGyrolan::MoveTo(int X, int Y)
@@ -500,7 +515,7 @@ void TKelvaroGyrolan::Quit()
 {
     // Closing ends the program; run it from the event loop so that the
     // client gets its reply first rather than a broken connection.
-    QTimer::singleShot(0, this, [this] { m_host.CloseWindow(); });
+    RunAfterReply(this, [this] { m_host.CloseWindow(); });
 }
 
 double TKelvaroGyrolan::Transparency()
@@ -521,7 +536,7 @@ void TKelvaroGyrolan::SetTransparency(double value)
 
 void TKelvaroGyrolan::Hide()
 {
-    QTimer::singleShot(0, this, [this] { m_host.HideOrClose(); });
+    RunAfterReply(this, [this] { m_host.HideOrClose(); });
 }
 
 void TKelvaroGyrolan::UnHide()
@@ -532,7 +547,7 @@ void TKelvaroGyrolan::UnHide()
 void TKelvaroGyrolan::ShowCalibrationScreen()
 {
     // The dialog is modal and waits for the user; the caller must not.
-    QTimer::singleShot(0, this, [this] { m_host.ShowCustomUnitsDialog(); });
+    RunAfterReply(this, [this] { m_host.ShowCustomUnitsDialog(); });
 }
 
 void TKelvaroGyrolan::SwapAngles()

@@ -66,6 +66,8 @@ public:
     void ShowCustomUnitsDialog() override
     {
         log << QStringLiteral("ShowCustomUnitsDialog");
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
         if (whileDialogOpen)
             whileDialogOpen();
     }

@@ -44,6 +44,14 @@ TEST_F(ReplyBeforeTheUserTest, TheCalibrationDialogOpensAfterTheReply)
     EXPECT_FALSE(call.isError()) << call.error().message().toStdString();
 }
 
+TEST_F(ReplyBeforeTheUserTest, AFailureAfterTheReplyEndsThereAndTheProgramGoesOn)
+{
+    m_host->failure = QStringLiteral("对话框打不开");
+    ASSERT_EQ(App(QStringLiteral("ShowCalibrationScreen")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(WaitFor([&] { return m_host->log.contains(QStringLiteral("ShowCustomUnitsDialog")); }));
+    EXPECT_EQ(ReplyValue(App(QStringLiteral("Version"))).toDouble(), 4.0);
+}
+
 TEST_F(ReplyBeforeTheUserTest, ABrokenSkinRepliesItsErrorAndThenShowsTheBox)
 {
     m_host->skinFailure = QStringLiteral("皮肤文件已损坏");
