@@ -74,11 +74,8 @@ TEST_F(ClientLifetimeTest, EndsOnlyAfterTheLastOfSeveralClients)
     const QString second = Visit(true);
     QDBusConnection::disconnectFromBus(m_clientName);
     Leave(first);
-    QDeadlineTimer settle(300);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(WaitFor([&] { return m_lifetime->ClientCount() == 1; }));
     EXPECT_EQ(m_ended->count(), 0);
-    EXPECT_EQ(m_lifetime->ClientCount(), 1);
     Leave(second);
     ASSERT_TRUE(WaitFor([&] { return m_ended->count() == 1; }));
 }
@@ -98,9 +95,7 @@ TEST_F(ClientLifetimeTest, TheUserTakingOverKeepsTheProgram)
     m_lifetime->UserInteracted();
     Leave(visitor);
     QDBusConnection::disconnectFromBus(m_clientName);
-    QDeadlineTimer settle(500);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(WaitFor([&] { return m_lifetime->ClientCount() == 0; }));
     EXPECT_EQ(m_ended->count(), 0);
 }
 
