@@ -111,6 +111,9 @@ private:
     void HideToTray() override;
     void StartSecondCopy() override;
     void ShowHelp() override;
+    // Both the key and the bus: the arm turned onto the edge beneath it, or
+    // a hint beside the arm and nothing.
+    std::optional<double> FitArmToEdge(TArm arm) override;
 
 
     void PlaceOnFirstStart();

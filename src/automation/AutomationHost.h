@@ -1,10 +1,13 @@
 #pragma once
 
+#include "protractor/ProtractorState.h"
+
 #include <QString>
+
+#include <optional>
 
 class TDexelOptions;
 class TMeasurements;
-class TProtractorState;
 
 // What the automation objects ask of the protractor window. The objects keep
 // no state of their own: every member reads or changes what the window owns,
@@ -43,6 +46,11 @@ public:
     virtual void SwapAngles() = 0;
     // Closes the window for good: saves, fires OnQuit, ends the program.
     virtual void CloseWindow() = 0;
+
+    // Turns the arm about the centre onto the straight edge on the desktop
+    // beneath it and returns its new stored angle; nothing when no edge
+    // qualifies (nothing changes then).
+    virtual std::optional<double> FitArmToEdge(TArm arm) = 0;
 
     // The skin catalogue, read only.
     virtual int SkinsCount() const = 0;

@@ -14,8 +14,15 @@ public:
     // The message of the last failed member; empty after a member that
     // succeeded.
     const QString& LastError() const { return m_lastError; }
-    void ClearLastError() { m_lastError.clear(); }
+    // The bus error name of the last failure; empty for the general one.
+    const QString& LastErrorName() const { return m_lastErrorName; }
+    void ClearLastError()
+    {
+        m_lastError.clear();
+        m_lastErrorName.clear();
+    }
 
 protected:
     QString m_lastError;
+    QString m_lastErrorName;
 };

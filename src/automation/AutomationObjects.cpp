@@ -1,6 +1,7 @@
 #include "automation/AutomationObjects.h"
 
 #include "automation/BusObject.h"
+#include "automation/PrecisionObject.h"
 #include "protractor/ProtractorGeometry.h"
 #include "protractor/ProtractorState.h"
 #include "settings/DexelOptions.h"
@@ -323,8 +324,13 @@ TKelvaroGyrolan::TKelvaroGyrolan(IAutomationHost& host, QObject* parent)
       m_busUnits(new TBusObject(*m_units, QString::fromLatin1(GyrolanBus::UnitsInterface),
                                 QString::fromLatin1(GyrolanBus::UnitsPath), this)),
       m_busSkins(new TBusObject(*m_skins, QString::fromLatin1(GyrolanBus::SkinsInterface),
-                                QString::fromLatin1(GyrolanBus::SkinsPath), this))
+                                QString::fromLatin1(GyrolanBus::SkinsPath), this)),
+      m_precision(new TGyrolanPrecision(host, this)),
+      m_busPrecision(new TBusObject(*m_precision, QString::fromLatin1(GyrolanBus::PrecisionInterface),
+                                    QString::fromLatin1(GyrolanBus::ApplicationPath), this))
 {
+    // The application object's second interface.
+    m_busApplication->ServeAlso(*m_busPrecision);
 }
 
 TKelvaroGyrolan::~TKelvaroGyrolan() = default;

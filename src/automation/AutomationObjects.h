@@ -11,6 +11,7 @@
 #include <functional>
 
 class TBusObject;
+class TGyrolanPrecision;
 
 // The automation interface on the session bus. Three objects, one interface
 // each, with the members of the program's automation model under their own
@@ -255,6 +256,8 @@ private:
     TBusObject* m_busApplication;
     TBusObject* m_busUnits;
     TBusObject* m_busSkins;
+    TGyrolanPrecision* m_precision;
+    TBusObject* m_busPrecision;
 };
 
 // The angle put rule: one turn added at or below -90, one taken off above 270.

@@ -85,7 +85,7 @@ bool TBusObject::Register(QDBusConnection connection)
     return connection.registerVirtualObject(m_path, this, QDBusConnection::SingleNode);
 }
 
-QString TBusObject::introspect(const QString&) const
+QString TBusObject::introspect(const QString& path) const
 {
     const QMetaObject& meta = *m_target.metaObject();
     QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(m_interface);
@@ -121,7 +121,8 @@ QString TBusObject::introspect(const QString&) const
             xml += Annotation("org.freedesktop.DBus.Property.EmitsChangedSignal", QStringLiteral("const"));
         xml += QStringLiteral("    </property>\n");
     }
-    return xml + QStringLiteral("  </interface>\n");
+    xml += QStringLiteral("  </interface>\n");
+    return m_alsoServed ? xml + m_alsoServed->introspect(path) : xml;
 }
 
 bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
@@ -146,6 +147,8 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
         if (interface.isEmpty() && message.member() == QLatin1String("Introspect"))
             return false;
         reply = callMethod(message, message.member(), message.arguments());
+    } else if (m_alsoServed && interface == m_alsoServed->m_interface) {
+        return m_alsoServed->handleMessage(message, connection);
     } else {
         // Introspectable and Peer are answered by the bus library.
         return false;
@@ -195,7 +198,9 @@ QDBusMessage TBusObject::callMethod(const QDBusMessage& message, const QString& 
             return message.createErrorReply(QDBusError::InternalError,
                                             QStringLiteral("%1 could not be called").arg(name));
         if (!m_target.LastError().isEmpty())
-            return message.createErrorReply(QString::fromLatin1(GyrolanBus::ErrorUnexpected), m_target.LastError());
+            return message.createErrorReply(m_target.LastErrorName().isEmpty() ? QString::fromLatin1(GyrolanBus::ErrorUnexpected)
+                                                                               : m_target.LastErrorName(),
+                                            m_target.LastError());
         return result.isValid() ? message.createReply(result) : message.createReply();
     }
     if (nameFound)

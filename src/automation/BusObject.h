@@ -42,6 +42,11 @@ public:
     // Sends PropertiesChanged for what changed since the last announcement.
     void AnnounceChanges();
 
+    // Serves other's interface at this object's path as well (its methods
+    // only: calls naming that interface, and the introspection). other is
+    // not registered itself and must outlive this object's registration.
+    void ServeAlso(TBusObject& other) { m_alsoServed = &other; }
+
     // Told the unique bus name of every client that sends the object a call.
     std::function<void(const QString&)> OnCall;
 
@@ -65,4 +70,5 @@ private:
     QDBusConnection m_connection;
     QVariantMap m_announced;
     bool m_announcementDue = false;
+    TBusObject* m_alsoServed = nullptr;
 };

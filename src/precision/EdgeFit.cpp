@@ -488,3 +488,26 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
         if (f.Fit.Line.M == line.M && f.Fit.Line.B == line.B) best.Support = f.Fit.Support;
     return best;
 }
+
+QRect EdgeFitArea(const TArmRay& arm, const TEdgeFitLimits& limits)
+{
+    if (!(arm.Length > 0) || !std::isfinite(arm.AngleDegrees) || !std::isfinite(arm.Centre.x()) || !std::isfinite(arm.Centre.y()))
+        return {};
+    // The ends of the ray turned both ways as far as the fit looks, widened
+    // by the offset allowed and the pixels read beyond the search range.
+    const double grow = limits.MaxOffsetPixels * 1.5 + kMargin + 2;
+    double left = arm.Centre.x(), right = left, top = arm.Centre.y(), bottom = top;
+    for (double turn : {-limits.MaxAngleDegrees, 0.0, limits.MaxAngleDegrees}) {
+        const double t = (arm.AngleDegrees + turn) * kRadPerDeg;
+        const double x = arm.Centre.x() + arm.Length * std::cos(t);
+        const double y = arm.Centre.y() + arm.Length * std::sin(t);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    const double limit = 1 << 24;
+    const auto clampInt = [&](double v) { return int(std::clamp(v, -limit, limit)); };
+    return QRect(QPoint(clampInt(std::floor(left - grow)), clampInt(std::floor(top - grow))),
+                 QPoint(clampInt(std::ceil(right + grow)), clampInt(std::ceil(bottom + grow))));
+}

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 
 #include <optional>
 
@@ -50,3 +51,7 @@ struct TEdgeFitLimits {
 // Gives nothing when no edge qualifies or the ray lies off the picture.
 std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const TArmRay& arm,
                                            const TEdgeFitLimits& limits = {});
+
+// The desktop rectangle the fit reads for this arm: a picture covering it
+// gives the same fit as a picture of the whole desktop.
+QRect EdgeFitArea(const TArmRay& arm, const TEdgeFitLimits& limits = {});

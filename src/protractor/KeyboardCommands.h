@@ -35,6 +35,9 @@ public:
     // A second copy of the program, no arguments, in a normal window.
     virtual void StartSecondCopy() = 0;
     virtual void ShowHelp() = 0;
+    // Turns the arm onto the straight edge on the desktop beneath it and
+    // gives its new angle, or tells the user that there is none.
+    virtual std::optional<double> FitArmToEdge(TArm arm) = 0;
 };
 
 // How an Enter on the typed entry ended.

@@ -78,6 +78,12 @@ public:
     }
     void CloseWindow() override { log << QStringLiteral("CloseWindow"); }
 
+    std::optional<double> FitArmToEdge(TArm arm) override
+    {
+        log << QStringLiteral("FitArmToEdge(%1)").arg(arm == TArm::A ? QStringLiteral("A") : QStringLiteral("B"));
+        return edgeAngle;
+    }
+
     int SkinsCount() const override { return static_cast<int>(skinNames.size()); }
     int SelectedSkin() const override { return selectedSkin; }
     QString SkinFolder() const override { return QStringLiteral("/opt/gyrolan/skins"); }
@@ -111,6 +117,7 @@ public:
                           QStringLiteral("/opt/gyrolan/skins/Brass/brass.ini"),
                           QStringLiteral("/opt/gyrolan/skins/Glass/glass.ini")};
     int selectedSkin = 0;
+    std::optional<double> edgeAngle;
 
 private:
     QString m_folder;

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -171,14 +172,29 @@ QProcessEnvironment TXSession::environment() const
 bool TXSession::setRootColour(QRgb colour, QString* error)
 {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    QImage image(screen->width_in_pixels, screen->height_in_pixels, QImage::Format_RGB32);
+    image.fill(colour);
+    return setRootImage(image, error);
+}
+
+bool TXSession::setRootImage(const QImage& picture, QString* error)
+{
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     xcb_create_pixmap(m_connection, screen->root_depth, pixmap, screen->root, screen->width_in_pixels,
                       screen->height_in_pixels);
     const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-    const uint32_t foreground = colour & 0xffffffu; // a 24-bit TrueColor pixel is 0x00RRGGBB
-    xcb_create_gc(m_connection, gc, pixmap, XCB_GC_FOREGROUND, &foreground);
-    const xcb_rectangle_t all{0, 0, screen->width_in_pixels, screen->height_in_pixels};
-    xcb_poly_fill_rectangle(m_connection, pixmap, gc, 1, &all);
+    xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+    // A 24-bit TrueColor pixel is 0x00RRGGBB, 32 bits wide; a few rows per
+    // request keep each under the core protocol's size limit.
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32)
+                             .scaled(screen->width_in_pixels, screen->height_in_pixels);
+    const int rowsPerRequest = std::max(1, 200000 / (image.width() * 4));
+    for (int y = 0; y < image.height(); y += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, image.height() - y);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(image.width()), uint16_t(rows), 0,
+                      int16_t(y), 0, screen->root_depth, uint32_t(rows * image.bytesPerLine()), image.constScanLine(y));
+    }
     xcb_free_gc(m_connection, gc);
 
     const xcb_void_cookie_t setBackground =

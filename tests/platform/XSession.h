@@ -43,6 +43,9 @@ public:
     // background pixmap, announced through _XROOTPMAP_ID for compositors.
     bool setRootColour(QRgb colour, QString* error);
 
+    // The same with a picture (of the screen's size) as the root pixmap.
+    bool setRootImage(const QImage& image, QString* error);
+
     // The screen as shown (through the compositor when one runs).
     QImage grabScreen() const;
 

@@ -135,3 +135,27 @@ TEST(EdgeFit, GivesNothingForAnArmOffThePictureOrWithoutLength)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EdgeFit, APictureOfItsAreaGivesTheSameFitAsTheWholeDesktop)
+{
+    const QPointF centre(400, 300);
+    TCanvas canvas(QSize(800, 600));
+    canvas.AddTexture(12, 9);
+    canvas.Draw(Wedge(centre, 203.4, 280), -40);
+    const QImage whole = canvas.Image(4.0, 3);
+    for (double start : {201.0, 205.9}) {
+        const TArmRay arm{centre, start, 330};
+        const QRect area = EdgeFitArea(arm);
+        EXPECT_TRUE(QRect(0, 0, 800, 600).contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+        const auto fromWhole = FitEdgeUnderArm({whole, QPoint(0, 0)}, arm);
+        const auto fromArea = FitEdgeUnderArm({whole.copy(area), area.topLeft()}, arm);
+        ASSERT_TRUE(fromWhole.has_value());
+        ASSERT_TRUE(fromArea.has_value());
+        EXPECT_DOUBLE_EQ(fromWhole->AngleDegrees, fromArea->AngleDegrees);
+    }
+    EXPECT_TRUE(EdgeFitArea({centre, std::nan(""), 100}).isNull());
+}
+
+} // namespace

@@ -78,6 +78,12 @@ public:
     void HideToTray() override { ++hides; }
     void StartSecondCopy() override { ++copies; }
     void ShowHelp() override { ++helps; }
+    std::optional<double> FitArmToEdge(TArm arm) override
+    {
+        fits << arm;
+        return std::nullopt;
+    }
+    QList<TArm> fits;
 };
 
 constexpr TShiftState kNone{};
@@ -277,6 +283,16 @@ TEST_F(Keys, LetterCommands)
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_Q, kNone));
     EXPECT_EQ(host.closes, 1);
     EXPECT_TRUE(state.SceneDirty);
+}
+
+TEST_F(Keys, EFitsArmAAndAltEArmBToTheEdgeBeneath)
+{
+    EXPECT_TRUE(keys->FormKeyDown(Qt::Key_E, kNone));
+    EXPECT_TRUE(keys->FormKeyDown(Qt::Key_E, kAlt));
+    EXPECT_EQ(host.fits, (QList<TArm>{TArm::A, TArm::B}));
+    // The key goes down once; its release does nothing more.
+    keys->FormKeyUp(kNone);
+    EXPECT_EQ(host.fits.size(), 2);
 }
 
 TEST_F(Keys, SnapKeysTurnTheChosenArmToA45DegreeMultiple)

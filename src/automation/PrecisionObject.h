@@ -1,0 +1,28 @@
+#pragma once
+
+#include "automation/AutomationHost.h"
+#include "automation/AutomationObject.h"
+
+namespace GyrolanBus {
+inline constexpr auto PrecisionInterface = "com.kelvaro.Gyrolan.Precision";
+// The reply of FitArmToEdge when no edge lies beneath the arm.
+inline constexpr auto ErrorNoEdge = "com.kelvaro.Gyrolan.Error.NoEdge";
+} // namespace GyrolanBus
+
+// The second interface of the application object: the arms fitted to the
+// edges on the desktop beneath them.
+class TGyrolanPrecision : public TAutomationObject {
+    Q_OBJECT
+
+public:
+    TGyrolanPrecision(IAutomationHost& host, QObject* parent = nullptr);
+
+public slots:
+    // arm 0 is A, 1 is B. Turns the arm about the centre onto the straight
+    // edge beneath it and returns its new stored angle in degrees; fails
+    // with the NoEdge error, changing nothing, when no edge qualifies.
+    double FitArmToEdge(int arm);
+
+private:
+    IAutomationHost& m_host;
+};

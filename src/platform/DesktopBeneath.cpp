@@ -1,0 +1,165 @@
+#include "platform/DesktopBeneath.h"
+
+#include "platform/LayeredWindow.h"
+#include "platform/X11Shape.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The repaint is given this long to show before the read gives up.
+constexpr int kRepaintTimeoutMs = 250;
+// Square read again and again while waiting for the repaint.
+constexpr int kProbeSize = 64;
+
+xcb_connection_t* X11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_screen_t* ScreenOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!geometry) return nullptr;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it))
+        if (it.data->root == root) return it.data;
+    return nullptr;
+}
+
+// The screen's pixels over rect (root coordinates) as opaque RGB32, or a
+// null image when the server's format is not 32 bits per pixel, low byte first.
+QImage ReadScreen(xcb_connection_t* connection, const xcb_screen_t& screen, const QRect& rect)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return {};
+    int bitsPerPixel = 0;
+    for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == screen.root_depth) bitsPerPixel = it.data->bits_per_pixel;
+    if (bitsPerPixel != 32) return {};
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
+        nullptr);
+    if (!reply) return {};
+    QImage image;
+    const int length = xcb_get_image_data_length(reply);
+    if (length >= rect.width() * rect.height() * 4) {
+        image = QImage(rect.size(), QImage::Format_RGB32);
+        const auto* data = reinterpret_cast<const quint32*>(xcb_get_image_data(reply));
+        for (int y = 0; y < rect.height(); ++y) {
+            auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+            const quint32* in = data + std::size_t(y) * std::size_t(rect.width());
+            for (int x = 0; x < rect.width(); ++x) out[x] = in[x] | 0xFF000000u;
+        }
+    }
+    std::free(reply);
+    return image;
+}
+
+// Where the window shows itself most inside area: the probe square around
+// the middle of area, moved onto the window's own pixels when it has none.
+QRect ProbeRect(const QImage& buffer, const QRect& area)
+{
+    const auto covered = [&](const QRect& r) {
+        int n = 0;
+        const QRect in = r.intersected(buffer.rect());
+        for (int y = in.top(); y <= in.bottom(); y += 2) {
+            const auto* row = reinterpret_cast<const quint32*>(buffer.constScanLine(y));
+            for (int x = in.left(); x <= in.right(); x += 2) n += (row[x] >> 24) >= 32;
+        }
+        return n;
+    };
+    QRect best = QRect(0, 0, kProbeSize, kProbeSize);
+    best.moveCenter(area.center());
+    best = best.intersected(area);
+    if (covered(best) >= 16) return best;
+    for (int y = area.top(); y < area.bottom(); y += kProbeSize)
+        for (int x = area.left(); x < area.right(); x += kProbeSize) {
+            const QRect r = QRect(x, y, kProbeSize, kProbeSize).intersected(area);
+            if (covered(r) > covered(best)) best = r;
+        }
+    return best;
+}
+
+// Whether most of the pixels the window covers inside probe look different
+// now: the repaint without the window has reached the screen there.
+bool RepaintShown(const QImage& buffer, const QRect& probe, const QImage& before, const QImage& now)
+{
+    int ours = 0;
+    int changed = 0;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto* own = reinterpret_cast<const quint32*>(buffer.constScanLine(probe.top() + y)) + probe.left();
+        const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(now.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x) {
+            if ((own[x] >> 24) < 32) continue;
+            ++ours;
+            changed += a[x] != b[x];
+        }
+    }
+    return ours == 0 || changed * 2 >= ours;
+}
+
+} // namespace
+
+std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area)
+{
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return std::nullopt;
+    const auto win = xcb_window_t(window.winId());
+    const xcb_screen_t* screen = ScreenOf(connection, win);
+    if (!screen) return std::nullopt;
+    // Window and desktop coordinates are one; the screen's are the root's.
+    const QPoint windowOrigin = window.geometry().topLeft();
+    const QRect rootRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const QRect wanted = area.translated(windowOrigin).intersected(rootRect);
+    if (wanted.isEmpty()) return std::nullopt;
+    const QRect inWindow = wanted.translated(-windowOrigin);
+
+    TDesktopBeneath result;
+    result.Origin = inWindow.topLeft();
+    const QImage& buffer = window.buffer();
+    const QRect probe = ProbeRect(buffer, inWindow.intersected(buffer.rect()));
+    if (!window.isVisible() || probe.isEmpty()) {
+        result.Image = ReadScreen(connection, *screen, wanted);
+        if (result.Image.isNull()) return std::nullopt;
+        return result;
+    }
+
+    const QImage before = ReadScreen(connection, *screen, probe.translated(windowOrigin));
+    if (before.isNull()) return std::nullopt;
+    const bool bounding = window.usesBoundingShape();
+    const QRegion shape = bounding ? QueryShape(connection, win, TShapeKind::Bounding) : QRegion();
+
+    QElapsedTimer hidden;
+    hidden.start();
+    SetShape(connection, win, TShapeKind::Bounding, {});
+    xcb_flush(connection);
+    bool shown = false;
+    while (!shown && hidden.elapsed() < kRepaintTimeoutMs) {
+        QThread::usleep(500);
+        const QImage now = ReadScreen(connection, *screen, probe.translated(windowOrigin));
+        shown = !now.isNull() && RepaintShown(buffer, probe, before, now);
+    }
+    if (shown) result.Image = ReadScreen(connection, *screen, wanted);
+    if (bounding)
+        SetShape(connection, win, TShapeKind::Bounding, std::vector<QRect>(shape.begin(), shape.end()));
+    else
+        ClearShape(connection, win, TShapeKind::Bounding);
+    xcb_flush(connection);
+    result.HiddenMs = double(hidden.nsecsElapsed()) / 1e6;
+    if (result.Image.isNull()) return std::nullopt;
+    return result;
+}

@@ -1,0 +1,153 @@
+// The arms fitted to a corner drawn on the desktop, with the whole program
+// on a private X display with a compositor.
+#include "XSession.h"
+#include "support/EdgeImages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QSize kScreen(1280, 800);
+// The shipped skin's centre with the base at X=200, Y=150.
+const QPointF kCentre(400, 350);
+// The corner's sides; the arms start 2 degrees off them.
+constexpr double kSideA = 23.4;
+constexpr double kSideB = 131.7;
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    QDir source(from);
+    if (!QDir().mkpath(to)) return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
+    }
+    return true;
+}
+
+QString ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+std::optional<double> StoredAngle(const QString& options, const QString& key)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^%1=([-0-9.eE+]+)\\r?$").arg(key)).match(options);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toDouble();
+}
+
+// A drawn corner: two light antialiased lines from the tip over a dark,
+// slightly textured desktop.
+QImage CornerPicture()
+{
+    using namespace EdgeImages;
+    TCanvas canvas(kScreen, 70);
+    canvas.AddTexture(6, 11);
+    canvas.Draw(Stroke(kCentre, kSideA, 330, 2), 120);
+    canvas.Draw(Stroke(kCentre, kSideB, 330, 2), 120);
+    return canvas.Image(2.0, 5);
+}
+
+class ArmsOnACorner : public ::testing::Test {
+protected:
+    TXSession session;
+    QTemporaryDir dir;
+    QString programFolder;
+    QProcess program;
+
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
+        ASSERT_TRUE(session.setRootImage(CornerPicture(), &error)) << error.toStdString();
+        programFolder = dir.filePath("program");
+        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
+        QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+        QFile file(QDir(programFolder).filePath("Gyrolan.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Options]\nHideSplash=1\nX=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
+                       .arg(kSideA - 2)
+                       .arg(kSideB + 2)
+                       .toUtf8());
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    void run(const QStringList& tool)
+    {
+        QString error;
+        ASSERT_TRUE(session.runTool("xdotool", tool, &error)) << error.toStdString();
+    }
+
+    bool waitForWindow()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
+            QString error;
+            const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
+            if (out && !out->trimmed().isEmpty()) {
+                QThread::msleep(700);
+                return true;
+            }
+            QThread::msleep(200);
+        }
+        return false;
+    }
+};
+
+TEST_F(ArmsOnACorner, EAndAltETurnTheArmsOntoTheCornersSides)
+{
+    QProcessEnvironment env = session.environment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QDir(programFolder).filePath("Gyrolan"));
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(waitForWindow());
+
+    // A click on the base (left of the centre, away from both arms) gives
+    // the protractor the keyboard.
+    const QPoint base = (kCentre + QPointF(-120, 0)).toPoint();
+    run({"mousemove", QString::number(base.x()), QString::number(base.y()), "click", "1"});
+    QThread::msleep(300);
+    run({"key", "e"});
+    QThread::msleep(500);
+    run({"key", "alt+e"});
+    QThread::msleep(800);
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const QString options = ReadFile(QDir(programFolder).filePath("Gyrolan.ini"));
+    const auto a = StoredAngle(options, "AngleA");
+    const auto b = StoredAngle(options, "AngleB");
+    ASSERT_TRUE(a && b) << options.toStdString();
+    EXPECT_NEAR(*a, kSideA, 0.05) << options.toStdString();
+    EXPECT_NEAR(*b, kSideB, 0.05) << options.toStdString();
+    // The centre stayed put.
+    EXPECT_TRUE(options.contains("X=200")) << options.toStdString();
+    EXPECT_TRUE(options.contains("Y=150")) << options.toStdString();
+}
+
+} // namespace
