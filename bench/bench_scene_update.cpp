@@ -1,5 +1,6 @@
 // One drag step of one arm with the default skin, on a full-HD and a 4K
-// desktop, against recomposing and premultiplying the whole 4K desktop.
+// desktop, and one of the base, against recomposing and premultiplying the
+// whole 4K desktop.
 // Run with the default options: every benchmark repeats and reports medians.
 #include "MedianRatioReporter.h"
 
@@ -41,17 +42,30 @@ struct TBenchScene {
     }
 };
 
-void DragStep(benchmark::State& bench, QSize desktop)
+// Mouse moves of a few pixels, to and fro, each followed by a scene update.
+template <class Move>
+void Steps(benchmark::State& bench, QSize desktop, Move move)
 {
     TBenchScene s(desktop);
-    float step = 0.5f;
+    int sign = 1;
     for (auto _ : bench) {
-        // A mouse move of a few pixels at the arm's tip.
-        s.state.AngleB += step;
-        step = -step;
+        move(s.state, sign);
+        sign = -sign;
         s.state.SceneDirty = true;
         s.update();
     }
+}
+
+// At the arm's tip: the arm turns.
+void DragStep(benchmark::State& bench, QSize desktop)
+{
+    Steps(bench, desktop, [](TProtractorState& state, int sign) { state.AngleB += 0.5f * float(sign); });
+}
+
+// While the base is dragged: everything moves.
+void BaseStep(benchmark::State& bench, QSize desktop)
+{
+    Steps(bench, desktop, [](TProtractorState& state, int sign) { state.BaseX += 3 * sign; });
 }
 
 void FullDesktop(benchmark::State& bench, QSize desktop)
@@ -64,6 +78,7 @@ void FullDesktop(benchmark::State& bench, QSize desktop)
 
 BENCHMARK_CAPTURE(DragStep, 1920x1080, QSize(1920, 1080))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(DragStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BaseStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(FullDesktop, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

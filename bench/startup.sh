@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Whole-process figures on a 3840x2160 private X desktop with a compositor:
 # time from start to the first frame (the window title carries the first
-# measurement once the first frame is presented), and resident memory then.
-# Usage: bench/startup.sh [build/program] [runs]
+# measurement once the first frame is presented), and resident memory then
+# and after a minute of drags (base and arm B, by bench/latency_probe).
+# Usage: bench/startup.sh [build/program] [runs]   (PROBE: build/bin/latency_probe)
 set -euo pipefail
 program_dir=$(realpath "${1:-build/program}")
+probe=$(realpath "${PROBE:-build/bin/latency_probe}")
 runs=${2:-7}
 display=:78
 work=$(mktemp -d)
@@ -14,7 +16,7 @@ Xvfb "$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 & x_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 picom --config /dev/null --backend xrender >/dev/null 2>&1 & comp_pid=$!
-sleep 1
+"$probe" --wait-for-compositor
 cp -r "$program_dir" "$work/program"
 
 times=(); rss=()
@@ -31,3 +33,13 @@ done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo "start to first frame, median of $runs: $(median "${times[@]}") ms  (all: ${times[*]})"
 echo "resident memory after the first frame, median: $(( $(median "${rss[@]}") / 1024 )) MiB  (KiB: ${rss[*]})"
+
+# A minute of drags; the first start above placed the centre here.
+printf '[Options]\nHideSplash=1\nStickyAngle=0\n' > "$work/program/Gyrolan.ini"
+"$work/program/Gyrolan" >/dev/null 2>&1 & app_pid=$!
+until window=$(xdotool search --name '^Gyrolan ' 2>/dev/null | head -1) && [ -n "$window" ]; do sleep 0.05; done
+sleep 0.5
+"$probe" "$window" base 400 350 30 >/dev/null
+"$probe" "$window" arm 400 350 30 >/dev/null
+echo "resident memory after a minute of drags: $(( $(awk '/VmRSS/ {print $2}' "/proc/$app_pid/status") / 1024 )) MiB"
+kill "$app_pid"; wait "$app_pid" 2>/dev/null || true

@@ -50,7 +50,9 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(), desktop.height());
 
     setStayOnTop(m_options->StayOnTop);
-    m_scene = std::make_unique<TScene>(buffer());
+    // The scene composes straight into what the window pushes to the server.
+    m_scene = std::make_unique<TScene>(pixelSize(), TScene::TPresentation::OnDemand);
+    setRenderer([this](QImage& target, const QRect& rect, QPoint origin) { m_scene->Render(target, rect, origin); });
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
 
     m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);

@@ -5,6 +5,7 @@
 #include "platform/MessageService.h"
 #include "platform/X11Shape.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -73,22 +74,58 @@ TLayeredWindow::TLayeredWindow(QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 
     const QRect desktop = VirtualDesktopRect();
-    m_buffer = QImage(desktop.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    m_buffer.fill(Qt::transparent);
+    m_size = desktop.size().expandedTo(QSize(1, 1));
     setGeometry(desktop);
 }
 
 TLayeredWindow::~TLayeredWindow() = default;
 
+QImage& TLayeredWindow::buffer()
+{
+    if (m_buffer.isNull()) {
+        m_buffer = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
+        m_buffer.fill(Qt::transparent);
+    }
+    return m_buffer;
+}
+
+void TLayeredWindow::setRenderer(TRenderer renderer)
+{
+    m_renderer = std::move(renderer);
+    m_buffer = QImage();
+}
+
+bool TLayeredWindow::updateMask(TShapeMask& mask, const QRegion& area)
+{
+    if (!m_renderer)
+        return mask.update(buffer(), area);
+    // Rendered once more, a band at a time: the shapes must follow at once,
+    // also while the window is not exposed and so not painted (cut to
+    // nothing without a compositor). During drags only the bounding shape
+    // needs it, and only without a compositor.
+    constexpr int kBandHeight = 64;
+    bool changed = false;
+    for (const QRect& rect : area) {
+        for (int top = rect.top(); top <= rect.bottom(); top += kBandHeight) {
+            const QRect band(rect.left(), top, rect.width(), std::min(kBandHeight, rect.bottom() + 1 - top));
+            if (m_band.width() < band.width() || m_band.height() < band.height())
+                m_band = QImage(band.size().expandedTo(m_band.size()), QImage::Format_ARGB32_Premultiplied);
+            m_renderer(m_band, band, band.topLeft());
+            changed |= mask.update(m_band, band, band.topLeft());
+        }
+    }
+    return changed;
+}
+
 void TLayeredWindow::present(const QRegion& damage)
 {
-    const QRegion area = damage & m_buffer.rect();
+    const QRegion area = damage & QRect(QPoint(0, 0), m_size);
     if (area.isEmpty())
         return;
     if (shapesReady()) {
         xcb_connection_t* connection = X11Connection();
         const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-        if (m_boundingShape && m_boundingMask.update(m_buffer, area))
+        if (m_boundingShape && updateMask(m_boundingMask, area))
             SetShape(connection, window, TShapeKind::Bounding, m_boundingMask.rects());
         // A release that reached another window (a menu opened by the press)
         // ends the hold as well.
@@ -112,7 +149,7 @@ void TLayeredWindow::updateInputShape()
     const QRegion pending = std::exchange(m_inputPending, QRegion());
     if (!shapesReady() || pending.isEmpty())
         return;
-    if (m_inputMask.update(m_buffer, pending))
+    if (updateMask(m_inputMask, pending))
         SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.rects());
 }
 
@@ -202,8 +239,8 @@ void TLayeredWindow::applyWholeShape()
     // Once per native window, not per frame: the whole buffer is scanned.
     xcb_connection_t* connection = X11Connection();
     const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-    m_inputMask = TShapeMask(m_buffer.size());
-    m_inputMask.assign(m_buffer);
+    m_inputMask = TShapeMask(m_size);
+    updateMask(m_inputMask, QRect(QPoint(0, 0), m_size));
     m_inputPending = QRegion();
     const std::vector<QRect> runs = m_inputMask.rects();
     SetShape(connection, window, TShapeKind::Input, runs);
@@ -277,6 +314,25 @@ void TLayeredWindow::showEvent(QShowEvent* event)
 
 void TLayeredWindow::paintEvent(QPaintEvent* event)
 {
+    if (m_renderer) {
+        QBackingStore* store = backingStore();
+        QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        if (image && image->format() == QImage::Format_ARGB32_Premultiplied && devicePixelRatio() == 1) {
+            // Straight into the pixels that go to the server: no copy of ours.
+            for (const QRect& rect : event->region())
+                m_renderer(*image, rect, QPoint(0, 0));
+            return;
+        }
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : event->region()) {
+            QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
+            m_renderer(piece, rect, rect.topLeft());
+            painter.drawImage(rect.topLeft(), piece);
+        }
+        return;
+    }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& rect : event->region())

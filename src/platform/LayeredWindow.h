@@ -10,8 +10,10 @@
 #include <functional>
 
 // A borderless per-pixel-alpha top-level window as large as the virtual
-// desktop. Whoever draws writes premultiplied pixels into buffer() and calls
-// present() with the rectangles it changed; only those are pushed to the
+// desktop. Whoever draws either writes premultiplied pixels into buffer(), or
+// (keeping no desktop-sized copy at all) gives a renderer that the window
+// asks for every rectangle it shows, and calls present() with the rectangles
+// that changed; only those are pushed to the
 // screen and only those are rescanned for the window's shape, so a small
 // change costs little however large the desktop is. While a mouse button is
 // held the part of the shape that catches the mouse follows at the release. Pixels of alpha 0 are
@@ -20,25 +22,35 @@
 // once, and the visible part is cut to the non-transparent pixels (X
 // bounding shape) so the desktop still shows around them.
 //
-// Coordinates of the buffer, the window and the mouse are the same: device
-// pixels from the virtual desktop's top-left.
+// Coordinates of the buffer, the renderer, the window and the mouse are the
+// same: device pixels from the virtual desktop's top-left.
 class TLayeredWindow : public QWidget {
     Q_OBJECT
 
 public:
     using TMessageHandler = std::function<void(const QString& text)>;
+    // Writes the premultiplied ARGB32 pixels of `rect` (window pixels) into
+    // `target`, whose top-left pixel shows window point `origin`.
+    using TRenderer = std::function<void(QImage& target, const QRect& rect, QPoint origin)>;
 
     static const QString& TransparencyErrorText();
 
     explicit TLayeredWindow(QWidget* parent = nullptr);
     ~TLayeredWindow() override;
 
-    // Premultiplied ARGB32 of the virtual desktop's size at creation, all
-    // transparent at first. It keeps its size when the desktop changes.
-    QImage& buffer() { return m_buffer; }
-    const QImage& buffer() const { return m_buffer; }
+    // The virtual desktop's size at creation, which the window's pixels keep
+    // when the desktop changes.
+    QSize pixelSize() const { return m_size; }
 
-    // Shows what changed in buffer() over `damage` (clipped to the buffer).
+    // Premultiplied ARGB32 of pixelSize(), all transparent at first; made
+    // on first use. Not for a window with a renderer.
+    QImage& buffer();
+
+    // Has the window draw straight into the pixels it pushes to the X server
+    // by asking `renderer`, for what it paints and for its shapes.
+    void setRenderer(TRenderer renderer);
+
+    // Shows what changed over `damage` (clipped to pixelSize()).
     void present(const QRegion& damage);
 
     // Moves and sizes the window to the virtual desktop again.
@@ -73,10 +85,14 @@ private:
     void reportTransparencyError();
     void applyWholeShape();
     bool shapesReady() const;
+    bool updateMask(TShapeMask& mask, const QRegion& area);
     void updateInputShape();
     void releasePointerHold();
 
+    QSize m_size;
     QImage m_buffer;
+    TRenderer m_renderer;
+    QImage m_band; // a band of rendered pixels, for the shapes
     // What the window's shapes hold, once it has them. The input shape lags
     // behind over m_inputPending while a mouse button is held.
     TShapeMask m_inputMask;

@@ -24,20 +24,20 @@ void TShapeMask::assign(const QImage& image)
     update(image, QRect(0, 0, m_width, m_height));
 }
 
-bool TShapeMask::update(const QImage& image, const QRegion& area)
+bool TShapeMask::update(const QImage& image, const QRegion& area, QPoint origin)
 {
     if (image.depth() != 32)
         return false;
     bool changed = false;
-    const QRect bounds = image.rect() & QRect(0, 0, m_width, m_height);
+    const QRect bounds = image.rect().translated(origin) & QRect(0, 0, m_width, m_height);
     for (const QRect& rect : area & bounds) {
         bool any = false;
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y - origin.y()));
             for (int x = rect.left(); x <= rect.right(); ++x) {
                 const std::uint64_t flag = std::uint64_t(1) << (x & 63);
                 std::uint64_t& word = m_bits[index(y, x)];
-                const bool visible = (line[x] >> 24) != 0;
+                const bool visible = (line[x - origin.x()] >> 24) != 0;
                 any |= visible;
                 if (visible != ((word & flag) != 0)) {
                     word ^= flag;

@@ -29,8 +29,9 @@ public:
     void assign(const QImage& image);
 
     // Brings the pixels inside `area` in line with the image's alpha; true
-    // when any of them changed.
-    bool update(const QImage& image, const QRegion& area);
+    // when any of them changed. The image may hold a piece of the window
+    // only, its top-left pixel at `origin`.
+    bool update(const QImage& image, const QRegion& area, QPoint origin = {});
 
     // The pixels held, as disjoint rectangles (rows of equal runs merged).
     // Costs a scan of the area the held pixels have covered since the last call.

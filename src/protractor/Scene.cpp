@@ -77,17 +77,13 @@ TSkinImages LoadSkinImages(const TDexelSkin& skin)
 
 } // namespace
 
-TScene::TScene(const QSize& desktopSize)
-    : m_composed(desktopSize.width(), desktopSize.height())
-    , m_ownPresented(desktopSize, QImage::Format_ARGB32_Premultiplied)
+TScene::TScene(const QSize& desktopSize, TPresentation presentation)
+    : m_desktopSize(desktopSize.expandedTo(QSize(1, 1)))
 {
-    m_ownPresented.fill(0);
-}
-
-TScene::TScene(QImage& presentedBuffer)
-    : m_composed(presentedBuffer.width(), presentedBuffer.height())
-    , m_presented(&presentedBuffer)
-{
+    if (presentation == TPresentation::Kept) {
+        m_presented = QImage(m_desktopSize, QImage::Format_ARGB32_Premultiplied);
+        m_presented.fill(0);
+    }
 }
 
 QPointF TScene::ControlLayerPosition(const TRectPlus& control, const TDexelSkin& skin, const TProtractorState& state)
@@ -289,7 +285,7 @@ QRect TScene::computeLayerBounds()
     return bounds;
 }
 
-QRegion TScene::composeAndPresent(QRegion damage, int opacityFactor)
+QRegion TScene::takeDamage(QRegion damage, int opacityFactor)
 {
     if (opacityFactor != m_opacityFactor) {
         // Every pixel shown so far is premultiplied with the old opacity.
@@ -298,12 +294,36 @@ QRegion TScene::composeAndPresent(QRegion damage, int opacityFactor)
         m_opacityFactor = opacityFactor;
     }
     damage &= QRect(QPoint(0, 0), DesktopSize());
-    for (const QRect& rect : damage) {
-        m_layers.Paint(m_composed, rect);
-        ApplyWindowOpacity(m_composed, *m_presented, rect, opacityFactor);
+    if (!m_presented.isNull()) {
+        for (const QRect& rect : damage)
+            Render(m_presented, rect);
     }
     m_presentedBounds = m_layerBounds;
     return damage;
+}
+
+void TScene::Render(QImage& target, const QRect& rect, QPoint origin)
+{
+    // Bands of a bounded height keep the straight-alpha composition small
+    // even when the whole desktop is asked for.
+    constexpr int kBandHeight = 64;
+    const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize());
+    if (area.isEmpty() || target.depth() != 32)
+        return;
+    const int bandWidth = std::max(m_band.width(), area.width());
+    const int bandHeight = std::max(m_band.height(), std::min(area.height(), kBandHeight));
+    if (bandWidth != m_band.width() || bandHeight != m_band.height())
+        m_band = TBitmap32Ex(bandWidth, bandHeight);
+    const int factor = std::max(m_opacityFactor, 0);
+    for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {
+        const QRect band(area.left(), top, area.width(), std::min(kBandHeight, area.bottom() + 1 - top));
+        m_layers.Paint(m_band, band, band.topLeft());
+        for (int y = 0; y < band.height(); ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(target.scanLine(band.top() + y - origin.y()))
+                         + (band.left() - origin.x());
+            ApplyWindowOpacityRow(m_band.scanLine(y), line, std::size_t(band.width()), factor);
+        }
+    }
 }
 
 TSceneUpdate TScene::UpdateScene(TProtractorState& state, TDexelOptions& options, const TMeasurements& units,
@@ -340,7 +360,7 @@ TSceneUpdate TScene::UpdateScene(TProtractorState& state, TDexelOptions& options
     m_layerBounds = bounds & desktop;
 
     m_drawnInactive = !active;
-    result.Damage = composeAndPresent(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    result.Damage = takeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
     result.Presented = true;
     state.SceneDirty = false;
 
@@ -358,7 +378,7 @@ QRegion TScene::Present(const TDexelOptions& options, bool active)
     if (!HasLayers()) return {};
     m_drawnInactive = !active;
     m_layerBounds = computeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
-    return composeAndPresent(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    return takeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
 }
 
 QRegion TScene::PresentAll(const TDexelOptions& options, bool active)
@@ -368,5 +388,5 @@ QRegion TScene::PresentAll(const TDexelOptions& options, bool active)
     m_layerBounds = computeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
     m_layers.TakeDamage();
     m_opacityFactor = OpacityFactorFor(options.Transparency, active);
-    return composeAndPresent(QRect(QPoint(0, 0), DesktopSize()), m_opacityFactor);
+    return takeDamage(QRect(QPoint(0, 0), DesktopSize()), m_opacityFactor);
 }

@@ -35,19 +35,19 @@ struct TSceneUpdate {
 };
 
 // The protractor drawn from its skin as a stack of layers over a
-// desktop-sized window. Two desktop-sized buffers are kept: the composed one
-// (straight alpha, what the layers are merged into) and the presented one
-// (premultiplied with the window's opacity, what the window shows). An update
-// recomposes, premultiplies and reports only the pixels under layers that
-// moved or changed, so a drag costs what the protractor covers, not what the
-// desktop measures.
+// desktop-sized window. Nothing desktop-sized is composed here: an update
+// reports the pixels whose presented value changed, and Render composes and
+// premultiplies (with the window's opacity) any rectangle straight into the
+// pixels the window shows, a band at a time. So a drag costs what the
+// protractor covers, not what the desktop measures, in time and in memory.
 class TScene {
 public:
-    // The scene keeps its own presented buffer of that size...
-    explicit TScene(const QSize& desktopSize);
-    // ...or writes straight into the window's (premultiplied ARGB32), which
-    // must outlive the scene and keep its size.
-    explicit TScene(QImage& presentedBuffer);
+    enum class TPresentation {
+        Kept,     // the scene keeps a presented copy of the desktop's size (Presented())
+        OnDemand, // the window asks Render for what it shows
+    };
+
+    explicit TScene(const QSize& desktopSize, TPresentation presentation = TPresentation::Kept);
 
     // Throws the layers away and builds them anew from the skin and the
     // options; keeps the centre on its pixel when a skin was shown before.
@@ -61,17 +61,22 @@ public:
     TSceneUpdate UpdateScene(TProtractorState& state, TDexelOptions& options, const TMeasurements& units,
                              TDexelSkin& skin, bool active, const QRect& primaryScreen);
 
-    // Composes and presents again without a state change: after a control's
+    // Reports again what changed without a state change: after a control's
     // look changed, or the window's activation (and so its opacity) did.
     QRegion Present(const TDexelOptions& options, bool active);
-    // Composes and premultiplies the whole desktop, whatever changed: for a
-    // window that lost its contents, and as the measure of what the partial
-    // updates save.
+    // The whole desktop, whatever changed: for a window that lost its
+    // contents, and as the measure of what the partial updates save.
     QRegion PresentAll(const TDexelOptions& options, bool active);
 
-    const QImage& Presented() const { return *m_presented; }
-    const TBitmap32Ex& Composed() const { return m_composed; }
-    QSize DesktopSize() const { return m_presented->size(); }
+    // Composes the layers over `rect` (desktop pixels) and writes them,
+    // premultiplied with the window's opacity, into `target` (ARGB32
+    // premultiplied, its top-left pixel at desktop point `origin`; clipped
+    // to it and to the desktop).
+    void Render(QImage& target, const QRect& rect, QPoint origin = {});
+
+    // The kept presented copy; empty for a scene presented on demand.
+    const QImage& Presented() const { return m_presented; }
+    QSize DesktopSize() const { return m_desktopSize; }
     QRect LayerBounds() const { return m_layerBounds; }
     int OpacityFactor() const { return m_opacityFactor; }
     bool DrawnInactive() const { return m_drawnInactive; }
@@ -95,12 +100,12 @@ private:
     void drawTextBox(const TProtractorState& state, const TDexelSkin& skin);
     void drawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
     QRect computeLayerBounds();
-    QRegion composeAndPresent(QRegion damage, int opacityFactor);
+    QRegion takeDamage(QRegion damage, int opacityFactor);
 
     TLayerCollection m_layers;
-    TBitmap32Ex m_composed;
-    QImage m_ownPresented;
-    QImage* m_presented = &m_ownPresented;
+    QSize m_desktopSize;
+    QImage m_presented;    // only when kept
+    TBitmap32Ex m_band;    // straight-alpha composition of one band of a Render
     QRect m_layerBounds;
     QRect m_presentedBounds;   // LayerBounds at the last present
     int m_opacityFactor = -1;

@@ -199,11 +199,11 @@ bool TCustomAffineLayer::DoHitTest(int x, int y)
     return !m_alphaHit || AlphaOf(m_bitmap.pixel(col, row)) != 0;
 }
 
-void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip)
+void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
 {
     if (!m_visible || m_bitmap.empty() || buffer.empty())
         return;
-    const QRect area = GetTransformedBounds().intersected(clip).intersected(buffer.boundsRect());
+    const QRect area = GetTransformedBounds().intersected(clip).intersected(buffer.boundsRect().translated(origin));
     if (area.isEmpty())
         return;
     const TAffine& t = m_transformation;   // adjusted by GetTransformedBounds
@@ -212,7 +212,7 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip)
     if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx)
         && t.Dy == std::floor(t.Dy)) {
         const QPoint offset(int(t.Dx), int(t.Dy));
-        buffer.mergeRect(m_bitmap, area.translated(-offset), area.topLeft());
+        buffer.mergeRect(m_bitmap, area.translated(-offset), area.topLeft() - origin);
         return;
     }
 
@@ -222,7 +222,7 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip)
     const TColor32* bits = m_bitmap.bits();
     const bool draft = m_resampler == TResampler::Draft;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        TColor32* line = buffer.scanLine(y);
+        TColor32* line = buffer.scanLine(y - origin.y());
         for (int x = area.left(); x <= area.right(); ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
@@ -232,7 +232,8 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip)
                                      : bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
             if ((c >> 24) == 0)
                 continue;   // merging a transparent pixel changes nothing
-            line[x] = MergeColor32(c, line[x]);
+            TColor32& pixel = line[x - origin.x()];
+            pixel = MergeColor32(c, pixel);
         }
     }
 }
@@ -289,11 +290,11 @@ void TLayerCollection::Clear()
     m_layers.clear();
 }
 
-void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip)
+void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
 {
-    buffer.fillRect(clip, 0);
+    buffer.fillRect(clip.translated(-origin), 0);
     for (const auto& layer : m_layers)
-        layer->Paint(buffer, clip);
+        layer->Paint(buffer, clip, origin);
 }
 
 QRegion TLayerCollection::TakeDamage()

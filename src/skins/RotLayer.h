@@ -89,8 +89,9 @@ public:
     // window coordinates): AdjustTransformation, then every window pixel that
     // shows the layer gets the resampled bitmap pixel merged over it
     // (MergeColor32: straight-alpha source-over that builds up the alpha).
-    // Nothing happens when the layer is hidden.
-    virtual void Paint(TBitmap32Ex& buffer, const QRect& clip);
+    // Nothing happens when the layer is hidden. A buffer that holds only a
+    // piece of the window has its top-left pixel at window point `origin`.
+    virtual void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {});
 
     // Set by every change that alters what the layer draws or where.
     bool Changed() const { return m_changed; }
@@ -152,8 +153,9 @@ public:
     TCustomAffineLayer& operator[](int i) { return *m_layers[std::size_t(i)]; }
 
     // Clears clip in buffer to transparent black (all bits 0) and draws the
-    // visible layers over it in order.
-    void Paint(TBitmap32Ex& buffer, const QRect& clip);
+    // visible layers over it in order; clip is in window coordinates, the
+    // buffer's top-left pixel is window point `origin`.
+    void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {});
 
     // The window area to recompose since the last call: for every layer that
     // is changed or whose bounds moved (or that appeared, disappeared or was

@@ -184,6 +184,18 @@ TEST(ShapeMask, ANewLookOfTheSameShapeChangesNothing)
     EXPECT_TRUE(SameArea(Union(mask.rects()), OpaquePixels(image, image.rect())));
 }
 
+TEST(ShapeMask, APieceOfTheWindowUpdatesItsOwnPlace)
+{
+    QImage image = Transparent(120, 90);
+    Disc(image, {60, 45}, 30, 0xff00ff00);
+    TShapeMask whole(image.size());
+    whole.assign(image);
+    TShapeMask pieces(image.size());
+    for (const QRect& piece : {QRect(0, 0, 70, 90), QRect(70, 0, 50, 40), QRect(70, 40, 50, 50)})
+        EXPECT_TRUE(pieces.update(image.copy(piece), piece, piece.topLeft()));
+    EXPECT_TRUE(SameArea(Union(pieces.rects()), Union(whole.rects())));
+}
+
 TEST(ShapeMask, DamageOutsideTheImageIsDropped)
 {
     QImage image = Transparent(50, 50);

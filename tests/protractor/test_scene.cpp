@@ -188,6 +188,37 @@ TEST_F(SceneTest, UpdatesRecomposeOnlyWhatChangedAndMatchAFullComposition)
     EXPECT_EQ(scene->Presented(), freshPresentation());
 }
 
+TEST_F(SceneTest, RenderedOnDemandAnyPieceMatchesTheKeptPresentation)
+{
+    // What a window that keeps no copy asks for: pieces of any size and
+    // place, in images that hold only that piece or the whole desktop.
+    state.AngleA = 20;
+    state.AngleB = 137;
+    update();
+    TScene onDemand(desktop, TScene::TPresentation::OnDemand);
+    TProtractorState copy = state;
+    copy.HasLayers = false;
+    TDexelSkin copySkin(skin->DescriptorPath);
+    onDemand.RebuildLayers(copySkin, *options, copy);
+    const TSceneUpdate u =
+        onDemand.UpdateScene(copy, *options, *units, copySkin, true, QRect(QPoint(0, 0), desktop));
+    EXPECT_TRUE(onDemand.Presented().isNull());
+    EXPECT_TRUE(u.Damage.contains(onDemand.LayerBounds()));
+
+    QImage whole(desktop, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(0x12345678u);
+    onDemand.Render(whole, QRect(QPoint(0, 0), desktop));
+    EXPECT_EQ(whole, scene->Presented());
+    for (const QRect& piece : {QRect(330, 180, 1, 1), QRect(200, 100, 300, 250), QRect(340, 10, 37, 500),
+                               QRect(-50, -20, 900, 130)}) {
+        QImage part(piece.size(), QImage::Format_ARGB32_Premultiplied);
+        onDemand.Render(part, piece, piece.topLeft());
+        const QRect inside = piece & QRect(QPoint(0, 0), desktop);
+        EXPECT_EQ(part.copy(inside.translated(-piece.topLeft())), scene->Presented().copy(inside))
+            << piece.x() << "," << piece.y() << " " << piece.width() << "x" << piece.height();
+    }
+}
+
 TEST_F(SceneTest, StateIsMirroredIntoTheOptions)
 {
     state.BaseX = 123;

@@ -180,6 +180,31 @@ TEST(RotLayer, PaintingIsLimitedToTheClipAndClipsCompose)
             ASSERT_EQ(pieces.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
 }
 
+TEST(RotLayer, APieceOfTheWindowGetsTheSamePixelsAsTheWhole)
+{
+    // Turned (resampled) and unturned (copied) layers, painted into a buffer
+    // that holds only a piece of the window.
+    for (const float angle : {27.0f, 0.0f}) {
+        TLayerCollection layers;
+        TRotLayer& layer = layers.Add();
+        layer.SetBitmap(placeCoded(30, 12));
+        layer.SetRotationCentre({15, 6});
+        layer.SetPosition({20, 20});
+        layer.SetAngle(angle);
+        layer.SetResampler(TResampler::Draft);
+
+        TBitmap32Ex whole(80, 80);
+        layers.Paint(whole, whole.boundsRect());
+        const QRect piece(25, 17, 30, 21);
+        TBitmap32Ex part(piece.width(), piece.height());
+        part.fill(0xdeadbeefu); // cleared by the collection's paint
+        layers.Paint(part, piece, piece.topLeft());
+        for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x + piece.x(), y + piece.y())) << angle << ": " << x << "," << y;
+    }
+}
+
 TEST(RotLayer, DraftResamplerSmoothsButCoversTheSamePixels)
 {
     TBitmap32Ex bmp(8, 8);
