@@ -40,6 +40,38 @@ inline bool insideBitmap(double u, double v, int w, int h)
     return u >= 0 && v >= 0 && u < w && v < h;
 }
 
+// The columns of row y (a window row) whose pixel centres may map into a
+// w x h bitmap under inv, within [left, right]: the bitmap's bounds solved
+// along the row, widened by a pixel either side so that rounding cannot lose
+// one (each pixel is still tested). False when no column can.
+bool RowSpan(const TAffine& inv, int y, int w, int h, int& left, int& right)
+{
+    const double cy = y + 0.5;
+    double lo = double(left) - 1;
+    double hi = double(right) + 1;
+    // 0 <= slope * cx + offset < limit, cx the pixel centre x + 0.5.
+    auto keep = [&](double slope, double offset, double limit) {
+        if (slope == 0) {
+            if (offset < 0 || offset >= limit)
+                hi = lo - 1;
+            return;
+        }
+        double a = -offset / slope;
+        double b = (limit - offset) / slope;
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a - 0.5);
+        hi = std::min(hi, b - 0.5);
+    };
+    keep(inv.M11, inv.M21 * cy + inv.Dx, w);
+    keep(inv.M12, inv.M22 * cy + inv.Dy, h);
+    if (!(lo <= hi))
+        return false;
+    left = std::max(left, int(std::floor(lo)) - 1);
+    right = std::min(right, int(std::ceil(hi)) + 1);
+    return left <= right;
+}
+
 // Bilinear sample at bitmap position (u, v), pixel centres at half-integers,
 // edges clamped; each straight channel interpolated on its own. Works on the
 // raw pixels (rows are contiguous) since it runs for every drawn pixel.
@@ -222,8 +254,12 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     const TColor32* bits = m_bitmap.bits();
     const bool draft = m_resampler == TResampler::Draft;
     for (int y = area.top(); y <= area.bottom(); ++y) {
+        int left = area.left();
+        int right = area.right();
+        if (!RowSpan(inv, y, w, h, left, right))
+            continue;
         TColor32* line = buffer.scanLine(y - origin.y());
-        for (int x = area.left(); x <= area.right(); ++x) {
+        for (int x = left; x <= right; ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
             if (!insideBitmap(u, v, w, h))
