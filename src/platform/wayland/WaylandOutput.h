@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/ShapeMask.h"
+#include "platform/wayland/ShmBuffer.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QPainter;
+struct wl_callback;
+struct wl_compositor;
+struct wl_output;
+struct wl_shm;
+struct wl_surface;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+// One output of the compositor and the presenter's surface on it: an
+// overlay layer surface anchored to all four edges that ignores other
+// surfaces' exclusive zones, so it covers the whole output above windows.
+// It keeps its share of the desktop picture at the output's scale (buffer
+// pixels), shows it through two shm buffers paced by frame callbacks
+// (only what changed is copied and damaged), and takes the mouse only on
+// pixels of non-zero alpha (the input region).
+class TWaylandOutput {
+public:
+    using TPaint = std::function<void(QPainter& painter)>;
+
+    TWaylandOutput(wl_output* output, std::uint32_t globalName);
+    ~TWaylandOutput();
+    TWaylandOutput(const TWaylandOutput&) = delete;
+    TWaylandOutput& operator=(const TWaylandOutput&) = delete;
+
+    std::uint32_t globalName() const { return m_globalName; }
+    wl_surface* surface() const { return m_surface; }
+    QString name() const { return m_name; }
+    // Logical position and size in the desktop; empty until described.
+    QRect geometry() const { return m_described ? m_geometry : QRect(); }
+    int scale() const { return m_scale; }
+
+    // Asks for the logical layout (xdg-output); without a manager the
+    // output counts as lying at the origin at its mode's size over its scale.
+    void describeWith(zxdg_output_manager_v1* manager);
+
+    void createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell);
+
+    // Clears `desktopArea` (desktop coordinates) of this output's share to
+    // transparent and lets `paint` draw over it in desktop coordinates; the
+    // painter's device pixel ratio is the output's scale.
+    void draw(const QRegion& desktopArea, const TPaint& paint);
+
+    // Nothing waits to be shown and no frame is in flight.
+    bool idle() const { return !m_dirty && !m_frame && m_configured; }
+
+    // The desktop area whose picture the output lost (it got a new
+    // position, size or scale): whoever draws must draw it again.
+    std::function<void(const QRect& desktopArea)> onExposed;
+
+private:
+    void applyDescription();
+    void resizeShare();
+    void commitIfReady();
+    void setInputRegion();
+
+    wl_output* m_output = nullptr;
+    std::uint32_t m_globalName = 0;
+    zxdg_output_v1* m_xdgOutput = nullptr;
+    QString m_name;
+    QRect m_geometry;        // as last applied
+    QRect m_pendingGeometry; // as described since
+    QSize m_modeSize;
+    int m_scale = 1;
+    int m_pendingScale = 1;
+    bool m_described = false;
+    bool m_hasXdgOutput = false;
+
+    wl_compositor* m_compositor = nullptr;
+    wl_shm* m_shm = nullptr;
+    wl_surface* m_surface = nullptr;
+    zwlr_layer_surface_v1* m_layerSurface = nullptr;
+    wl_callback* m_frame = nullptr;
+    QSize m_surfaceSize; // as configured by the compositor, in surface units
+    bool m_configured = false;
+
+    QImage m_share; // buffer pixels, device pixel ratio = scale
+    TShapeMask m_inputMask;
+    std::array<std::unique_ptr<TShmBuffer>, 2> m_buffers;
+    QRegion m_damage; // buffer pixels changed since the last commit
+    bool m_inputChanged = true;
+    bool m_dirty = true;
+
+    friend struct TWaylandOutputEvents;
+};

@@ -1,0 +1,313 @@
+#include "platform/wayland/WaylandPresenter.h"
+
+#include "platform/wayland/LayerShellProtocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include <wayland-client.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QSocketNotifier>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+
+struct TWaylandPresenterEvents {
+    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        auto bind = [&](const wl_interface* iface, uint32_t most) {
+            return wl_registry_bind(registry, name, iface, std::min(version, most));
+        };
+        if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !self->m_compositor)
+            self->m_compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+        else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !self->m_shm)
+            self->m_shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+        else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat) {
+            self->m_seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+            wl_seat_add_listener(self->m_seat, &kSeatListener, self);
+        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && !self->m_xdgOutputManager)
+            self->m_xdgOutputManager = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+        else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !self->m_layerShell)
+            self->m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+        else if (std::strcmp(interface, wl_output_interface.name) == 0)
+            self->addOutput(name, version);
+    }
+    static void globalRemove(void* data, wl_registry*, uint32_t name)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        auto& outputs = self->m_outputs;
+        const auto gone = std::find_if(outputs.begin(), outputs.end(),
+                                       [name](const auto& output) { return output->globalName() == name; });
+        if (gone == outputs.end())
+            return;
+        if (self->m_pointerOutput == gone->get())
+            self->m_pointerOutput = nullptr;
+        outputs.erase(gone);
+    }
+
+    static void capabilities(void* data, wl_seat* seat, uint32_t caps)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        const bool pointer = caps & WL_SEAT_CAPABILITY_POINTER;
+        if (pointer && !self->m_pointer) {
+            self->m_pointer = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(self->m_pointer, &kPointerListener, self);
+        } else if (!pointer && self->m_pointer) {
+            wl_pointer_release(self->m_pointer);
+            self->m_pointer = nullptr;
+            self->m_pointerOutput = nullptr;
+        }
+    }
+    static void seatName(void*, wl_seat*, const char*) {}
+
+    // Pointer positions arrive relative to the surface the pointer is on
+    // (during a press: the one it began on, even beyond its edges).
+    static bool place(TWaylandPresenter* self, wl_fixed_t sx, wl_fixed_t sy)
+    {
+        if (!self->m_pointerOutput)
+            return false;
+        self->m_pointerPos = QPointF(self->m_pointerOutput->geometry().topLeft())
+                           + QPointF(wl_fixed_to_double(sx), wl_fixed_to_double(sy));
+        return true;
+    }
+    static void enter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        self->m_pointerSerial = serial;
+        self->m_pointerOutput = self->outputOf(surface);
+        if (place(self, sx, sy) && self->m_pointerListener)
+            self->m_pointerListener->pointerEntered(self->m_pointerPos);
+    }
+    static void leave(void* data, wl_pointer*, uint32_t, wl_surface*)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        const bool was = self->m_pointerOutput != nullptr;
+        self->m_pointerOutput = nullptr;
+        if (was && self->m_pointerListener)
+            self->m_pointerListener->pointerLeft();
+    }
+    static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        if (place(self, sx, sy) && self->m_pointerListener)
+            self->m_pointerListener->pointerMoved(self->m_pointerPos);
+    }
+    static void button(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        self->m_pointerSerial = serial;
+        if (self->m_pointerOutput && self->m_pointerListener)
+            self->m_pointerListener->pointerButton(self->m_pointerPos, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+    }
+    static void axis(void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value)
+    {
+        auto* self = static_cast<TWaylandPresenter*>(data);
+        if (self->m_pointerOutput && self->m_pointerListener)
+            self->m_pointerListener->pointerAxis(self->m_pointerPos,
+                                                 axis == WL_POINTER_AXIS_VERTICAL_SCROLL ? Qt::Vertical : Qt::Horizontal,
+                                                 wl_fixed_to_double(value));
+    }
+    static void frame(void*, wl_pointer*) {}
+    static void axisSource(void*, wl_pointer*, uint32_t) {}
+    static void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+    static void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+    static void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+
+    static const wl_seat_listener kSeatListener;
+    static const wl_pointer_listener kPointerListener;
+};
+
+const wl_seat_listener TWaylandPresenterEvents::kSeatListener = {
+    &TWaylandPresenterEvents::capabilities,
+    &TWaylandPresenterEvents::seatName,
+};
+const wl_pointer_listener TWaylandPresenterEvents::kPointerListener = {
+    &TWaylandPresenterEvents::enter,      &TWaylandPresenterEvents::leave,        &TWaylandPresenterEvents::motion,
+    &TWaylandPresenterEvents::button,     &TWaylandPresenterEvents::axis,         &TWaylandPresenterEvents::frame,
+    &TWaylandPresenterEvents::axisSource, &TWaylandPresenterEvents::axisStop,     &TWaylandPresenterEvents::axisDiscrete,
+    &TWaylandPresenterEvents::axisValue120,
+};
+
+namespace {
+const wl_registry_listener kRegistryListener = {
+    &TWaylandPresenterEvents::global,
+    &TWaylandPresenterEvents::globalRemove,
+};
+} // namespace
+
+TWaylandPresenter::TWaylandPresenter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TWaylandPresenter::~TWaylandPresenter()
+{
+    delete m_notifier;
+    m_outputs.clear();
+    if (m_pointer)
+        wl_pointer_release(m_pointer);
+    if (m_seat)
+        wl_seat_destroy(m_seat);
+    if (m_layerShell)
+        zwlr_layer_shell_v1_destroy(m_layerShell);
+    if (m_xdgOutputManager)
+        zxdg_output_manager_v1_destroy(m_xdgOutputManager);
+    if (m_shm)
+        wl_shm_destroy(m_shm);
+    if (m_compositor)
+        wl_compositor_destroy(m_compositor);
+    if (m_registry)
+        wl_registry_destroy(m_registry);
+    if (m_display) {
+        wl_display_flush(m_display);
+        wl_display_disconnect(m_display);
+    }
+}
+
+bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (m_display)
+        return fail(QStringLiteral("already started"));
+    m_display = wl_display_connect(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!m_display)
+        return fail(QStringLiteral("no Wayland compositor to connect to (%1)")
+                        .arg(displayName.isEmpty() ? QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"))
+                                                   : QString::fromLocal8Bit(displayName)));
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_registry, &kRegistryListener, this);
+    // The globals, then the outputs' descriptions they lead to.
+    if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0)
+        return fail(QStringLiteral("the Wayland compositor broke the connection"));
+    if (!m_layerShell)
+        return fail(QStringLiteral("the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)"));
+    if (!m_compositor || !m_shm)
+        return fail(QStringLiteral("the Wayland compositor offers no wl_compositor or wl_shm"));
+    m_started = true;
+    for (auto& output : m_outputs)
+        output->createSurface(m_compositor, m_shm, m_layerShell);
+    if (wl_display_roundtrip(m_display) < 0)
+        return fail(QStringLiteral("the Wayland compositor broke the connection"));
+
+    m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(0); });
+    // Requests made while handling Qt events go out before Qt sleeps.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TWaylandPresenter::flush);
+    flush();
+    return true;
+}
+
+void TWaylandPresenter::addOutput(std::uint32_t name, std::uint32_t version)
+{
+    auto* wlOutput = static_cast<wl_output*>(wl_registry_bind(m_registry, name, &wl_output_interface, std::min(version, 4u)));
+    auto output = std::make_unique<TWaylandOutput>(wlOutput, name);
+    output->onExposed = [this](const QRect& area) { emit exposed(QRegion(area)); };
+    output->describeWith(m_xdgOutputManager);
+    if (m_started)
+        output->createSurface(m_compositor, m_shm, m_layerShell);
+    m_outputs.push_back(std::move(output));
+}
+
+TWaylandOutput* TWaylandPresenter::outputOf(const void* surface) const
+{
+    for (const auto& output : m_outputs)
+        if (surface && output->surface() == surface)
+            return output.get();
+    return nullptr;
+}
+
+QRect TWaylandPresenter::desktopRect() const
+{
+    QRect all;
+    for (const auto& output : m_outputs)
+        all |= output->geometry();
+    return all;
+}
+
+std::vector<TWaylandPresenter::TOutputInfo> TWaylandPresenter::outputs() const
+{
+    std::vector<TOutputInfo> infos;
+    for (const auto& output : m_outputs)
+        if (!output->geometry().isEmpty())
+            infos.push_back({output->name(), output->geometry(), output->scale()});
+    return infos;
+}
+
+void TWaylandPresenter::draw(const QRegion& damage, const TPaint& paint)
+{
+    for (auto& output : m_outputs)
+        output->draw(damage, paint);
+    flush();
+}
+
+void TWaylandPresenter::present(const QImage& desktop, const QRegion& damage)
+{
+    const QPoint origin = desktopRect().topLeft();
+    const QRegion area = damage & QRect(origin, desktop.size());
+    draw(area, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const QRect& r : area)
+            painter.drawImage(QRectF(r), desktop, QRectF(r.translated(-origin)));
+    });
+}
+
+void TWaylandPresenter::flush()
+{
+    if (m_display)
+        wl_display_flush(m_display);
+}
+
+// Reads what the compositor sent without ever blocking on the socket
+// longer than `timeoutMs`, so a spurious wake-up cannot hang Qt's loop.
+void TWaylandPresenter::readEvents(int timeoutMs)
+{
+    if (!m_display)
+        return;
+    while (wl_display_prepare_read(m_display) != 0)
+        wl_display_dispatch_pending(m_display);
+    wl_display_flush(m_display);
+    pollfd fd = {wl_display_get_fd(m_display), POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) > 0) {
+        if (wl_display_read_events(m_display) < 0) {
+            failed();
+            return;
+        }
+    } else {
+        wl_display_cancel_read(m_display);
+    }
+    if (wl_display_dispatch_pending(m_display) < 0)
+        failed();
+    else
+        wl_display_flush(m_display);
+}
+
+void TWaylandPresenter::failed()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    emit disconnected();
+}
+
+bool TWaylandPresenter::waitShown(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const bool shown = std::all_of(m_outputs.begin(), m_outputs.end(), [](const auto& o) { return o->idle(); });
+        if (shown)
+            return true;
+        if (clock.elapsed() > timeoutMs || !m_display || wl_display_get_error(m_display))
+            return false;
+        readEvents(10);
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// A private headless Wayland desktop for tests: sway with two outputs side
+// by side, HEADLESS-1 (1920x1080 at scale 1) and HEADLESS-2 (1920x1080
+// pixels at scale 2, so 960x540 logical), software rendering, no input
+// devices and no XWayland. sway refuses to run as root, so under root it
+// runs as the unprivileged user "nobody" with a runtime folder of that
+// user's; we connect to its socket by path. Everything started here is
+// stopped by the destructor; every wait is bounded.
+
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+
+class TSwaySession {
+public:
+    TSwaySession() = default;
+    ~TSwaySession();
+    TSwaySession(const TSwaySession&) = delete;
+    TSwaySession& operator=(const TSwaySession&) = delete;
+
+    // False with a message naming what is missing or what went wrong.
+    bool start(QString* error);
+
+    // The compositor's socket, for wl_display_connect.
+    QByteArray socketPath() const;
+
+    // One output's picture as the compositor shows it (buffer pixels).
+    std::optional<QImage> screenshot(const QString& output, QString* error) const;
+
+    // Runs a sway command (`focus output HEADLESS-1`) over its IPC socket.
+    bool command(const QString& text, QString* error) const;
+
+private:
+    QProcessEnvironment clientEnvironment() const;
+    std::optional<QByteArray> run(const QString& program, const QStringList& arguments, QString* error) const;
+    QString logTail() const;
+
+    QTemporaryDir m_dir;
+    QString m_runtimeDir;
+    QString m_socketName;
+    QProcess m_sway;
+};

@@ -1,0 +1,244 @@
+#include "SwaySession.h"
+#include "WaylandTestClients.h"
+
+#include "platform/wayland/WaylandPresenter.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QColor kDisc(224, 48, 32);
+const QColor kFirstBackground(0x33, 0x66, 0x99);
+const QColor kSecondBackground(0x66, 0x33, 0x99);
+constexpr int kRadius = 60;
+
+struct TPointerLog final : TWaylandPointerListener {
+    void pointerEntered(QPointF p) override { last = p; }
+    void pointerLeft() override {}
+    void pointerMoved(QPointF p) override { last = p; }
+    void pointerButton(QPointF p, std::uint32_t button, bool pressed) override
+    {
+        if (button == kLeftButton && pressed)
+            presses.push_back(p);
+    }
+    void pointerAxis(QPointF, Qt::Orientation, double) override {}
+    QPointF last;
+    std::vector<QPointF> presses;
+};
+
+int Distance(QColor a, QColor b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// Where the test draws on an output: a third of the way across, half down.
+QPoint DiscCentre(const QRect& output) { return output.topLeft() + QPoint(output.width() / 3, output.height() / 2); }
+
+class PresenterOnSway : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_session = new TSwaySession;
+        s_error = new QString;
+        if (!s_session->start(s_error)) {
+            delete s_session;
+            s_session = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_session;
+        s_session = nullptr;
+        delete s_error;
+        s_error = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!s_session)
+            GTEST_SKIP() << "headless sway could not start, Wayland tests skipped: " << s_error->toStdString();
+        QString error;
+        ASSERT_TRUE(presenter.start(s_session->socketPath(), &error)) << error.toStdString();
+        presenter.setPointerListener(&pointer);
+        // sway applies the outputs' configuration just after it starts.
+        ASSERT_TRUE(WaitFor([&] { return outputNamed("HEADLESS-2").scale == 2; }, 5000, {}));
+    }
+
+    TWaylandPresenter::TOutputInfo outputNamed(const QString& name) const
+    {
+        for (const auto& output : presenter.outputs())
+            if (output.name == name)
+                return output;
+        return {};
+    }
+
+    // One opaque disc on each output.
+    void drawDiscs()
+    {
+        QRegion area;
+        for (const auto& output : presenter.outputs())
+            area += QRect(DiscCentre(output.geometry) - QPoint(kRadius, kRadius), QSize(2 * kRadius, 2 * kRadius));
+        presenter.draw(area, [&](QPainter& painter) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kDisc);
+            for (const auto& output : presenter.outputs())
+                painter.drawEllipse(QPointF(DiscCentre(output.geometry)), kRadius - 1, kRadius - 1);
+        });
+        ASSERT_TRUE(presenter.waitShown(5000));
+    }
+
+    QImage screenshot(const QString& output)
+    {
+        QString error;
+        auto image = s_session->screenshot(output, &error);
+        EXPECT_TRUE(image) << error.toStdString();
+        return image.value_or(QImage());
+    }
+
+    static TSwaySession* s_session;
+    static QString* s_error;
+    TWaylandPresenter presenter;
+    TPointerLog pointer;
+};
+
+TSwaySession* PresenterOnSway::s_session = nullptr;
+QString* PresenterOnSway::s_error = nullptr;
+
+TEST_F(PresenterOnSway, LaysOuttheOutputsFromTheirLogicalGeometry)
+{
+    EXPECT_EQ(outputNamed("HEADLESS-1").geometry, QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(outputNamed("HEADLESS-1").scale, 1);
+    EXPECT_EQ(outputNamed("HEADLESS-2").geometry, QRect(1920, 0, 960, 540));
+    EXPECT_EQ(presenter.desktopRect(), QRect(0, 0, 2880, 1080));
+}
+
+TEST_F(PresenterOnSway, ShowsADiscAtItsDesktopPositionOnEachOutput)
+{
+    drawDiscs();
+    struct Case {
+        const char* output;
+        QColor background;
+    };
+    for (const Case& c : {Case{"HEADLESS-1", kFirstBackground}, Case{"HEADLESS-2", kSecondBackground}}) {
+        const auto info = outputNamed(c.output);
+        const QImage shot = screenshot(c.output);
+        ASSERT_EQ(shot.size(), QSize(1920, 1080)) << c.output;
+        // Buffer pixels of the output: logical offsets times its scale.
+        const QPoint centre = (DiscCentre(info.geometry) - info.geometry.topLeft()) * info.scale;
+        const int reach = (kRadius - 4) * info.scale;
+        for (const QPoint inside : {centre, centre + QPoint(reach, 0), centre - QPoint(0, reach)})
+            EXPECT_LE(Distance(shot.pixelColor(inside), kDisc), 2) << c.output << " inside " << inside.x() << "," << inside.y();
+        const int beyond = (kRadius + 4) * info.scale;
+        for (const QPoint outside : {centre + QPoint(beyond, 0), centre - QPoint(beyond, 0), QPoint(5, 5)})
+            EXPECT_LE(Distance(shot.pixelColor(outside), c.background), 2) << c.output << " outside " << outside.x() << "," << outside.y();
+    }
+}
+
+TEST_F(PresenterOnSway, ClicksOnTransparentPixelsReachTheWindowBelowAndOnTheDiscReachUs)
+{
+    QString error;
+    ASSERT_TRUE(s_session->command(QStringLiteral("focus output HEADLESS-1"), &error)) << error.toStdString();
+    TVirtualPointer mouse(s_session->socketPath());
+    ASSERT_TRUE(mouse.ready()) << "no virtual pointer manager";
+    TRecordingWindow window(s_session->socketPath());
+    drawDiscs();
+    ASSERT_TRUE(WaitFor([&] { return window.shown(); }, 5000, {window.display(), mouse.display()}));
+    const QSize extent = presenter.desktopRect().size();
+    auto click = [&](QPointF at) {
+        mouse.moveTo(at, extent);
+        WaitFor([] { return false; }, 100, {window.display(), mouse.display()});
+        mouse.button(kLeftButton, true);
+        mouse.button(kLeftButton, false);
+    };
+
+    // A transparent pixel of the first output, over the window.
+    const QPointF transparent(100, 100);
+    click(transparent);
+    ASSERT_TRUE(WaitFor([&] { return !window.presses().empty(); }, 3000, {window.display(), mouse.display()}))
+        << "the click on a transparent pixel did not reach the window below";
+    EXPECT_NEAR(window.presses().front().x(), transparent.x(), 1.0);
+    EXPECT_NEAR(window.presses().front().y(), transparent.y(), 1.0);
+    EXPECT_TRUE(pointer.presses.empty());
+
+    // The discs, on both outputs: ours, in desktop coordinates.
+    for (const char* name : {"HEADLESS-1", "HEADLESS-2"}) {
+        const QPointF centre = DiscCentre(outputNamed(name).geometry) + QPointF(0.5, 0.5);
+        const size_t before = pointer.presses.size();
+        click(centre);
+        ASSERT_TRUE(WaitFor([&] { return pointer.presses.size() > before; }, 3000, {window.display(), mouse.display()}))
+            << "the click on the disc of " << name << " did not reach the presenter";
+        EXPECT_NEAR(pointer.presses.back().x(), centre.x(), 1.0) << name;
+        EXPECT_NEAR(pointer.presses.back().y(), centre.y(), 1.0) << name;
+    }
+    EXPECT_EQ(window.presses().size(), 1u) << "a click on the disc went through to the window";
+}
+
+// Thin slanted lines and a disc off the pixel grid: drawn at scale 2 they
+// keep edges a 1x picture blown up cannot have.
+void DrawFineDetail(QPainter& painter, QPointF centre)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kDisc);
+    painter.drawEllipse(centre + QPointF(0.25, 0.25), 30.3, 30.3);
+    painter.setPen(QPen(Qt::white, 0.5));
+    for (int i = 0; i < 8; ++i)
+        painter.drawLine(centre + QPointF(-60, -60 + i * 15.5), centre + QPointF(60, -45 + i * 15.5));
+}
+
+// The detail drawn at `scale` over the output's background, `crop` logical units large, as buffer pixels of 2x.
+QImage Reference(const QRect& crop, QPointF centre, int scale)
+{
+    QImage layer(crop.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    layer.setDevicePixelRatio(scale);
+    {
+        QPainter painter(&layer);
+        painter.translate(-crop.topLeft());
+        DrawFineDetail(painter, centre);
+    }
+    QImage picture(crop.size() * scale, QImage::Format_RGB32);
+    picture.fill(kSecondBackground);
+    {
+        QPainter painter(&picture);
+        layer.setDevicePixelRatio(1);
+        painter.drawImage(0, 0, layer);
+    }
+    return picture.scaled(crop.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(PresenterOnSway, TheScaleTwoOutputIsDrawnAtItsScale)
+{
+    const auto info = outputNamed("HEADLESS-2");
+    const QPointF centre = QPointF(DiscCentre(info.geometry)) + QPointF(0.3, 0.3);
+    const QRect crop(DiscCentre(info.geometry) - QPoint(70, 70), QSize(140, 140));
+    presenter.draw(crop, [&](QPainter& painter) { DrawFineDetail(painter, centre); });
+    ASSERT_TRUE(presenter.waitShown(5000));
+    const QImage shot = screenshot("HEADLESS-2");
+    ASSERT_FALSE(shot.isNull());
+    const QImage seen = shot.copy(QRect((crop.topLeft() - info.geometry.topLeft()) * 2, crop.size() * 2));
+
+    const double sharp = MeanDifference(seen, Reference(crop, centre, 2));
+    const double blownUp = MeanDifference(seen, Reference(crop, centre, 1));
+    EXPECT_LT(sharp, 1.0) << "the scale-2 output does not show the picture drawn at scale 2";
+    EXPECT_GT(blownUp, 3 * sharp + 1.0) << "the scale-2 output looks like a 1x picture blown up";
+}
+
+} // namespace
