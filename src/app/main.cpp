@@ -23,14 +23,6 @@
 
 namespace {
 
-// The running program's file, read before Qt is up: where it lies decides
-// where everything else is.
-QString RunningProgramFile(const char* argv0)
-{
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    return self.exists() ? self.canonicalFilePath() : QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
-}
-
 void Print(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stdout);
@@ -45,7 +37,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     const TStartArguments start = ScanCommandLine(args);
     const TServerSwitches server = ScanServerSwitches(args);
-    const TProgramPaths paths = TProgramPaths::ResolveFromEnvironment(RunningProgramFile(argv[0]));
+    const TProgramPaths paths = TProgramPaths::ResolveFromEnvironment(
+        TProgramPaths::LocateProgram(QStringLiteral("/proc/self/exe"), QString::fromLocal8Bit(argv[0])));
 
     // What needs no display is done before one is looked for: package
     // scripts and terminals have none.

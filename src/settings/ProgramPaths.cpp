@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -54,6 +55,17 @@ TBaseFolders TBaseFolders::From(const QString& xdgConfigHome, const QString& xdg
 TBaseFolders TBaseFolders::FromEnvironment()
 {
     return From(qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+}
+
+QString TProgramPaths::LocateProgram(const QString& selfLink, const QString& argv0)
+{
+    const QFileInfo self(selfLink);
+    if (!selfLink.isEmpty() && self.exists()) return self.canonicalFilePath();
+    if (!argv0.contains(QLatin1Char('/'))) {
+        const QString found = QStandardPaths::findExecutable(argv0);
+        if (!found.isEmpty()) return QFileInfo(found).canonicalFilePath();
+    }
+    return QFileInfo(argv0).absoluteFilePath();
 }
 
 TProgramPaths TProgramPaths::Resolve(const QString& programFile, const TBaseFolders& base)

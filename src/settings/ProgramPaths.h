@@ -34,6 +34,11 @@ class TProgramPaths {
 public:
     enum class TLayout { Portable, Installed };
 
+    // The running program's full path: selfLink (the system's link to the
+    // running program, /proc/self/exe) resolved when it exists; else argv0,
+    // looked up on PATH when it names no folder, as the shell started it.
+    static QString LocateProgram(const QString& selfLink, const QString& argv0);
+
     // programFile: the running program's full path.
     static TProgramPaths Resolve(const QString& programFile, const TBaseFolders& base);
     static TProgramPaths ResolveFromEnvironment(const QString& programFile);

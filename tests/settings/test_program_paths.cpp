@@ -116,3 +116,26 @@ TEST_F(ProgramPaths, AStagedCopyNamesTheProgramItWasInstalledAs)
         EXPECT_EQ(paths.ProgramFile(), expected.startsWith('/') ? expected : at(expected)) << c.expected;
     }
 }
+
+TEST_F(ProgramPaths, TheRunningProgramIsFoundWithoutTheSystemsLinkToo)
+{
+    touch(at("bin/gyrolan"));
+    QFile::setPermissions(at("bin/gyrolan"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(at("bin")) + ":/usr/bin");
+    const struct {
+        const char* selfLink;
+        QString argv0;
+        QString expected;
+    } cases[] = {
+        // Started through PATH, as a launcher does: not the current folder's.
+        {"/no/such/link", QStringLiteral("gyrolan"), at("bin/gyrolan")},
+        {"", at("bin/gyrolan"), at("bin/gyrolan")},
+        {"", QStringLiteral("not-on-the-path-at-all"), QDir::current().absoluteFilePath("not-on-the-path-at-all")},
+        {"/proc/self/exe", QStringLiteral("gyrolan"), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TProgramPaths::LocateProgram(QString::fromUtf8(c.selfLink), c.argv0), c.expected)
+            << c.selfLink << " " << c.argv0.toStdString();
+    qputenv("PATH", path);
+}
