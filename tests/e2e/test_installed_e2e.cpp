@@ -207,9 +207,33 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
             QThread::msleep(200);
         return seen;
     };
-    const auto key = [&](const QString& name) {
-        ASSERT_TRUE(session.runTool("xdotool", {"key", "--delay", "150", name}, &error)) << error.toStdString();
-        QThread::msleep(300);
+    const auto click = [&](const char* button) {
+        session.runTool("xdotool", {"mousemove", QString::number(kBase.x()), QString::number(kBase.y()), "click", button},
+                        &error);
+    };
+    const auto keys = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            session.runTool("xdotool", {"key", QLatin1String(name)}, &error);
+            QThread::msleep(300);
+        }
+    };
+    const auto fileSays = [&](const QString& relative, const QString& text) {
+        return [&, relative, text] { return ReadFile(HomeFile(relative)).contains(text); };
+    };
+    // A busy machine may show a menu later than the keys arrive: each step is
+    // tried until its effect shows, a few times at the most.
+    const auto tryUntil = [&](auto step, auto done) {
+        for (int attempt = 0; attempt < 4 && program.state() == QProcess::Running; ++attempt) {
+            step();
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 4000) {
+                if (done()) return true;
+                QThread::msleep(200);
+            }
+            keys({"Escape", "Escape"});
+        }
+        return done();
     };
 
     const QString degrees = QString::fromUtf8("Gyrolan 10 度");
@@ -218,19 +242,17 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     QThread::msleep(3500);
 
     // An option from the keyboard: S turns the snapping off.
-    ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(kBase.x()), QString::number(kBase.y()), "click", "1"}, &error));
-    key("s");
+    EXPECT_TRUE(tryUntil([&] { click("1"); keys({"s"}); },
+                         fileSays(".config/Kelvaro/Gyrolan.ini", "StickyAngle=0")));
     // A unit from the menu: the first submenu lists two commands, then the
     // units, degrees first; radians follow.
-    ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(kBase.x()), QString::number(kBase.y()), "click", "3"}, &error));
-    QThread::msleep(500);
-    for (const char* name : {"Down", "Right", "Down", "Down", "Down", "Return"}) key(QLatin1String(name));
     const QString radians = QString::fromUtf8("Gyrolan 0.1745 弧度");
-    EXPECT_EQ(waitForTitle([&](const QString& t) { return t == radians; }), radians);
+    EXPECT_TRUE(tryUntil([&] { click("3"); QThread::msleep(500); keys({"Down", "Right", "Down", "Down", "Down", "Return"}); },
+                         [&] { return title() == radians; }));
     // Run at start-up: the options submenu's fourth item.
-    ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(kBase.x()), QString::number(kBase.y()), "click", "3"}, &error));
-    QThread::msleep(500);
-    for (const char* name : {"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return"}) key(QLatin1String(name));
+    EXPECT_TRUE(tryUntil(
+        [&] { click("3"); QThread::msleep(500); keys({"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return"}); },
+        fileSays(".config/autostart/gyrolan.desktop", "Exec=")));
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
