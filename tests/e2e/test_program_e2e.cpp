@@ -69,6 +69,31 @@ QString ReadFile(const QString& path)
 
 // A point `length` px from the centre in the direction `degrees` (clockwise
 // on screen), where an arm at that angle can be gripped.
+// A visible window of that name smaller than the desktop. On a busy machine
+// the protractor itself can still carry the bare program name for a while
+// before its first measurement title, and it covers the whole desktop.
+QString FindMessageBox(const TXSession& session, const QString& namePattern)
+{
+    QString error;
+    const auto found = session.runTool("xdotool", {"search", "--onlyvisible", "--name", namePattern}, &error, 3000);
+    if (!found)
+        return {};
+    for (const QByteArray& id : found->trimmed().split('\n')) {
+        if (id.isEmpty())
+            continue;
+        const auto geometry = session.runTool("xdotool", {"getwindowgeometry", "--shell", QString::fromUtf8(id)}, &error, 3000);
+        if (!geometry)
+            continue;
+        int width = 0;
+        for (const QByteArray& line : geometry->split('\n'))
+            if (line.startsWith("WIDTH="))
+                width = line.mid(6).toInt();
+        if (width > 0 && width < kScreen.width())
+            return QString::fromUtf8(id);
+    }
+    return {};
+}
+
 QPoint Along(double length, double degrees)
 {
     const double t = degrees * M_PI / 180;
@@ -417,10 +442,9 @@ TEST(ProgramWithoutCompositor, WarnsOnceAndStillShowsTheDesktopAroundTheProtract
     // Keep looking a while after the answer, to see that no second box comes.
     while (timer.elapsed() < 10000 && program.state() == QProcess::Running
            && (answeredAt < 0 || timer.elapsed() - answeredAt < 2000)) {
-        const auto boxes = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
-        if (boxes && !boxes->trimmed().isEmpty()) {
-            session.runTool("xdotool", {"key", "--window", QString::fromUtf8(boxes->trimmed().split('\n').first()), "Return"},
-                            &error, 3000);
+        const QString box = FindMessageBox(session, QStringLiteral("^Gyrolan$"));
+        if (!box.isEmpty()) {
+            session.runTool("xdotool", {"key", "--window", box, "Return"}, &error, 3000);
             ++answered;
             answeredAt = timer.elapsed();
             QThread::msleep(800);
