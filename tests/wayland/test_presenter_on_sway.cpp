@@ -24,12 +24,13 @@ struct TPointerLog final : TWaylandPointerListener {
     void pointerMoved(QPointF p) override { last = p; }
     void pointerButton(QPointF p, std::uint32_t button, bool pressed) override
     {
-        if (button == kLeftButton && pressed)
-            presses.push_back(p);
+        if (button == kLeftButton)
+            (pressed ? presses : releases).push_back(p);
     }
     void pointerAxis(QPointF, Qt::Orientation, double) override {}
     QPointF last;
     std::vector<QPointF> presses;
+    std::vector<QPointF> releases;
 };
 
 int Distance(QColor a, QColor b)
@@ -149,6 +150,15 @@ TEST_F(PresenterOnSway, ClicksOnTransparentPixelsReachTheWindowBelowAndOnTheDisc
     TRecordingWindow window(s_session->socketPath());
     drawDiscs();
     ASSERT_TRUE(WaitFor([&] { return window.shown(); }, 5000, {window.display(), mouse.display()}));
+    // The window opened after our surfaces stays below them.
+    WaitFor([] { return false; }, 200, {window.display(), mouse.display()});
+    const QImage shot = screenshot(QStringLiteral("HEADLESS-1"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_LE(Distance(shot.pixelColor(DiscCentre(outputNamed("HEADLESS-1").geometry)), kDisc), 2);
+    // The window is grey; the output's background is blue.
+    const QColor below = shot.pixelColor(100, 100);
+    EXPECT_TRUE(Distance(below, kFirstBackground) > 60 && Distance(below, QColor(below.red(), below.red(), below.red())) <= 2)
+        << "the window below is not shown: " << qPrintable(below.name());
     const QSize extent = presenter.desktopRect().size();
     auto click = [&](QPointF at) {
         mouse.moveTo(at, extent);
@@ -177,6 +187,33 @@ TEST_F(PresenterOnSway, ClicksOnTransparentPixelsReachTheWindowBelowAndOnTheDisc
         EXPECT_NEAR(pointer.presses.back().y(), centre.y(), 1.0) << name;
     }
     EXPECT_EQ(window.presses().size(), 1u) << "a click on the disc went through to the window";
+}
+
+TEST_F(PresenterOnSway, ADragBegunOnTheDiscGoesOnAcrossOutputs)
+{
+    TVirtualPointer mouse(s_session->socketPath());
+    ASSERT_TRUE(mouse.ready()) << "no virtual pointer manager";
+    drawDiscs();
+    const QSize extent = presenter.desktopRect().size();
+    const QPointF start = DiscCentre(outputNamed("HEADLESS-1").geometry) + QPointF(0.5, 0.5);
+    mouse.moveTo(start, extent);
+    mouse.button(kLeftButton, true);
+    ASSERT_TRUE(WaitFor([&] { return !pointer.presses.empty(); }, 3000, {mouse.display()}));
+
+    // Transparent pixels on the other output, far from where it began.
+    const QRect second = outputNamed("HEADLESS-2").geometry;
+    const QPointF path[] = {QPointF(1900.5, 500.5), QPointF(2000.5, 480.5), second.bottomRight() - QPointF(40.5, 30.5)};
+    for (const QPointF& to : path) {
+        mouse.moveTo(to, extent);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(pointer.last.x() - to.x()) < 1 && std::abs(pointer.last.y() - to.y()) < 1; },
+                            3000, {mouse.display()}))
+            << "the drag's motion stopped at " << pointer.last.x() << "," << pointer.last.y() << " on the way to "
+            << to.x() << "," << to.y();
+    }
+    mouse.button(kLeftButton, false);
+    ASSERT_TRUE(WaitFor([&] { return !pointer.releases.empty(); }, 3000, {mouse.display()}));
+    EXPECT_NEAR(pointer.releases.back().x(), path[2].x(), 1.0);
+    EXPECT_NEAR(pointer.releases.back().y(), path[2].y(), 1.0);
 }
 
 // Thin slanted lines and a disc off the pixel grid: drawn at scale 2 they
