@@ -134,7 +134,9 @@ TEST(TrayBehaviour, ABrokenPictureIsRefused)
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("AppTray.ico")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\0\0\1\0\x40\0garbage", 15));
+    // An icon header followed by junk; the terminating NUL is not part of it.
+    static const char header[] = "\0\0\1\0\x40\0garbage";
+    file.write(header, sizeof header - 1);
     file.close();
     EXPECT_TRUE(TTrayBehaviour::LoadIcon(file.fileName()).isNull());
     EXPECT_TRUE(TTrayBehaviour::LoadIcon(dir.filePath(QStringLiteral("none.ico"))).isNull());
