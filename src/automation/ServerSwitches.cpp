@@ -1,11 +1,11 @@
 #include "automation/ServerSwitches.h"
 
 #include "automation/AutomationObjects.h"
+#include "settings/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 TServerSwitches ScanServerSwitches(const QStringList& args)
 {
@@ -104,9 +104,9 @@ bool RegisterServer(const QString& servicesFolder, const QString& programPath, Q
         if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
             return true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!writeFileAtomically(path, text, &reason))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, reason));
     return true;
 }
 

@@ -1,9 +1,10 @@
 #include "platform/Autostart.h"
 
+#include "settings/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace autostart {
 
@@ -51,8 +52,6 @@ bool SetEnabled(bool on, const QString& programPath)
     if (!on) return !QFileInfo::exists(path) || QFile::remove(path);
 
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Gyrolan\n"
@@ -60,8 +59,7 @@ bool SetEnabled(bool on, const QString& programPath)
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(ExecLine(programPath));
-    file.write(text.toUtf8());
-    return file.commit();
+    return writeFileAtomically(path, text.toUtf8());
 }
 
 bool IsEnabled()

@@ -1,14 +1,16 @@
 #include "skins/SkinPackage.h"
 
+#include "settings/AtomicFile.h"
 #include "settings/DexelOptions.h"
 #include "skins/ZipFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -52,11 +54,12 @@ QList<TUnpackedMember> UnpackAll(const TZipFile& zip)
     return members;
 }
 
-void WriteAtomically(const QString& path, const QByteArray& content)
+// Writes a member into the staging folder; a failure names the file's place in the skins.
+void WriteMember(const QString& stagingPath, const QByteArray& content, const QString& target)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw ESkinPackageError(QStringLiteral("Cannot write \"%1\". %2").arg(path, file.errorString()));
+    QString reason;
+    if (!writeFileAtomically(stagingPath, content, &reason))
+        throw ESkinPackageError(QStringLiteral("Cannot write \"%1\". %2").arg(target, reason));
 }
 
 bool IsDescriptor(const QString& fileName)
@@ -89,29 +92,54 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
 
     const QString skinsFolder = QDir::cleanPath(QDir().absoluteFilePath(skinsFolderPath));
     const QString packageFolder = skinsFolder + QLatin1Char('/') + folderName;
-    const bool folderIsNew = !QFileInfo::exists(packageFolder);
-    if (!QDir().mkpath(packageFolder) || !QFileInfo(packageFolder).isDir())
-        throw ESkinPackageError(QStringLiteral("Cannot create the skin folder \"%1\".").arg(packageFolder));
+    if (!QDir().mkpath(skinsFolder))
+        throw ESkinPackageError(QStringLiteral("Cannot create the skin folder \"%1\".").arg(skinsFolder));
+    for (const TUnpackedMember& member : members) {
+        if (QFileInfo(packageFolder + QLatin1Char('/') + member.FileName).isDir())
+            throw ESkinPackageError(QStringLiteral("Cannot write \"%1/%2\". A folder of that name is in the way.")
+                                        .arg(packageFolder, member.FileName));
+    }
 
-    QString descriptorPath;
-    try {
+    // Everything is written into a staging folder beside the target first; a
+    // full disk or any other write failure then leaves the skins as they were.
+    QTemporaryDir staging(skinsFolder + QStringLiteral("/.installing-XXXXXX"));
+    if (!staging.isValid())
+        throw ESkinPackageError(
+            QStringLiteral("Cannot create the skin folder \"%1\". %2").arg(packageFolder, staging.errorString()));
+    QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    for (const TUnpackedMember& member : members)
+        WriteMember(staging.filePath(member.FileName), member.Content, packageFolder + QLatin1Char('/') + member.FileName);
+
+    // Moving within one folder needs no space and cannot fail halfway through a file.
+    if (!QFileInfo::exists(packageFolder)) {
+        if (!QDir().rename(staging.path(), packageFolder))
+            throw ESkinPackageError(QStringLiteral("Cannot create the skin folder \"%1\".").arg(packageFolder));
+        staging.setAutoRemove(false);
+    } else {
+        if (!QFileInfo(packageFolder).isDir())
+            throw ESkinPackageError(QStringLiteral("Cannot create the skin folder \"%1\".").arg(packageFolder));
         for (const TUnpackedMember& member : members) {
             const QString target = packageFolder + QLatin1Char('/') + member.FileName;
-            WriteAtomically(target, member.Content);
-            if (IsDescriptor(member.FileName))
-                descriptorPath = target;
+            if (::rename(QFile::encodeName(staging.filePath(member.FileName)).constData(),
+                         QFile::encodeName(target).constData()) != 0)
+                throw ESkinPackageError(QStringLiteral("Cannot write \"%1\".").arg(target));
         }
-    } catch (...) {
-        // A folder this install made holds nothing the user had before.
-        if (folderIsNew)
-            QDir(packageFolder).removeRecursively();
-        throw;
+    }
+
+    QString descriptorPath;
+    for (const TUnpackedMember& member : members) {
+        if (IsDescriptor(member.FileName))
+            descriptorPath = packageFolder + QLatin1Char('/') + member.FileName;
     }
 
     if (!descriptorPath.isEmpty()) {
         TDexelOptions options(optionsPath);
         options.skinPath = descriptorPath;
-        options.Save();
+        if (!options.Save())
+            throw ESkinPackageError(QStringLiteral("The skin is installed, but \"%1\" cannot be written.")
+                                        .arg(options.IniPath));
     }
     return descriptorPath;
 }

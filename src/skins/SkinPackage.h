@@ -13,9 +13,11 @@
 //
 // The whole package is checked and unpacked in memory before anything is
 // written, so a damaged, hostile or unsupported package leaves the disk and
-// the options file untouched. Files are written atomically; installing the
-// same package again overwrites its files. An archive with no members
-// installs nothing and is not an error.
+// the options file untouched. The files are first written into a staging
+// folder beside the package's folder, so a full disk or any other write
+// failure leaves no half-installed folder (and a reinstall's old files as
+// they were); installing the same package again overwrites its files. An
+// archive with no members installs nothing and is not an error.
 //
 // Raises EZipFileError (EZipFileCRCError for damaged content) or
 // ESkinPackageError with a message for the user; both are

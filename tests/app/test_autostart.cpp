@@ -1,4 +1,5 @@
 #include "platform/Autostart.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,18 @@ TEST_F(AutostartTest, ExecLineQuotesWhatNeedsIt)
         {"/x/a\"b/G", "\"/x/a\\\\\"b/G\" /m m"},
     };
     for (const ExecCase& c : cases) EXPECT_EQ(autostart::ExecLine(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec)) << c.path;
+}
+
+TEST_F(AutostartTest, AFailedWriteKeepsTheOldEntryAndSaysSo)
+{
+    ASSERT_TRUE(autostart::SetEnabled(true, "/opt/gyrolan/Gyrolan"));
+    const QString before = read(autostart::EntryPath());
+    {
+        TWriteLimit limit(16);
+        EXPECT_FALSE(autostart::SetEnabled(true, "/usr/bin/Gyrolan"));
+    }
+    EXPECT_EQ(read(autostart::EntryPath()), before);
+    EXPECT_EQ(FolderEntries(config.filePath("autostart")), QStringList{"gyrolan.desktop"});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "automation/ServerSwitches.h"
+#include "support/FullDisk.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -7,10 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -174,3 +179,22 @@ TEST(ServerSwitches, TheBusStartsTheProgramNamedInTheActivationFile)
 }
 
 } // namespace
+
+TEST(ServerSwitches, AFailedWriteKeepsTheOldFileAndIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("services");
+    QString error;
+    ASSERT_TRUE(RegisterServer(folder, "/opt/gyrolan/Gyrolan", &error));
+    const QString before = ServiceFileText("/opt/gyrolan/Gyrolan");
+    {
+        TWriteLimit limit(16);
+        EXPECT_FALSE(RegisterServer(folder, "/usr/bin/Gyrolan", &error));
+    }
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    QFile file(ServiceFilePath(folder));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), before);
+    EXPECT_EQ(FolderEntries(folder), QStringList{QFileInfo(ServiceFilePath(folder)).fileName()});
+}

@@ -1,4 +1,5 @@
 #include "ZipFixtures.h"
+#include "support/FullDisk.h"
 
 #include "settings/DexelOptions.h"
 #include "skins/SkinPackage.h"
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -316,6 +320,61 @@ TEST_F(RefusedPackage, MoreMembersThanASkinNeeds)
         members.append(StoredMember("f" + QByteArray::number(i), "x"));
     ExpectRefused<ESkinPackageError>(WritePackage(QStringLiteral("many.gyrolanskin"), BuildZip(members)),
                                      QStringLiteral("more than 1000 members"));
+}
+
+}
+
+namespace {
+
+// A member that needs more room than a failing disk has, yet small enough
+// to sit in a write buffer until the very end.
+const QByteArray BigMember(100, 'p');
+
+TEST_F(RefusedPackage, AWriteFailingMidwayReportsItAndLeavesNoHalfInstalledFolder)
+{
+    const QString package = WritePackage(QStringLiteral("big.gyrolanskin"),
+                                         BuildZip({StoredMember("skin.ini", "x"), StoredMember("skin.png", BigMember)}));
+    TWriteLimit limit(16);
+    ExpectRefused<ESkinPackageError>(package, QString::fromLocal8Bit(std::strerror(EFBIG)));
+}
+
+TEST_F(SkinPackageInstall, AFailedReinstallLeavesTheInstalledFilesAsTheyWere)
+{
+    const QString first = WritePackage(QStringLiteral("same.gyrolanskin"),
+                                       BuildZip({StoredMember("skin.ini", "old"), StoredMember("skin.png", "old")}));
+    InstallSkinPackage(first, ProgramFolder());
+    const QString second = WritePackage(QStringLiteral("same.gyrolanskin"),
+                                        BuildZip({StoredMember("skin.ini", "new"), StoredMember("skin.png", BigMember)}));
+    {
+        TWriteLimit limit(16);
+        EXPECT_THROW(InstallSkinPackage(second, ProgramFolder()), ESkinPackageError);
+    }
+    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/same/skin.ini")), QByteArray("old"));
+    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/same/skin.png")), QByteArray("old"));
+    EXPECT_EQ(FolderEntries(SkinsFolder()), QStringList{QStringLiteral("same")});
+}
+
+TEST(SkinPackageOnAFullDisk, ReportsItAndLeavesTheSkinsAndOptionsAlone)
+{
+    TFullDisk disk;
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    QTemporaryDir downloads;
+    const QString package = downloads.filePath(QStringLiteral("big.gyrolanskin"));
+    ASSERT_TRUE(WriteTestFile(package, BuildZip({StoredMember("skin.ini", "x"), StoredMember("skin.png", BigMember)})));
+    ASSERT_TRUE(QDir().mkpath(disk.FilePath(QStringLiteral("skins"))));
+    const QByteArray options = "[Options]\nskinPath=skins/Old/old.ini\n";
+    ASSERT_TRUE(WriteTestFile(disk.FilePath(QStringLiteral("Gyrolan.ini")), options));
+    disk.Fill();
+
+    try {
+        InstallSkinPackage(package, disk.Path());
+        ADD_FAILURE() << "installed on a full disk";
+    } catch (const ESkinPackageError& e) {
+        EXPECT_TRUE(e.Message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(FolderEntries(disk.FilePath(QStringLiteral("skins"))), QStringList());
+    EXPECT_EQ(ReadTestFile(disk.FilePath(QStringLiteral("Gyrolan.ini"))), options);
 }
 
 }
