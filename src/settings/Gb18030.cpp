@@ -7,12 +7,33 @@
 
 namespace {
 
+// One conversion descriptor per direction and thread, opened on first use:
+// opening one costs far more than converting a value, and a store of a
+// thousand units converts thousands of values.
+class TConverter {
+public:
+    TConverter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~TConverter()
+    {
+        if (valid()) iconv_close(m_cd);
+    }
+    TConverter(const TConverter&) = delete;
+    TConverter& operator=(const TConverter&) = delete;
+
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
 // Runs one conversion; undecodable input bytes become U+FFFD (when decoding)
 // so that a damaged file still reads, and the rest of the text survives.
-QByteArray convert(const char* to, const char* from, const QByteArray& in, const QByteArray& replacement)
+QByteArray convert(const TConverter& converter, const QByteArray& in, const QByteArray& replacement)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    if (!converter.valid()) return {};
+    iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);   // a fresh start, whatever came before
     QByteArray out;
     std::vector<char> buf(in.size() * 4 + 16);
     char* src = const_cast<char*>(in.constData());
@@ -30,7 +51,6 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, const
         --srcLeft;
     }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    iconv_close(cd);
     return out;
 }
 
@@ -45,7 +65,8 @@ QString decode(const QByteArray& bytes)
         if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
     }
     if (ascii) return QString::fromLatin1(bytes);
-    const QByteArray utf8 = convert("UTF-8", "GB18030", bytes, QByteArray("\xEF\xBF\xBD"));
+    thread_local const TConverter toUtf8("UTF-8", "GB18030");
+    const QByteArray utf8 = convert(toUtf8, bytes, QByteArray("\xEF\xBF\xBD"));
     return QString::fromUtf8(utf8);
 }
 
@@ -57,7 +78,8 @@ QByteArray encode(const QString& text)
     }
     if (ascii) return text.toLatin1();
     // Lone surrogates cannot be encoded; toUtf8 already turns them into U+FFFD.
-    return convert("GB18030", "UTF-8", text.toUtf8(), QByteArray("?"));
+    thread_local const TConverter fromUtf8("GB18030", "UTF-8");
+    return convert(fromUtf8, text.toUtf8(), QByteArray("?"));
 }
 
 } // namespace gb18030

@@ -25,10 +25,34 @@ QByteArray trimBlanks(const QByteArray& s)
     return s.mid(b, e - b);
 }
 
-bool namesMatch(const QString& a, const QString& b)
+// Section and key names match without regard to case.
+QString folded(const QString& name) { return name.toCaseFolded(); }
+
+// A text as one line: a line break would start lines of its own (a unit name
+// could otherwise inject "[Options]" into the store).
+QString oneLine(QString text)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return text.replace(u'\r', u' ').replace(u'\n', u' ');
 }
+
+bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
+bool isBlankChar(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Reading strips surrounding blanks and one pair of quotes; a value they would
+// change goes inside a pair of double quotes, so it reads back as it was.
+QString quotedIfNeeded(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar first = value.front(), last = value.back();
+    if (isBlankChar(first) || isBlankChar(last) || isQuote(first) || isQuote(last))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
+const QByteArray LF = "\n";
+const QByteArray CRLF = "\r\n";
+const QByteArray CR = "\r";
 
 } // namespace
 
@@ -44,19 +68,54 @@ IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path)
 {
     IniFile ini;
     ini.m_path = path;
-    const qsizetype firstLf = bytes.indexOf('\n');
-    if (firstLf > 0 && bytes[firstLf - 1] == '\r')
-        ini.m_eol = "\r\n";
+    qsizetype lfCount = 0, crlfCount = 0, crCount = 0;
+    const qsizetype size = bytes.size();
+    const char* data = bytes.constData();
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0) end = bytes.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+        QByteArray eol;
+        if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') {
+            eol = CRLF;
+            ++crlfCount;
+        } else if (end < size && data[end] == '\r') {
+            eol = CR;
+            ++crCount;
+        } else if (end < size) {
+            eol = LF;
+            ++lfCount;
+        }
+        const qsizetype next = end + eol.size() + (eol.isEmpty() ? 1 : 0);
         QByteArray raw = bytes.mid(start, end - start);
-        if (raw.endsWith('\r')) raw.chop(1);
-        ini.m_lines.append({raw});
-        start = end + 1;
+        if (const auto name = sectionName(raw)) {
+            ini.m_sections.append(Section{});
+            const QString key = folded(*name);
+            if (!ini.m_sectionIndex.contains(key))   // the first of several wins
+                ini.m_sectionIndex.insert(key, int(ini.m_sections.size() - 1));
+        }
+        ini.addLine(ini.m_sections.back(), std::move(raw), std::move(eol));
+        start = next;
     }
+    // New lines follow the majority, so one stray CR cannot flip the whole file.
+    if (crlfCount > lfCount && crlfCount >= crCount)
+        ini.m_eol = CRLF;
+    else if (crCount > lfCount && crCount > crlfCount)
+        ini.m_eol = CR;
     return ini;
+}
+
+void IniFile::addLine(Section& section, QByteArray raw, QByteArray eol)
+{
+    // Keys before the first section belong to no section and are never found.
+    if (&section != &m_sections.front()) {
+        if (const auto name = keyName(raw)) {
+            const QString key = folded(*name);
+            if (!section.keys.contains(key))
+                section.keys.insert(key, int(section.lines.size()));
+        }
+    }
+    section.lines.append({std::move(raw), std::move(eol)});
 }
 
 QString IniFile::decode(const QByteArray& bytes) { return gb18030::decode(bytes); }
@@ -80,46 +139,27 @@ std::optional<QString> IniFile::keyName(const QByteArray& raw)
     return decode(name);
 }
 
-int IniFile::findSection(const QString& section) const
+const IniFile::Line* IniFile::findLine(const QString& section, const QString& key) const
 {
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const auto name = sectionName(m_lines[i].raw);
-        if (name && namesMatch(*name, section)) return i;
-    }
-    return -1;
+    const auto found = m_sectionIndex.constFind(folded(section));
+    if (found == m_sectionIndex.constEnd()) return nullptr;
+    const Section& s = m_sections[*found];
+    const auto line = s.keys.constFind(folded(key));
+    return line == s.keys.constEnd() ? nullptr : &s.lines[*line];
 }
 
-int IniFile::sectionEnd(int headerLine) const
-{
-    int i = headerLine + 1;
-    while (i < m_lines.size() && !sectionName(m_lines[i].raw)) ++i;
-    return i;
-}
-
-int IniFile::findKey(int headerLine, const QString& key) const
-{
-    const int end = sectionEnd(headerLine);
-    for (int i = headerLine + 1; i < end; ++i) {
-        const auto name = keyName(m_lines[i].raw);
-        if (name && namesMatch(*name, key)) return i;
-    }
-    return -1;
-}
-
-bool IniFile::hasSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniFile::hasSection(const QString& section) const { return m_sectionIndex.contains(folded(section)); }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const
 {
-    return value(section, key).has_value();
+    return findLine(section, key) != nullptr;
 }
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const
 {
-    const int header = findSection(section);
-    if (header < 0) return std::nullopt;
-    const int line = findKey(header, key);
-    if (line < 0) return std::nullopt;
-    const QByteArray& raw = m_lines[line].raw;
+    const Line* line = findLine(section, key);
+    if (!line) return std::nullopt;
+    const QByteArray& raw = line->raw;
     QByteArray v = trimBlanks(raw.mid(raw.indexOf('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
@@ -226,32 +266,36 @@ QString IniFile::formatFloat(double value)
     return s;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& rawValue)
+void IniFile::writeString(const QString& rawSection, const QString& rawKey, const QString& rawValue)
 {
-    // A line break inside a value would start new lines of its own (a unit
-    // name could inject "[Options]" into the store); it becomes a blank.
-    QString value = rawValue;
-    value.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QByteArray line = encode(key) + '=' + encode(value);
-    int header = findSection(section);
-    if (header < 0) {
-        if (!m_lines.isEmpty() && !trimBlanks(m_lines.back().raw).isEmpty())
-            m_lines.append({QByteArray()});
-        m_lines.append({'[' + encode(section) + ']'});
-        m_lines.append({line});
+    const QString section = oneLine(rawSection);
+    const QString key = oneLine(rawKey);
+    const QByteArray value = encode(quotedIfNeeded(oneLine(rawValue)));
+    const auto found = m_sectionIndex.constFind(folded(section));
+    if (found == m_sectionIndex.constEnd()) {
+        Section& last = m_sections.back();
+        if (!last.lines.isEmpty() && !trimBlanks(last.lines.back().raw).isEmpty())
+            addLine(last, QByteArray(), m_eol);
+        m_sections.append(Section{});
+        m_sectionIndex.insert(folded(section), int(m_sections.size() - 1));
+        addLine(m_sections.back(), '[' + encode(section) + ']', m_eol);
+        addLine(m_sections.back(), encode(key) + '=' + value, m_eol);
         return;
     }
-    const int existing = findKey(header, key);
-    if (existing >= 0) {
+    Section& s = m_sections[*found];
+    const auto existing = s.keys.constFind(folded(key));
+    if (existing != s.keys.constEnd()) {
         // Keep the key's spelling as the file has it.
-        const QByteArray& raw = m_lines[existing].raw;
-        m_lines[existing].raw = trimBlanks(raw.left(raw.indexOf('='))) + '=' + encode(value);
+        QByteArray& raw = s.lines[*existing].raw;
+        raw = trimBlanks(raw.left(raw.indexOf('='))) + '=' + value;
         return;
     }
-    // After the section's last non-blank line, so blank separators stay between sections.
-    int insertAt = sectionEnd(header);
-    while (insertAt > header + 1 && trimBlanks(m_lines[insertAt - 1].raw).isEmpty()) --insertAt;
-    m_lines.insert(insertAt, {line});
+    // After the section's last non-blank line, so blank separators stay
+    // between sections; only blank lines move, so no key's line number changes.
+    int insertAt = int(s.lines.size());
+    while (insertAt > 1 && trimBlanks(s.lines[insertAt - 1].raw).isEmpty()) --insertAt;
+    s.lines.insert(insertAt, {encode(key) + '=' + value, m_eol});
+    s.keys.insert(folded(key), insertAt);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, qint64 value)
@@ -271,11 +315,22 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
 
 QByteArray IniFile::toBytes() const
 {
+    qsizetype size = 0;
+    for (const Section& s : m_sections)
+        for (const Line& l : s.lines)
+            size += l.raw.size() + 2;
     QByteArray out;
-    for (const Line& l : m_lines) {
-        out += l.raw;
-        out += m_eol;
+    out.reserve(size);
+    for (const Section& s : m_sections) {
+        for (const Line& l : s.lines) {
+            out += l.raw;
+            // Only the file's last line may end without a line break; a line
+            // that had none gets one once something follows it.
+            out += l.eol.isEmpty() ? m_eol : l.eol;
+        }
     }
+    if (!m_sections.back().lines.isEmpty() && m_sections.back().lines.back().eol.isEmpty())
+        out.chop(m_eol.size());
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -23,7 +24,19 @@
 // every other Unicode character a four-byte code, so no text is ever replaced
 // by "?" or lost. Lines the program does not change are kept as the exact
 // bytes read, so unknown sections and keys (and even bytes that are not valid
-// GBK) survive a save untouched. The file's own line ending is kept.
+// GBK) survive a save untouched.
+//
+// Lines end at LF, at CR LF, or at a CR on its own, so no CR is ever part of
+// a name or value. Every line keeps the ending it was read with; new lines
+// take the ending most of the file's lines have (LF for a new file), and a
+// last line without an ending stays without one.
+//
+// Whatever is written reads back as written: line breaks in a section, key
+// or value become blanks, and a value that starts or ends with a blank or a
+// quote is written inside one pair of double quotes.
+//
+// Sections and keys are indexed by name, so reading, writing and saving take
+// time in proportion to the file's size, however many sections it holds.
 class IniFile {
 public:
     IniFile() = default;
@@ -69,15 +82,22 @@ public:
 private:
     struct Line {
         QByteArray raw;   // exact bytes, without the line ending
+        QByteArray eol;   // the line's own ending; empty only for a last line without one
     };
-    // Index of the section header line, or -1; "sectionEnd" is one past its last line.
-    int findSection(const QString& section) const;
-    int sectionEnd(int headerLine) const;
-    int findKey(int headerLine, const QString& key) const;
+    // The lines from one section header (the first line) up to the next; the
+    // lines before the first header form a section with no name.
+    struct Section {
+        QList<Line> lines;
+        QHash<QString, int> keys;   // case-folded key name -> its first line
+    };
+
+    const Line* findLine(const QString& section, const QString& key) const;
+    void addLine(Section& section, QByteArray raw, QByteArray eol);
     static std::optional<QString> sectionName(const QByteArray& raw);
     static std::optional<QString> keyName(const QByteArray& raw);
 
     QString m_path;
-    QList<Line> m_lines;
+    QList<Section> m_sections{Section{}};
+    QHash<QString, int> m_sectionIndex;   // case-folded name -> its first section
     QByteArray m_eol = "\n";
 };

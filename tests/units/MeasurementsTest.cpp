@@ -162,6 +162,21 @@ TEST_F(MeasurementsTest, EveryFieldWriteReadsBack)
     EXPECT_EQ(m.DegreesFromUnitValue(8, 7), 5.0L);
 }
 
+TEST_F(MeasurementsTest, NamesReadBackAsWrittenAfterARestart)
+{
+    const QStringList names = {QStringLiteral("  padded  "), QStringLiteral("\"quoted\""), QStringLiteral("'single'"),
+                               QStringLiteral(" 度")};
+    {
+        TMeasurements m = load();
+        for (int i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(m.SetName(7 + i, names[i]));
+        ASSERT_TRUE(m.SaveCatalogue());
+    }
+    const TMeasurements restarted = load();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(restarted.Name(7 + i), names[i]);
+}
+
 TEST_F(MeasurementsTest, WritesFarOutsideAreRefused)
 {
     TMeasurements m = load();
