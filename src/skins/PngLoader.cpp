@@ -148,6 +148,15 @@ bool LoadPngIntoBitmap32(TBitmap32Ex& bitmap, QIODevice& stream)
     }
     png_set_user_limits(png, png_uint_32(PngMaxDimension), png_uint_32(PngMaxDimension));
     png_set_chunk_malloc_max(png, 8u * 1024 * 1024);
+    // Only the pixels matter here. Every other chunk is passed over unread,
+    // in small steps, so that a chunk claiming gigabytes (or a compressed
+    // text or colour profile that inflates to them) costs nothing: memory
+    // stays bounded by the image's own size. IHDR, PLTE, tRNS, IDAT and IEND
+    // are always read.
+    static constexpr png_byte ignoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                                "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignoredChunks, int(sizeof ignoredChunks / 5));
 
     DecodeState state;
     state.device = &stream;
