@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 TZipCommonFields ReadCommonFields(TZipByteReader& in)
@@ -112,9 +114,23 @@ void TZipFile::LoadFromFile(const QString& path)
 
 void TZipFile::LoadFromStream(QIODevice& stream)
 {
-    // Read one byte past the limit so an oversized archive is noticed
-    // without ever holding more than the limit and a byte.
-    const QByteArray archive = stream.read(MaxArchiveSize + 1);
+    // Read what the stream holds, in pieces, and one byte past the limit so
+    // an oversized archive is noticed without ever holding more than the
+    // limit and a piece; a small package costs only its own size.
+    constexpr qint64 Piece = 64 * 1024;
+    QByteArray archive;
+    if (!stream.isSequential() && stream.size() - stream.pos() <= MaxArchiveSize)
+        archive.reserve(stream.size() - stream.pos());
+    while (archive.size() <= MaxArchiveSize) {
+        const qsizetype start = archive.size();
+        if (archive.capacity() < start + Piece)
+            archive.reserve(std::max<qsizetype>(2 * archive.capacity(), start + Piece));
+        archive.resize(start + Piece);
+        const qint64 got = stream.read(archive.data() + start, Piece);
+        archive.resize(start + std::max<qint64>(got, 0));
+        if (got <= 0)
+            break;
+    }
     if (archive.size() > MaxArchiveSize)
         throw EZipFileError(QStringLiteral("The archive is larger than %1 MiB.").arg(MaxArchiveSize / (1024 * 1024)));
     Parse(archive);

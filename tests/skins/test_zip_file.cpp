@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -435,6 +436,32 @@ TEST(ZipFile, MoreMembersThanTheFormatAllowsAreRefused)
 {
     QList<TFakeMember> members(TZipFile::MaxMembers + 1, StoredMember("a", ""));
     ExpectZipError([&] { LoadBytes(BuildZip(members)); }, {QStringLiteral("more than 65535 members")});
+}
+
+}
+
+namespace {
+
+TEST(ZipFile, ReadsWhatTheStreamHoldsNotTheLimit)
+{
+    // Remembers the largest read asked of it: the reader's buffer is that big.
+    class TWatchedBuffer : public QBuffer {
+    public:
+        qint64 LargestRequest = 0;
+
+    protected:
+        qint64 readData(char* data, qint64 maxSize) override
+        {
+            LargestRequest = std::max(LargestRequest, maxSize);
+            return QBuffer::readData(data, maxSize);
+        }
+    } buffer;
+    buffer.setData(BuildZip({StoredMember("a.ini", "a")}));
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    TZipFile zip;
+    zip.LoadFromStream(buffer);
+    EXPECT_EQ(zip.Count(), 1);
+    EXPECT_LE(buffer.LargestRequest, 1024 * 1024);
 }
 
 }
