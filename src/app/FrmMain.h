@@ -66,9 +66,9 @@ public:
     // once every client that called it has left, unless the user took over.
     void EndWhenClientsLeave();
 
-    TProtractorState& State() { return m_state; }
-    TDexelOptions& Options() { return *m_options; }
-    TMeasurements& Units() { return *m_units; }
+    TProtractorState& State() override { return m_state; }
+    TDexelOptions& Options() override { return *m_options; }
+    TMeasurements& Units() override { return *m_units; }
     TSkinList& Skins() { return *m_skins; }
     TScene& Scene() { return *m_scene; }
     TMouseInteraction& Mouse() { return *m_mouse; }
