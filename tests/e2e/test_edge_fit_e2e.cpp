@@ -1,5 +1,6 @@
 // The arms fitted to a corner drawn on the desktop, with the whole program
 // on a private X display with a compositor.
+#include "ProgramFolder.h"
 #include "XSession.h"
 #include "support/EdgeImages.h"
 
@@ -24,23 +25,6 @@ const QPointF kCentre(400, 350);
 // The corner's sides; the arms start 2 degrees off them.
 constexpr double kSideA = 23.4;
 constexpr double kSideB = 131.7;
-
-bool CopyFolder(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!QDir().mkpath(to)) return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
-    }
-    return true;
-}
-
-QString ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 std::optional<double> StoredAngle(const QString& options, const QString& key)
 {

@@ -2,6 +2,7 @@
 // would see and click. Each test copies the program folder, so that options
 // written by one run never leak into another or into the build.
 
+#include "ProgramFolder.h"
 #include "XSession.h"
 
 #include <QDBusConnection>
@@ -24,17 +25,6 @@ const QSize kScreen(1280, 800);
 // The first start puts the base image 200 px right of and 150 px below the
 // monitor's corner; the shipped skin's centre lies 200 px into its base.
 const QPoint kCentre(400, 350);
-
-bool CopyFolder(const QString& from, const QString& to)
-{
-    QDir source(from);
-    if (!QDir().mkpath(to)) return false;
-    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !CopyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
-    }
-    return true;
-}
 
 // A run of the program changes the stores in its folder; every test starts
 // from the shipped ones.
@@ -59,12 +49,6 @@ QProcessEnvironment ProgramEnvironment(const TXSession& session, const QTemporar
     // No session bus: nothing may start one behind the test's back.
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
     return env;
-}
-
-QString ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // A point `length` px from the centre in the direction `degrees` (clockwise
