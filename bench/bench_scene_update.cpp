@@ -4,6 +4,7 @@
 // Run with the default options: every benchmark repeats and reports medians.
 #include "MedianRatioReporter.h"
 
+#include "protractor/LoupePicture.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 #include "skins/DexelSkin.h"
@@ -68,6 +69,30 @@ void BaseStep(benchmark::State& bench, QSize desktop)
     Steps(bench, desktop, [](TProtractorState& state, int sign) { state.BaseX += 3 * sign; });
 }
 
+// The same step with the loupe following the arm's end, drawn anew from a
+// picture of the desktop as the window does at every step of a drag.
+void DragStepWithLoupe(benchmark::State& bench, QSize desktop)
+{
+    TBenchScene s(desktop);
+    QImage beneath(desktop, QImage::Format_RGB32);
+    beneath.fill(qRgb(90, 100, 110));
+    float step = 0.5f;
+    // The window keeps the loupe where it first put it while the pointer stays near.
+    const QPoint place = LoupePlace(s.state.SlidePoint(TArm::B).toPoint() + QPoint(26, 5), s.state.SlidePoint(TArm::B),
+                                    QRect(QPoint(0, 0), desktop));
+    for (auto _ : bench) {
+        s.state.AngleB += step;
+        step = -step;
+        TLoupeView view;
+        view.Centre = s.state.Centre();
+        view.Focus = s.state.SlidePoint(TArm::B);
+        view.RayAngleDegrees = double(s.state.AngleB);
+        s.scene.ShowLoupe(DrawLoupe(beneath, QPoint(0, 0), view), place);
+        s.state.SceneDirty = true;
+        s.update();
+    }
+}
+
 void FullDesktop(benchmark::State& bench, QSize desktop)
 {
     TBenchScene s(desktop);
@@ -79,6 +104,8 @@ void FullDesktop(benchmark::State& bench, QSize desktop)
 BENCHMARK_CAPTURE(DragStep, 1920x1080, QSize(1920, 1080))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(DragStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BaseStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStepWithLoupe, 1920x1080, QSize(1920, 1080))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStepWithLoupe, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(FullDesktop, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
@@ -87,7 +114,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);   // fonts for the text box
     benchmark::Initialize(&argc, argv);
     TMedianRatioReporter reporter({{"DragStep/3840x2160", "DragStep/1920x1080"},
-                                   {"FullDesktop/3840x2160", "DragStep/3840x2160"}});
+                                   {"FullDesktop/3840x2160", "DragStep/3840x2160"},
+                                   {"DragStepWithLoupe/1920x1080", "DragStep/1920x1080"},
+                                   {"DragStepWithLoupe/3840x2160", "DragStep/3840x2160"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

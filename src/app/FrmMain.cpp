@@ -115,6 +115,7 @@ void TfrmMain::IdleUpdate()
 {
     if (m_inIdle || !m_scene || !m_scene->HasLayers() || !HasSkin()) return;
     m_inIdle = true;
+    UpdateLoupe();
     const bool active = isActiveWindow();
     if (m_state.SceneDirty) {
         resetGeometry();

@@ -27,7 +27,12 @@
 #include "units/Measurements.h"
 #include "settings/ProgramPaths.h"
 
+#include "platform/DesktopBeneath.h"
+#include "protractor/LoupePicture.h"
+
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -114,6 +119,9 @@ private:
     // Both the key and the bus: the arm turned onto the edge beneath it, or
     // a hint beside the arm and nothing.
     std::optional<double> FitArmToEdge(TArm arm) override;
+    void SetLoupe(bool on) override;
+    // Shows, moves, fades or hides the loupe for the part being moved.
+    void UpdateLoupe();
 
 
     void PlaceOnFirstStart();
@@ -159,6 +167,14 @@ private:
     std::unique_ptr<TMeasurements> m_units;
     std::unique_ptr<TSkinList> m_skins;
     std::unique_ptr<TScene> m_scene;
+    // The loupe: the desktop beneath, read once when a drag starts; the
+    // last view drawn; the fade after the drag.
+    std::optional<TDesktopBeneath> m_loupeDesktop;
+    TLoupeView m_loupeView;
+    QPoint m_loupeAt;
+    std::optional<QPoint> m_loupePress;   // where the drag started
+    QTimer m_loupeFade;
+    QElapsedTimer m_loupeFadeClock;
     TProtractorState m_state;
     TQtKeyState m_keys;
     TQtCursorPosition m_cursorPosition;

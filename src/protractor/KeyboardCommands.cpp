@@ -101,6 +101,7 @@ bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
     case Qt::Key_F: m_motion.SnapArmTo45(arm, true, false, false); ran = true; break;
     case Qt::Key_L: m_motion.SnapArmTo45(arm, false, false, false); ran = true; break;
     case Qt::Key_E: m_host.FitArmToEdge(arm); ran = true; break;
+    case Qt::Key_M: m_host.SetLoupe(!m_options.Loupe); ran = true; break;
     case Qt::Key_S: m_host.SetStickyAngle(!m_options.StickyAngle); ran = true; break;
     case Qt::Key_A: m_host.SetLinkAngles(!m_options.LinkAngles); ran = true; break;
     case Qt::Key_Q:

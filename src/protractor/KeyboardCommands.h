@@ -38,6 +38,8 @@ public:
     // Turns the arm onto the straight edge on the desktop beneath it and
     // gives its new angle, or tells the user that there is none.
     virtual std::optional<double> FitArmToEdge(TArm arm) = 0;
+    // Switches the loupe and saves the option.
+    virtual void SetLoupe(bool on) = 0;
 };
 
 // How an Enter on the typed entry ended.

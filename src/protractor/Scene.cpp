@@ -103,7 +103,7 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
 {
     const bool hadSkin = m_base != nullptr;
     m_layers.Clear();
-    m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = nullptr;
+    m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = m_loupe = nullptr;
     m_controls = {};
 
     const TSkinImages images = LoadSkinImages(skin);
@@ -173,6 +173,10 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
         skin.SlideBColorIndex = options.SelectedSlideBColor;
         m_barB = &addLayer(turning);
     }
+
+    // The loupe goes last, so that it lies on top.
+    m_loupe = &m_layers.Add<TRotLayer>();
+    m_loupe->SetVisible(false);
 
     m_slideCentre = QPoint(skin.SlideCenter.X - skin.SlideRect.Left, skin.SlideCenter.Y - skin.SlideRect.Top);
     // A new skin keeps the centre on the pixel where the old one had it.
@@ -272,6 +276,19 @@ void TScene::placeLayers(TProtractorState& state, const TDexelOptions& options, 
         }
         for (TRotLayer* layer : {layers.Normal, layers.Pressed, layers.Hover}) Place(*layer, pos, centre, angle);
     }
+}
+
+void TScene::ShowLoupe(TBitmap32Ex picture, const QPoint& topLeft)
+{
+    if (!m_loupe) return;
+    m_loupe->SetBitmap(std::move(picture));
+    m_loupe->SetPosition(topLeft);
+    m_loupe->SetVisible(true);
+}
+
+void TScene::HideLoupe()
+{
+    if (m_loupe) m_loupe->SetVisible(false);
 }
 
 QRect TScene::computeLayerBounds()

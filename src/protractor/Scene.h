@@ -77,6 +77,12 @@ public:
     // The kept presented copy; empty for a scene presented on demand.
     const QImage& Presented() const { return m_presented; }
     QSize DesktopSize() const { return m_desktopSize; }
+
+    // The loupe, drawn over everything else with its top-left corner at
+    // topLeft (desktop coordinates); shown at the next update.
+    void ShowLoupe(TBitmap32Ex picture, const QPoint& topLeft);
+    void HideLoupe();
+    bool LoupeShown() const { return m_loupe && m_loupe->Visible(); }
     QRect LayerBounds() const { return m_layerBounds; }
     int OpacityFactor() const { return m_opacityFactor; }
     bool DrawnInactive() const { return m_drawnInactive; }
@@ -112,6 +118,7 @@ private:
     bool m_drawnInactive = false;
 
     TRotLayer* m_base = nullptr;
+    TRotLayer* m_loupe = nullptr;
     TRotLayer* m_arc = nullptr;
     TRotLayer* m_textBox = nullptr;
     TRotLayer* m_slideA = nullptr;

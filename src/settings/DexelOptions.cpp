@@ -64,6 +64,7 @@ const TOptionKey kKeys[] = {
     {"MeasurementB", &TDexelOptions::MeasurementB},
     {"SelectedSlideAColor", &TDexelOptions::SelectedSlideAColor},
     {"SelectedSlideBColor", &TDexelOptions::SelectedSlideBColor},
+    {"Loupe", &TDexelOptions::Loupe},
 };
 
 } // namespace

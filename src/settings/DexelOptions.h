@@ -44,6 +44,8 @@ public:
     float MeasurementB = 200.0f;
     int SelectedSlideAColor = 0;
     int SelectedSlideBColor = 0;
+    // The magnifier shown while a part of the protractor is moved.
+    bool Loupe = true;
 
     // The descriptor of the default skin for an options file at iniPath.
     static QString DefaultSkinPath(const QString& iniPath);

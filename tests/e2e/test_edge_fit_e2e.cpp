@@ -82,6 +82,19 @@ protected:
         ASSERT_TRUE(session.runTool("xdotool", tool, &error)) << error.toStdString();
     }
 
+    void startProgram()
+    {
+        QProcessEnvironment env = session.environment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QDir(programFolder).filePath("Gyrolan"));
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(waitForWindow());
+    }
+
     bool waitForWindow()
     {
         QElapsedTimer timer;
@@ -101,15 +114,7 @@ protected:
 
 TEST_F(ArmsOnACorner, EAndAltETurnTheArmsOntoTheCornersSides)
 {
-    QProcessEnvironment env = session.environment();
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QDir(programFolder).filePath("Gyrolan"));
-    ASSERT_TRUE(program.waitForStarted(5000));
-    ASSERT_TRUE(waitForWindow());
+    startProgram();
 
     // A click on the base (left of the centre, away from both arms) gives
     // the protractor the keyboard.
@@ -132,6 +137,49 @@ TEST_F(ArmsOnACorner, EAndAltETurnTheArmsOntoTheCornersSides)
     // The centre stayed put.
     EXPECT_TRUE(options.contains("X=200")) << options.toStdString();
     EXPECT_TRUE(options.contains("Y=150")) << options.toStdString();
+}
+
+// The loupe's dark rim, counted on the screen.
+int RimPixels(const QImage& screen)
+{
+    int n = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); ++x) {
+            // Grey 30, give or take the compositor's rounding.
+            const auto near30 = [](int v) { return v >= 27 && v <= 33; };
+            n += near30(qRed(row[x])) && near30(qGreen(row[x])) && near30(qBlue(row[x]));
+        }
+    }
+    return n;
+}
+
+TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
+{
+    startProgram();
+    const QImage before = session.grabScreen();
+    // Grip arm A's slide a little beyond its length and turn it a few degrees.
+    const auto along = [](double length, double degrees) {
+        const double t = degrees * M_PI / 180;
+        return (kCentre + QPointF(length * std::cos(t), length * std::sin(t))).toPoint();
+    };
+    const QPoint grip = along(286, kSideA - 2);
+    run({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"});
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint p = along(286, kSideA - 2 + step * 0.5);
+        run({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        QThread::msleep(40);
+    }
+    QThread::msleep(300);
+    const QImage during = session.grabScreen();
+    run({"mouseup", "1"});
+    QThread::msleep(1500);
+    const QImage after = session.grabScreen();
+    if (qEnvironmentVariableIsSet("GYROLAN_LOUPE_SHOT")) during.save(qEnvironmentVariable("GYROLAN_LOUPE_SHOT"));
+
+    // A rim 160 px across is some 900 pixels more than the screen holds otherwise.
+    EXPECT_GT(RimPixels(during), RimPixels(before) + 600);
+    EXPECT_LT(RimPixels(after), RimPixels(before) + 50);
 }
 
 } // namespace

@@ -84,6 +84,8 @@ public:
         return std::nullopt;
     }
     QList<TArm> fits;
+    void SetLoupe(bool on) override { loupe << on; }
+    QList<bool> loupe;
 };
 
 constexpr TShiftState kNone{};
@@ -293,6 +295,15 @@ TEST_F(Keys, EFitsArmAAndAltEArmBToTheEdgeBeneath)
     // The key goes down once; its release does nothing more.
     keys->FormKeyUp(kNone);
     EXPECT_EQ(host.fits.size(), 2);
+}
+
+TEST_F(Keys, MSwitchesTheLoupe)
+{
+    options.Loupe = true;
+    EXPECT_TRUE(keys->FormKeyDown(Qt::Key_M, kNone));
+    options.Loupe = false;
+    EXPECT_TRUE(keys->FormKeyDown(Qt::Key_M, kNone));
+    EXPECT_EQ(host.loupe, (QList<bool>{false, true}));
 }
 
 TEST_F(Keys, SnapKeysTurnTheChosenArmToA45DegreeMultiple)

@@ -77,7 +77,7 @@ TEST_F(OptionsFile, SaveWritesEveryKeyInOrderAndKeepsForeignContent)
     EXPECT_TRUE(saved.startsWith("[Options]\r\nFirstTime=0\r\nQuality=1\r\nCustomKey=mine\r\nAngleA=12.5\r\n"
                                  "StayOnTop=1\r\nColorBars=1\r\n")) << saved.constData();
     EXPECT_TRUE(saved.contains("AngleB=0.100000001490116\r\n"));
-    EXPECT_TRUE(saved.endsWith("SelectedSlideBColor=0\r\n\r\n[Mine]\r\nz=1\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.endsWith("SelectedSlideBColor=0\r\nLoupe=1\r\n\r\n[Mine]\r\nz=1\r\n")) << saved.constData();
 
     const TDexelOptions again(path());
     EXPECT_FALSE(again.FirstTime);
@@ -96,7 +96,7 @@ TEST_F(OptionsFile, FreshFileListsKeysInTableOrder)
                                  "MaxLength", "HideSplash", "Quality", "Transparency", "StickyAngle", "LinkAngles",
                                  "SystemTrayIcon", "RightClickMenu", "Tooltips", "ShowMinimizeBalloon", "X", "Y",
                                  "AngleA", "AngleB", "MeasurementA", "MeasurementB", "SelectedSlideAColor",
-                                 "SelectedSlideBColor"}));
+                                 "SelectedSlideBColor", "Loupe"}));
     EXPECT_TRUE(read().contains("\nQuality=0\n"));
 }
 

@@ -1,0 +1,85 @@
+#include "app/FrmMain.h"
+
+namespace {
+
+// How long the loupe takes to fade once the motion ends.
+constexpr int kLoupeFadeMs = 500;
+constexpr int kLoupeFadeStepMs = 30;
+// How far the pointer may wander from the loupe before it follows.
+constexpr int kLoupeFollowDistance = 60;
+// Pixels the pointer moves in a drag before the loupe appears.
+constexpr int kLoupeStartDistance = 3;
+
+} // namespace
+
+void TfrmMain::SetLoupe(bool on)
+{
+    m_options->Loupe = on;
+    m_options->Save();
+    if (!on && m_scene->LoupeShown()) {
+        m_scene->HideLoupe();
+        m_state.SceneDirty = true;
+    }
+}
+
+void TfrmMain::UpdateLoupe()
+{
+    const int mode = m_mouse->DragMode;
+    const bool dragging = m_state.Dragging && (mode == 0 || mode == 1 || mode == 2);
+    const QPoint pointer(m_state.LastMouseX, m_state.LastMouseY);
+    if (!dragging) {
+        m_loupePress.reset();
+    } else if (!m_loupePress) {
+        m_loupePress = pointer;
+    }
+    // A click is no drag: the loupe waits until the pointer has moved, so a
+    // press (or a double click) never waits for the desktop to be read.
+    const bool moving = dragging && (pointer - *m_loupePress).manhattanLength() >= kLoupeStartDistance;
+    if (moving && m_options->Loupe) {
+        if (!m_loupeDesktop) {
+            // Read once per drag: the desktop beneath does not move with us.
+            m_loupeDesktop = ReadDesktopBeneath(*this, QRect(QPoint(0, 0), buffer().size()));
+            if (!m_loupeDesktop) return;
+        }
+        TLoupeView view;
+        view.Centre = m_state.Centre();
+        if (mode == 0) {
+            view.Focus = view.Centre;
+            view.RayShown = false;
+        } else {
+            const TArm arm = mode == 1 ? TArm::A : TArm::B;
+            view.Focus = m_state.SlidePoint(arm);
+            view.RayAngleDegrees = double(m_state.AngleOf(arm));
+        }
+        m_loupeView = view;
+        // The loupe stays where it was put while the pointer stays near and
+        // off it: a loupe standing still costs one rectangle per step, not two.
+        const QRect was(m_loupeAt, QSize(kLoupeDiameter, kLoupeDiameter));
+        const QRect around = was.adjusted(-kLoupeFollowDistance, -kLoupeFollowDistance, kLoupeFollowDistance, kLoupeFollowDistance);
+        const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer) &&
+                          !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
+        if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), buffer().size()));
+        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, m_loupeDesktop->Origin, view), m_loupeAt);
+        m_loupeFadeClock.invalidate();
+        m_state.SceneDirty = true;
+        return;
+    }
+    if (!m_scene->LoupeShown()) return;
+    if (!m_loupeFadeClock.isValid()) {
+        m_loupeFadeClock.start();
+        // Each tick wakes the event loop, whose idle turn draws the next step.
+        m_loupeFade.start(kLoupeFadeStepMs);
+    }
+    const qint64 elapsed = m_loupeFadeClock.elapsed();
+    if (elapsed >= kLoupeFadeMs || !m_loupeDesktop) {
+        m_scene->HideLoupe();
+        m_loupeFade.stop();
+        m_loupeFadeClock.invalidate();
+        m_loupeDesktop.reset();
+    } else {
+        TLoupeView view = m_loupeView;
+        view.Opacity = int(255 * (kLoupeFadeMs - elapsed) / kLoupeFadeMs);
+        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, m_loupeDesktop->Origin, view), m_loupeAt);
+    }
+    m_state.SceneDirty = true;
+}
