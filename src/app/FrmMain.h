@@ -120,6 +120,8 @@ private:
     // a hint beside the arm and nothing.
     std::optional<double> FitArmToEdge(TArm arm) override;
     void SetLoupe(bool on) override;
+    // The desktop beneath the window over area, without the window's pixels.
+    std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
     // Shows, moves, fades or hides the loupe for the part being moved.
     void UpdateLoupe();
 

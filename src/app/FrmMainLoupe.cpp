@@ -38,7 +38,7 @@ void TfrmMain::UpdateLoupe()
     if (moving && m_options->Loupe) {
         if (!m_loupeDesktop) {
             // Read once per drag: the desktop beneath does not move with us.
-            m_loupeDesktop = ReadDesktopBeneath(*this, QRect(QPoint(0, 0), buffer().size()));
+            m_loupeDesktop = ReadBeneath(QRect(QPoint(0, 0), pixelSize()));
             if (!m_loupeDesktop) return;
         }
         TLoupeView view;
@@ -58,7 +58,7 @@ void TfrmMain::UpdateLoupe()
         const QRect around = was.adjusted(-kLoupeFollowDistance, -kLoupeFollowDistance, kLoupeFollowDistance, kLoupeFollowDistance);
         const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer) &&
                           !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
-        if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), buffer().size()));
+        if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), pixelSize()));
         m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, m_loupeDesktop->Origin, view), m_loupeAt);
         m_loupeFadeClock.invalidate();
         m_state.SceneDirty = true;

@@ -17,8 +17,6 @@ namespace {
 
 // The repaint is given this long to show before the read gives up.
 constexpr int kRepaintTimeoutMs = 250;
-// Square read again and again while waiting for the repaint.
-constexpr int kProbeSize = 64;
 
 xcb_connection_t* X11Connection()
 {
@@ -68,43 +66,19 @@ QImage ReadScreen(xcb_connection_t* connection, const xcb_screen_t& screen, cons
     return image;
 }
 
-// Where the window shows itself most inside area: the probe square around
-// the middle of area, moved onto the window's own pixels when it has none.
-QRect ProbeRect(const QImage& buffer, const QRect& area)
-{
-    const auto covered = [&](const QRect& r) {
-        int n = 0;
-        const QRect in = r.intersected(buffer.rect());
-        for (int y = in.top(); y <= in.bottom(); y += 2) {
-            const auto* row = reinterpret_cast<const quint32*>(buffer.constScanLine(y));
-            for (int x = in.left(); x <= in.right(); x += 2) n += (row[x] >> 24) >= 32;
-        }
-        return n;
-    };
-    QRect best = QRect(0, 0, kProbeSize, kProbeSize);
-    best.moveCenter(area.center());
-    best = best.intersected(area);
-    if (covered(best) >= 16) return best;
-    for (int y = area.top(); y < area.bottom(); y += kProbeSize)
-        for (int x = area.left(); x < area.right(); x += kProbeSize) {
-            const QRect r = QRect(x, y, kProbeSize, kProbeSize).intersected(area);
-            if (covered(r) > covered(best)) best = r;
-        }
-    return best;
-}
-
 // Whether most of the pixels the window covers inside probe look different
 // now: the repaint without the window has reached the screen there.
-bool RepaintShown(const QImage& buffer, const QRect& probe, const QImage& before, const QImage& now)
+bool RepaintShown(const QImage& own, const QImage& before, const QImage& now)
 {
     int ours = 0;
     int changed = 0;
-    for (int y = 0; y < probe.height(); ++y) {
-        const auto* own = reinterpret_cast<const quint32*>(buffer.constScanLine(probe.top() + y)) + probe.left();
+    const QSize size = own.size().boundedTo(before.size()).boundedTo(now.size());
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* mine = reinterpret_cast<const quint32*>(own.constScanLine(y));
         const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
         const auto* b = reinterpret_cast<const quint32*>(now.constScanLine(y));
-        for (int x = 0; x < probe.width(); ++x) {
-            if ((own[x] >> 24) < 32) continue;
+        for (int x = 0; x < size.width(); ++x) {
+            if ((mine[x] >> 24) < 32) continue;
             ++ours;
             changed += a[x] != b[x];
         }
@@ -114,7 +88,8 @@ bool RepaintShown(const QImage& buffer, const QRect& probe, const QImage& before
 
 } // namespace
 
-std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area)
+std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& probeArea,
+                                                  const QImage& ownProbe)
 {
     xcb_connection_t* connection = X11Connection();
     if (!connection) return std::nullopt;
@@ -130,8 +105,9 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
 
     TDesktopBeneath result;
     result.Origin = inWindow.topLeft();
-    const QImage& buffer = window.buffer();
-    const QRect probe = ProbeRect(buffer, inWindow.intersected(buffer.rect()));
+    // The probe's pixels as the window shows them, cut to the screen.
+    const QRect probe = probeArea.translated(windowOrigin).intersected(rootRect).translated(-windowOrigin);
+    const QImage own = ownProbe.copy(probe.translated(-probeArea.topLeft()));
     if (!window.isVisible() || probe.isEmpty()) {
         result.Image = ReadScreen(connection, *screen, wanted);
         if (result.Image.isNull()) return std::nullopt;
@@ -151,7 +127,7 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
     while (!shown && hidden.elapsed() < kRepaintTimeoutMs) {
         QThread::usleep(500);
         const QImage now = ReadScreen(connection, *screen, probe.translated(windowOrigin));
-        shown = !now.isNull() && RepaintShown(buffer, probe, before, now);
+        shown = !now.isNull() && RepaintShown(own, before, now);
     }
     if (shown) result.Image = ReadScreen(connection, *screen, wanted);
     if (bounding)

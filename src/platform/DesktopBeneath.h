@@ -21,6 +21,10 @@ struct TDesktopBeneath {
 };
 
 // area is in desktop (window) coordinates and is clipped to the screen.
-// Gives nothing off X11, for an empty area, or when the screen did not show
-// the desktop beneath within a quarter of a second.
-std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area);
+// probe is a small rectangle where the window surely shows pixels of its own
+// (the base around the centre) and ownProbe those pixels, premultiplied
+// ARGB32: the screen there tells when the repaint without the window has
+// come. Gives nothing off X11, for an empty area, or when the screen did not
+// show the desktop beneath within a quarter of a second.
+std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& probe,
+                                                  const QImage& ownProbe);
