@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -276,6 +278,29 @@ TEST_F(PresenterOnSway, TheScaleTwoOutputIsDrawnAtItsScale)
     const double blownUp = MeanDifference(seen, Reference(crop, centre, 1));
     EXPECT_LT(sharp, 1.0) << "the scale-2 output does not show the picture drawn at scale 2";
     EXPECT_GT(blownUp, 3 * sharp + 1.0) << "the scale-2 output looks like a 1x picture blown up";
+}
+
+TEST_F(PresenterOnSway, AnOutputAddedLaterIsCovered)
+{
+    QRegion exposed;
+    QObject::connect(&presenter, &TWaylandPresenter::exposed, [&](const QRegion& area) { exposed += area; });
+    QString error;
+    ASSERT_TRUE(s_session->command(QStringLiteral("create_output"), &error)) << error.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return presenter.outputs().size() == 3; }, 5000, {}));
+    const auto all = presenter.outputs();
+    const auto added = std::find_if(all.begin(), all.end(), [](const auto& o) {
+        return o.name != QLatin1String("HEADLESS-1") && o.name != QLatin1String("HEADLESS-2");
+    });
+    ASSERT_NE(added, all.end());
+    const TWaylandPresenter::TOutputInfo third = *added;
+    EXPECT_TRUE(WaitFor([&] { return exposed.contains(third.geometry); }, 3000, {}))
+        << "the new output was not announced as needing a picture";
+
+    drawDiscs();
+    const QImage shot = screenshot(third.name);
+    ASSERT_FALSE(shot.isNull());
+    const QPoint centre = (DiscCentre(third.geometry) - third.geometry.topLeft()) * third.scale;
+    EXPECT_LE(Distance(shot.pixelColor(centre), kDisc), 2);
 }
 
 } // namespace

@@ -69,8 +69,9 @@ struct TWaylandOutputEvents {
         // The compositor took the surface away (its output is going):
         // nothing more is shown here until the output is announced anew.
         auto* self = static_cast<TWaylandOutput*>(data);
-        self->m_configured = false;
-        self->m_dirty = false;
+        self->dropSurface();
+        self->m_closed = true;
+        self->m_described = false;
     }
 };
 
@@ -99,20 +100,32 @@ TWaylandOutput::TWaylandOutput(wl_output* output, std::uint32_t globalName)
 
 TWaylandOutput::~TWaylandOutput()
 {
-    if (m_frame)
-        wl_callback_destroy(m_frame);
-    if (m_layerSurface)
-        zwlr_layer_surface_v1_destroy(m_layerSurface);
-    if (m_surface)
-        wl_surface_destroy(m_surface);
-    for (auto& buffer : m_buffers)
-        buffer.reset();
+    dropSurface();
     if (m_xdgOutput)
         zxdg_output_v1_destroy(m_xdgOutput);
     if (wl_output_get_version(m_output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
         wl_output_release(m_output);
     else
         wl_output_destroy(m_output);
+}
+
+void TWaylandOutput::dropSurface()
+{
+    if (m_frame)
+        wl_callback_destroy(m_frame);
+    m_frame = nullptr;
+    if (m_layerSurface)
+        zwlr_layer_surface_v1_destroy(m_layerSurface);
+    m_layerSurface = nullptr;
+    if (m_surface)
+        wl_surface_destroy(m_surface);
+    m_surface = nullptr;
+    for (auto& buffer : m_buffers)
+        buffer.reset();
+    m_share = QImage();
+    m_surfaceSize = QSize();
+    m_configured = false;
+    m_dirty = false;
 }
 
 void TWaylandOutput::describeWith(zxdg_output_manager_v1* manager)
@@ -138,6 +151,10 @@ void TWaylandOutput::applyDescription()
         m_scale = m_pendingScale;
         resizeShare();
     }
+    if (m_closed) {
+        m_closed = false;
+        createSurface(m_compositor, m_shm, m_layerShell);
+    }
     if (changed && onExposed)
         onExposed(m_geometry);
 }
@@ -148,6 +165,7 @@ void TWaylandOutput::createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_
         return;
     m_compositor = compositor;
     m_shm = shm;
+    m_layerShell = layerShell;
     m_surface = wl_compositor_create_surface(compositor);
     m_layerSurface = zwlr_layer_shell_v1_get_layer_surface(layerShell, m_surface, m_output,
                                                            ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "gyrolan");
@@ -158,6 +176,8 @@ void TWaylandOutput::createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_
     zwlr_layer_surface_v1_set_size(m_layerSurface, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(m_layerSurface, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface, 0);
+    m_inputChanged = true;
+    m_dirty = true;
     // Until the first picture nothing catches the mouse (a surface without
     // an input region would take every click on the output).
     setInputRegion();

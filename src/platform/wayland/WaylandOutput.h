@@ -51,6 +51,9 @@ public:
     // output counts as lying at the origin at its mode's size over its scale.
     void describeWith(zxdg_output_manager_v1* manager);
 
+    // Puts the surface on the output. Should the compositor close it (the
+    // output was turned off), the output drops out of the layout until it
+    // is described anew, and then gets a new surface.
     void createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell);
 
     // Clears `desktopArea` (desktop coordinates) of this output's share to
@@ -58,8 +61,9 @@ public:
     // painter's device pixel ratio is the output's scale.
     void draw(const QRegion& desktopArea, const TPaint& paint);
 
-    // Nothing waits to be shown and no frame is in flight.
-    bool idle() const { return !m_dirty && !m_frame && m_configured; }
+    // Nothing waits to be shown and no frame is in flight (or the
+    // compositor closed the surface: nothing will be shown here any more).
+    bool idle() const { return m_closed || (!m_dirty && !m_frame && m_configured); }
 
     // The desktop area whose picture the output lost (it got a new
     // position, size or scale): whoever draws must draw it again.
@@ -67,6 +71,7 @@ public:
 
 private:
     void applyDescription();
+    void dropSurface();
     void resizeShare();
     void commitIfReady();
     void setInputRegion();
@@ -85,11 +90,13 @@ private:
 
     wl_compositor* m_compositor = nullptr;
     wl_shm* m_shm = nullptr;
+    zwlr_layer_shell_v1* m_layerShell = nullptr;
     wl_surface* m_surface = nullptr;
     zwlr_layer_surface_v1* m_layerSurface = nullptr;
     wl_callback* m_frame = nullptr;
     QSize m_surfaceSize; // as configured by the compositor, in surface units
     bool m_configured = false;
+    bool m_closed = false;
 
     QImage m_share; // buffer pixels, device pixel ratio = scale
     TShapeMask m_inputMask;
