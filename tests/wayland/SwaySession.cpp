@@ -110,13 +110,33 @@ bool TSwaySession::start(QString* error)
             if (socketName.match(name).hasMatch())
                 m_socketName = name;
         if (!m_socketName.isEmpty() && !runtime.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System).isEmpty())
-            return true;
+            return waitForBackgrounds(deadline, error);
         if (m_sway.state() == QProcess::NotRunning || m_sway.waitForFinished(50)) {
             *error = QStringLiteral("sway stopped at once (status %1): %2").arg(m_sway.exitCode()).arg(logTail());
             return false;
         }
     }
     *error = QStringLiteral("sway made no socket within 15 s: %1").arg(logTail());
+    return false;
+}
+
+// The backgrounds come from a helper of sway's that starts after it; tests
+// compare against them, so they must be up before the first picture.
+bool TSwaySession::waitForBackgrounds(const QDeadlineTimer& deadline, QString* error) const
+{
+    const std::pair<const char*, QRgb> backgrounds[] = {{"HEADLESS-1", kFirstBackground}, {"HEADLESS-2", kSecondBackground}};
+    QString last;
+    while (!deadline.hasExpired()) {
+        bool all = true;
+        for (const auto& [output, colour] : backgrounds) {
+            const auto shot = screenshot(QString::fromLatin1(output), &last);
+            all = all && shot && shot->pixel(5, 5) == (colour | 0xff000000u);
+        }
+        if (all)
+            return true;
+        QThread::msleep(100);
+    }
+    *error = QStringLiteral("sway showed no backgrounds within 15 s: %1 %2").arg(last, logTail());
     return false;
 }
 

@@ -9,6 +9,7 @@
 // stopped by the destructor; every wait is bounded.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -20,6 +21,10 @@
 
 class TSwaySession {
 public:
+    // Each output's solid background, as the configuration sets it.
+    static constexpr QRgb kFirstBackground = 0x336699;
+    static constexpr QRgb kSecondBackground = 0x663399;
+
     TSwaySession() = default;
     ~TSwaySession();
     TSwaySession(const TSwaySession&) = delete;
@@ -41,6 +46,7 @@ private:
     QProcessEnvironment clientEnvironment() const;
     std::optional<QByteArray> run(const QString& program, const QStringList& arguments, QString* error) const;
     QString logTail() const;
+    bool waitForBackgrounds(const QDeadlineTimer& deadline, QString* error) const;
 
     QTemporaryDir m_dir;
     QString m_runtimeDir;

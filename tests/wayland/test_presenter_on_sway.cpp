@@ -16,8 +16,8 @@
 namespace {
 
 const QColor kDisc(224, 48, 32);
-const QColor kFirstBackground(0x33, 0x66, 0x99);
-const QColor kSecondBackground(0x66, 0x33, 0x99);
+const QColor kFirstBackground = QColor::fromRgb(TSwaySession::kFirstBackground);
+const QColor kSecondBackground = QColor::fromRgb(TSwaySession::kSecondBackground);
 constexpr int kRadius = 60;
 
 struct TPointerLog final : TWaylandPointerListener {
