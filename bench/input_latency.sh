@@ -59,11 +59,13 @@ for size in 1920x1080 3840x2160; do
         done
         sleep 0.5
         for what in base arm; do
-          read -r med p90 missed steps < <("$probe" "$window" "$what" "$cx" "$cy")
+          read -r med p90 missed steps < <("$probe" "$window" "$what" "$cx" "$cy" || echo "nan nan 150 150")
           [ "$missed" = 0 ] || echo "warning: ${dirs[$i]} $size $compositor $what: $missed of $steps steps without damage" >&2
           eval "m_${i}_$what+=($med); p_${i}_$what+=($p90)"
         done
-        kill "$app"; wait "$app" 2>/dev/null || true
+        kill -0 "$app" 2>/dev/null || echo "warning: ${dirs[$i]} ended during the drags ($size, $compositor)" >&2
+        kill "$app" 2>/dev/null || true
+        wait "$app" 2>/dev/null || true
       done
     done
     for i in "${!dirs[@]}"; do
