@@ -48,8 +48,10 @@ for size in 1920x1080 3840x2160; do
       for i in "${!dirs[@]}"; do
         program="$work/p$i"
         # A first start without the splash and without snapping, so that
-        # every step of the drags moves something.
-        printf '[Options]\nHideSplash=1\nStickyAngle=0\n' > "$program/Gyrolan.ini"
+        # every step of the drags moves something, and without the loupe,
+        # which reads the desktop at a drag's start and repaints on a timer
+        # of its own (its damage is not a step's).
+        printf '[Options]\nHideSplash=1\nStickyAngle=0\nLoupe=0\n' > "$program/Gyrolan.ini"
         XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
           "$program/Gyrolan" >/dev/null 2>&1 & app=$!
         window=
