@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -42,6 +44,12 @@ bool usableFactor(long double v) { return std::isfinite(v) && v != 0; }
 // centred vertically; each editor reports to the dialog as it opens and as
 // its text changes.
 class TUnitsGridDelegate : public QStyledItemDelegate {
+    static QRect TextRect(const QStyleOptionViewItem& opt)
+    {
+        const int indent = opt.fontMetrics.horizontalAdvance(QLatin1Char('X')) / 2;
+        return opt.rect.adjusted(indent, 0, -1, 0);
+    }
+
 public:
     TUnitsGridDelegate(TfrmCustomUnits& dialog) : QStyledItemDelegate(&dialog), m_dialog(dialog) {}
 
@@ -70,8 +78,13 @@ public:
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const QString text = opt.text;
+        // The cell's background, selection and focus from the style, without
+        // its text: the base paint would draw the text a second time, a
+        // pixel or two beside this one.
         opt.text.clear();
-        QStyledItemDelegate::paint(painter, opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         const bool selected = opt.state & QStyle::State_Selected;
         QColor colour = opt.palette.color(QPalette::Text);
@@ -79,12 +92,27 @@ public:
             colour = qvariant_cast<QBrush>(fg).color();
         else if (selected)
             colour = opt.palette.color(QPalette::HighlightedText);
-        const int indent = opt.fontMetrics.horizontalAdvance(QLatin1Char('X')) / 2;
+        const QRect textRect = TextRect(opt);
         painter->save();
         painter->setPen(colour);
         painter->setFont(opt.font);
-        painter->drawText(opt.rect.adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          opt.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
         painter->restore();
+    }
+
+    // A value cut short in its cell shows whole in the tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        if (opt.fontMetrics.horizontalAdvance(opt.text) > TextRect(opt).width())
+            QToolTip::showText(event->globalPos(), opt.text, view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
     }
 
 private:

@@ -15,9 +15,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,93 @@ TEST_F(UnitDialogs, CaptionsHeadingsAndGrid)
 
     EXPECT_EQ(d->gridUnits->currentRow(), 0);
     EXPECT_EQ(d->gridUnits->currentColumn(), 0);
+}
+
+namespace {
+
+// The cell as the grid's delegate paints it.
+QImage PaintedCell(QTableWidget* grid, int row, int col)
+{
+    const QModelIndex index = grid->model()->index(row, col);
+    const QRect rect = grid->visualRect(index);
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.rect = QRect(QPoint(0, 0), rect.size());
+    option.font = grid->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.state &= ~QStyle::State_Selected;
+    option.state &= ~QStyle::State_HasFocus;
+    grid->itemDelegate()->paint(&painter, option, index);
+    return image;
+}
+
+// The columns where two pictures of the same cell differ: where its text is.
+std::pair<int, int> InkColumns(const QImage& a, const QImage& b)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// Each cell shows its text once, clean; a value too long for its column ends
+// in "…" and shows whole in the cell's tooltip.
+TEST_F(UnitDialogs, CellsShowTheirTextOnceAndElideLongValues)
+{
+    auto d = makeDialog();
+    d->resize(d->size());
+    d->show();
+    QTableWidget* grid = d->gridUnits;
+    grid->item(6, 0)->setText(QStringLiteral("1"));
+    const QImage withText = PaintedCell(grid, 6, 0);
+    grid->item(6, 0)->setText(QString());
+    const QImage without = PaintedCell(grid, 6, 0);
+    const auto [first, last] = InkColumns(withText, without);
+    ASSERT_GE(first, 0);
+    // The same glyph drawn once by itself.
+    QImage alone(withText.size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::white);
+    QImage blank = alone;
+    {
+        QPainter p(&alone);
+        p.setFont(grid->font());
+        p.setPen(Qt::black);
+        p.drawText(alone.rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1"));
+    }
+    const auto [aloneFirst, aloneLast] = InkColumns(alone, blank);
+    EXPECT_EQ(last - first, aloneLast - aloneFirst);
+
+    const QString longName = QStringLiteral("一个名字很长很长很长很长很长很长很长很长很长的自定义单位");
+    grid->item(6, 0)->setText(longName);
+    const QImage elided = PaintedCell(grid, 6, 0);
+    const auto [elidedFirst, elidedLast] = InkColumns(elided, without);
+    EXPECT_LT(elidedLast, grid->columnWidth(0) - 1);
+
+    const QModelIndex index = grid->model()->index(6, 0);
+    const QRect rect = grid->visualRect(index);
+    QHelpEvent help(QEvent::ToolTip, rect.center(), grid->viewport()->mapToGlobal(rect.center()));
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.rect = rect;
+    option.font = grid->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    EXPECT_TRUE(grid->itemDelegate()->helpEvent(&help, grid, option, index));
+    EXPECT_EQ(QToolTip::text(), longName);
+
+    // A value that fits needs no tooltip.
+    grid->item(6, 0)->setText(QStringLiteral("短"));
+    grid->itemDelegate()->helpEvent(&help, grid, option, index);
+    EXPECT_NE(QToolTip::text(), QStringLiteral("短"));
 }
 
 TEST_F(UnitDialogs, HelpLinkAsksTheHost)
