@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <utility>
@@ -52,6 +53,11 @@ void OpenSkinLink(const QString& target)
 }
 
 namespace {
+
+// Values start at x 83 and end before the picture at x 209.
+constexpr int kValueWidth = 209 - 83 - 2;
+// A description longer than this scrolls.
+constexpr int kMaxDescriptionLines = 8;
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y)
 {
@@ -129,7 +135,18 @@ TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& prog
     Label2 = MakeLabel(Panel1, QStringLiteral("作者:"), 11, 81);
     lblAuthor = MakeLabel(Panel1, QStringLiteral("---"), 83, 81);
     Label3 = MakeLabel(Panel1, QStringLiteral("描述:"), 11, 97);
-    lblDescription = MakeLabel(Panel1, QStringLiteral("---"), 83, 97);
+    DescriptionArea = new QScrollArea(Panel1);
+    DescriptionArea->setFrameShape(QFrame::NoFrame);
+    DescriptionArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DescriptionArea->setWidgetResizable(true);
+    DescriptionArea->viewport()->setAutoFillBackground(false);
+    lblDescription = new QLabel(QStringLiteral("---"));
+    lblDescription->setTextFormat(Qt::PlainText);
+    lblDescription->setWordWrap(true);
+    lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblDescription->setAutoFillBackground(false);
+    DescriptionArea->setWidget(lblDescription);
+    DescriptionArea->setGeometry(83, 97, kValueWidth, Label3->sizeHint().height());
     Label4 = MakeLabel(Panel1, QStringLiteral("联系:"), 11, 113);
     lblContact = MakeLabel(Panel1, QStringLiteral("---"), 83, 113);
     Label5 = MakeLabel(Panel1, QStringLiteral("网站:"), 11, 129);
@@ -164,18 +181,36 @@ void TfrmAboutThisSkin::showEvent(QShowEvent* event)
 
 void TfrmAboutThisSkin::FormShow()
 {
-    const int valueWidth = 209 - 83 - 2;
-    const auto fill = [valueWidth](QLabel* label, const QString& text) {
+    const auto fill = [](QLabel* label, const QString& text) {
         label->setText(text);
         label->adjustSize();
-        label->resize(std::min(label->width(), valueWidth), label->height());
+        label->resize(std::min(label->width(), kValueWidth), label->height());
     };
     fill(lblName, m_skin.SkinName);
     fill(lblAuthor, m_skin.Author);
-    fill(lblDescription, m_skin.Description);
+    lblDescription->setText(m_skin.Description);
     fill(lblContact, m_skin.Contact);
     fill(lblWebSite, m_skin.WebSite);
     fill(lblVersion, QString::number(m_skin.Version));
+    FitDescription();
+}
+
+void TfrmAboutThisSkin::FitDescription()
+{
+    const int line = Label3->sizeHint().height();
+    const int needed = std::max(line, lblDescription->heightForWidth(kValueWidth));
+    const int shown = std::min(needed, kMaxDescriptionLines * line);
+    // Measured against the first layout, so showing the window again moves nothing twice.
+    const int extra = shown - line;
+    DescriptionArea->setGeometry(83, 97, kValueWidth, shown);
+    const int rows[] = {113, 113, 129, 129, 145, 145};
+    QLabel* below[] = {Label4, lblContact, Label5, lblWebSite, Label6, lblVersion};
+    for (int i = 0; i < 6; ++i) below[i]->move(below[i]->x(), rows[i] + extra);
+    Panel1->resize(372, 172 + extra);
+    cmdOk->move(154, 186 + extra);
+    setFixedSize(384, 216 + extra);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmAboutThisSkin::cmdOkClick()

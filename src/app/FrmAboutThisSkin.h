@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class TDexelSkin;
 
 // The general information of a skin as the about window shows it.
@@ -63,6 +64,9 @@ public:
     QLabel* lblWebSite = nullptr;
     QLabel* Label6 = nullptr;
     QLabel* lblVersion = nullptr;
+    // Holds lblDescription, wrapped over as many lines as it needs; a very
+    // long description scrolls instead of growing the window without end.
+    QScrollArea* DescriptionArea = nullptr;
 
     void FormShow();
     void cmdOkClick();
@@ -74,6 +78,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Grows the window for a description of more than one line and moves
+    // the rows below it down.
+    void FitDescription();
+
     TSkinAbout m_skin;
     TLinkOpener m_openLink;
     TScreenCursorFn m_setCursor;

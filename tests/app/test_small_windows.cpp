@@ -5,6 +5,7 @@
 #include "app/SmallWindowCursor.h"
 
 #include "settings/DexelOptions.h"
+#include "skins/DexelSkin.h"
 #include "skins/JpegLoader.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -385,6 +388,54 @@ TEST(AboutThisSkin, ShowFillsTheFields)
     frm->cmdOk->click();
     Flush();
     EXPECT_TRUE(frm.isNull());
+}
+
+// Every word of a description can be read: the shipped skins' ones whole,
+// on as many lines as they need, with the rows below moved out of their way;
+// one far too long for the window scrolls.
+TEST(AboutThisSkin, TheWholeDescriptionCanBeRead)
+{
+    const QString shipped[] = {QStringLiteral(GYROLAN_SOURCE_DIR "/data/default/default.ini"),
+                               QStringLiteral(GYROLAN_SOURCE_DIR "/data/skins/ring/ring.ini")};
+    for (const QString& path : shipped) {
+        SCOPED_TRACE(path.toStdString());
+        QTemporaryDir dir;
+        const TDexelSkin skin(path);
+        ASSERT_GT(skin.Description.size(), 20);
+        auto* frm = new TfrmAboutThisSkin(TSkinAbout::FromSkin(skin), dir.path(), [](const QString&) {});
+        frm->show();
+        QLabel* text = frm->lblDescription;
+        EXPECT_EQ(text->text(), skin.Description);
+        // Not cut: the label holds its text wrapped to its width, and all of
+        // the label shows, left of the picture and above the rows below.
+        const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 100000),
+                                                              Qt::TextWordWrap, text->text());
+        EXPECT_LE(needed.height(), text->height());
+        EXPECT_LE(needed.width(), text->width());
+        EXPECT_EQ(text->visibleRegion().boundingRect(), text->rect());
+        const QRect shown(text->mapTo(frm->Panel1, QPoint(0, 0)), text->size());
+        EXPECT_LE(shown.right(), frm->Image1->x());
+        for (QWidget* w : {static_cast<QWidget*>(frm->Label4), static_cast<QWidget*>(frm->lblContact),
+                           static_cast<QWidget*>(frm->lblVersion)})
+            EXPECT_GT(w->y(), shown.bottom());
+        EXPECT_TRUE(frm->Panel1->rect().contains(frm->lblVersion->geometry()));
+        EXPECT_GE(frm->cmdOk->y(), frm->Panel1->geometry().bottom());
+        EXPECT_TRUE(frm->rect().contains(frm->cmdOk->geometry()));
+        delete frm;
+    }
+
+    QTemporaryDir dir;
+    TSkinAbout s = SampleSkin();
+    s.Description = QString(2000, QChar(0x5b57));
+    auto* frm = new TfrmAboutThisSkin(s, dir.path(), [](const QString&) {});
+    frm->show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(frm->height(), 400);
+    auto* area = frm->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isAncestorOf(frm->lblDescription));
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    delete frm;
 }
 
 TEST(AboutThisSkin, DefaultsOfASkinWithoutGeneralSection)
