@@ -3,6 +3,7 @@
 #include "app/TrayBehaviour.h"
 #include "app/WebLink.h"
 #include "platform/KelvaroRegistry.h"
+#include "platform/MessageService.h"
 #include "platform/QuestionService.h"
 #include "platform/ShellService.h"
 #include "settings/DexelOptions.h"
@@ -114,13 +115,21 @@ int TWindowBehaviours::OpacityPercent() const
     return 100 - std::clamp(m_options.Transparency, 0, 100);
 }
 
+QString LinkNotOpenedText(const QString& target)
+{
+    return QStringLiteral("无法打开“%1”：没有可用的浏览器或打开方式。").arg(target);
+}
+
 bool TWindowBehaviours::OpenWebLink(const QString& action)
 {
     const QString address = WebLinkAddress(kMakerSite, m_registry.WebLinkValues(), action);
     if (address.isEmpty()) return false;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) return false;
-    return m_shell.OpenUrl(url);
+    if (m_shell.OpenUrl(url)) return true;
+    // A click that does nothing looks like a fault of the program.
+    ShowMessage(LinkNotOpenedText(url.toString()), IMessageService::Severity::Warning);
+    return false;
 }
 
 void TWindowBehaviours::LaunchMagnifier()

@@ -9,6 +9,9 @@ class IShellService;
 class TDexelOptions;
 class TTrayBehaviour;
 
+// Shown when the desktop has nothing to open a link with.
+QString LinkNotOpenedText(const QString& target);
+
 // What the window behaviours need of the protractor window.
 class IWindowBehaviourHost {
 public:
@@ -74,7 +77,9 @@ public:
     int OpacityPercent() const;
 
     // Opens the maker's link page for action (empty: the home page). Returns
-    // whether an address was handed to the desktop; failures are silent.
+    // whether an address was handed to the desktop. Without an address (no
+    // "Version" from an installer) nothing happens; an address the desktop
+    // cannot open is reported in a message box.
     bool OpenWebLink(const QString& action);
     // Starts the magnifier, or offers its download when it cannot be started.
     void LaunchMagnifier();

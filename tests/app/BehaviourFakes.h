@@ -54,10 +54,11 @@ struct FakeShell : IShellService {
     QList<QUrl> urls;
     QStringList paths;
     bool pathOpens = true;
+    bool urlOpens = true;
     bool OpenUrl(const QUrl& url) override
     {
         urls.append(url);
-        return true;
+        return urlOpens;
     }
     bool OpenPath(const QString& path) override
     {

@@ -2,6 +2,7 @@
 
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
+#include "platform/MessageService.h"
 #include "protractor/SceneGeometry.h"
 #include "settings/DexelOptions.h"
 
@@ -16,6 +17,11 @@
 #include <memory>
 
 namespace {
+
+struct TRecordedMessages final : IMessageService {
+    QStringList shown;
+    void showMessage(const QString& text, Severity) override { shown << text; }
+};
 
 // A window that closes as the protractor window does: its close event asks
 // the behaviours whether to end or to hide.
@@ -262,6 +268,32 @@ TEST(WindowBehaviours, WebLinkOpensTheAddressOrNothing)
     rig.registry.values.Version.reset();
     EXPECT_FALSE(rig.behaviours->OpenWebLink(QString()));
     EXPECT_EQ(rig.shell.urls.size(), 1);
+}
+
+// Without a browser or an opener the user learns what could not be opened,
+// from every link: the web site, more skins, the splash, the calibration
+// help and the magnifier download.
+TEST(WindowBehaviours, ALinkThatCannotBeOpenedIsReported)
+{
+    TRecordedMessages messages;
+    TScopedMessageService scope(messages);
+    Rig rig;
+    rig.registry.values.Version = QStringLiteral("4.0");
+    rig.registry.values.AppId = QStringLiteral("7");
+    rig.shell.urlOpens = false;
+    EXPECT_FALSE(rig.behaviours->OpenWebLink(QStringLiteral("getskins")));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains(rig.shell.urls[0].toString())) << messages.shown[0].toStdString();
+
+    rig.questions.answer = true;
+    rig.behaviours->LaunchMagnifier();
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[1].contains(QStringLiteral("action=getmagnifier"))) << messages.shown[1].toStdString();
+
+    // An address that opens says nothing.
+    rig.shell.urlOpens = true;
+    EXPECT_TRUE(rig.behaviours->OpenWebLink(QString()));
+    EXPECT_EQ(messages.shown.size(), 2);
 }
 
 TEST(WindowBehaviours, MagnifierStartsWhenInstalled)
