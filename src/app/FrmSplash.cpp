@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -79,6 +80,13 @@ void TfrmSplash::ShowAndPaint()
     show();
     raise();
     QCoreApplication::processEvents();
+}
+
+void TfrmSplash::KeepAbove(QWidget& window)
+{
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(window.windowHandle());
+    raise();
 }
 
 void TfrmSplash::showEvent(QShowEvent* event)

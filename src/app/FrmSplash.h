@@ -28,6 +28,9 @@ public:
     // Shows the splash and lets it paint once before the caller goes on with
     // the slower creation of the protractor window.
     void ShowAndPaint();
+    // Puts the splash above a window shown after it (window managers keep
+    // it there as that window's transient) for the rest of its life.
+    void KeepAbove(QWidget& window);
 
     QLabel* Image1 = nullptr;
     QLabel* lblLink = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -89,13 +90,14 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(ApplicationIcon(paths.IconThemeFolder()));
 
     // The splash shows while the protractor loads, unless the start is
-    // hidden, the user turned it off, or a script started the program.
+    // hidden or the user turned it off; a start for a client is no different.
     TfrmMain* windowForLink = nullptr;
-    if (!start.StartMinimised && !server.StartedForClient
-        && !TDexelOptions(paths.OptionsFile()).HideSplash) {
-        (new TfrmSplash(paths.DataFolder(), [&windowForLink] {
+    QPointer<TfrmSplash> splash;
+    if (!start.StartMinimised && !TDexelOptions(paths.OptionsFile()).HideSplash) {
+        splash = new TfrmSplash(paths.DataFolder(), [&windowForLink] {
             if (windowForLink) windowForLink->OpenWebLink({});
-        }))->ShowAndPaint();
+        });
+        splash->ShowAndPaint();
     }
 
     TfrmMain window(paths);
@@ -106,6 +108,8 @@ int main(int argc, char** argv)
     window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
     window.show();
+    // The protractor, shown after the splash, would cover it where they overlap.
+    if (splash) splash->KeepAbove(window);
     if (server.StartedForClient) window.EndWhenClientsLeave();
     // A hidden start ends in the tray as soon as the event loop runs.
     if (start.StartMinimised) QTimer::singleShot(1, &window, &TfrmMain::FinishHiddenStart);

@@ -12,7 +12,7 @@
 //   UNREGSERVER  remove that file; then exit.
 //   AUTOMATION, EMBEDDING
 //                the bus started the program for a client: it starts as
-//                usual but without the splash (nobody asked to see one).
+//                usual.
 enum class TServerAction { Run, Register, Unregister };
 
 struct TServerSwitches {
