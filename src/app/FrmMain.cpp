@@ -8,6 +8,7 @@
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
+#include "platform/MessageService.h"
 
 #include <QAbstractEventDispatcher>
 #include <algorithm>
@@ -33,6 +34,9 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     m_units = paths.IsInstalled() ? std::make_unique<TMeasurements>(TMeasurements::TInstalledStores{
                                         paths.ShippedUnitsFile(), paths.UserUnitsFile()})
                                   : std::make_unique<TMeasurements>(paths.DataFolder(), paths.UserUnitsFile());
+    // A second copy leaves the shared files to the first one.
+    m_copyLock = std::make_unique<TFirstCopyLock>(m_options->IniPath);
+    m_options->SavesToFile = m_copyLock->IsFirstCopy();
     if (m_options->FirstTime) PlaceOnFirstStart();
 
     m_state.Options = m_options.get();
@@ -142,7 +146,7 @@ void TfrmMain::SaveOnClose()
     if (m_saved) return;
     m_saved = true;
     m_options->Save();
-    m_units->SaveCatalogue();
+    if (m_copyLock->IsFirstCopy()) m_units->SaveCatalogue();
     if (m_automation) m_automation->FireOnQuit();
 }
 
@@ -179,6 +183,15 @@ void TfrmMain::mousePressEvent(QMouseEvent* event)
 void TfrmMain::mouseMoveEvent(QMouseEvent* event)
 {
     m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(event->modifiers()));
+}
+
+void TfrmMain::enterEvent(QEnterEvent* event)
+{
+    // The pointer can arrive without a move inside the window (it left over
+    // a transparent pixel, or the drawn pixels came to it): what lies under
+    // it now must show its look before the next press, as after a move.
+    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(QGuiApplication::queryKeyboardModifiers()));
+    TLayeredWindow::enterEvent(event);
 }
 
 void TfrmMain::mouseReleaseEvent(QMouseEvent* event)
@@ -306,6 +319,11 @@ void TfrmMain::StartSecondCopy()
 void TfrmMain::ShowHelp()
 {
     (new TAboutBox(m_programFolder, [this](int id) { ShowScreenWideCursor(id); }))->show();
+}
+
+void TfrmMain::ShowEntryError(const QString& text)
+{
+    ShowMessage(text, IMessageService::Severity::Error);
 }
 
 bool TfrmMain::Supports(TMenuCommand command) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ContextMenu.h"
+#include "app/FirstCopyLock.h"
 #include "app/CustomUnitsHost.h"
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
@@ -88,6 +89,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -124,6 +126,7 @@ private:
     std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
     // Shows, moves, fades or hides the loupe for the part being moved.
     void UpdateLoupe();
+    void ShowEntryError(const QString& text) override;
 
 
     void PlaceOnFirstStart();
@@ -165,6 +168,7 @@ private:
 
     TProgramPaths m_paths;
     QString m_programFolder;   // where the read-only files are
+    std::unique_ptr<TFirstCopyLock> m_copyLock;
     std::unique_ptr<TDexelOptions> m_options;
     std::unique_ptr<TMeasurements> m_units;
     std::unique_ptr<TSkinList> m_skins;

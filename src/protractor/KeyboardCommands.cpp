@@ -42,6 +42,11 @@ bool IsAsciiDigit(QChar c)
 
 }  // namespace
 
+QString EntryErrorText(const QString& entry)
+{
+    return QStringLiteral("“%1”不是有效的数字").arg(entry);
+}
+
 TKeyboardCommands::TKeyboardCommands(TProtractorState& state, TMotionCommands& motion, TMouseInteraction& mouse,
                                      const TMeasurements& units, const TDexelOptions& options, IKeyboardHost& host)
     : m_state(state), m_motion(motion), m_mouse(mouse), m_units(units), m_options(options), m_host(host)
@@ -176,7 +181,8 @@ bool TKeyboardCommands::FormKeyPress(QChar ch)
     bool consumed = false;
     if (ch == u'\r') {
         if (m_state.Typing) {
-            EvaluateEntry();
+            // The entry stays on show, so that it can be put right with Backspace.
+            if (EvaluateEntry() == TEntryOutcome::Rejected) m_host.ShowEntryError(EntryErrorText(text));
             consumed = true;
         }
     } else if (ch == u'\b') {

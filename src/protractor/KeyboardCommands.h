@@ -40,7 +40,13 @@ public:
     virtual std::optional<double> FitArmToEdge(TArm arm) = 0;
     // Switches the loupe and saves the option.
     virtual void SetLoupe(bool on) = 0;
+    // Tells the user that an entry could not be taken (a message box that
+    // waits for an answer).
+    virtual void ShowEntryError(const QString& text) = 0;
 };
+
+// What the user is told when Enter finds an entry that is not a number.
+QString EntryErrorText(const QString& entry);
 
 // How an Enter on the typed entry ended.
 enum class TEntryOutcome {

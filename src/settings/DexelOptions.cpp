@@ -102,6 +102,7 @@ TDexelOptions::TDexelOptions(const QString& iniPath, const QString& defaultSkinP
 
 bool TDexelOptions::Save()
 {
+    if (!SavesToFile) return false;
     for (const TOptionKey& k : kKeys) {
         const QString key = QString::fromLatin1(k.Key);
         std::visit(

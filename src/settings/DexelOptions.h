@@ -18,6 +18,9 @@ public:
     // Writes every key into the in-memory image, then the image to the file
     // (atomically). Failures are dropped silently; returns whether it worked.
     bool Save();
+    // Off for a copy of the program that must leave the file to another
+    // copy: Save() then writes nothing.
+    bool SavesToFile = true;
 
     QString IniPath;
     bool FirstTime = true;

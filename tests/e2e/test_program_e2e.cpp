@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -301,6 +303,113 @@ TEST_F(ProgramOnDesktop, TypingANumberSetsTheAngle)
     ASSERT_TRUE(session.runTool("xdotool", {"type", "--delay", "30", "72.5"}, &error)) << error.toStdString();
     ASSERT_TRUE(session.runTool("xdotool", {"key", "Return"}, &error)) << error.toStdString();
     EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 72.5 度")), QString::fromUtf8("Gyrolan 72.5 度"));
+}
+
+TEST_F(ProgramOnDesktop, AnEntryThatIsNotANumberGetsAnError)
+{
+    startProgram();
+    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    click(kCentre + QPoint(-120, 0));
+    QString error;
+    ASSERT_TRUE(session.runTool("xdotool", {"type", "--delay", "30", "+."}, &error)) << error.toStdString();
+    ASSERT_TRUE(session.runTool("xdotool", {"key", "Return"}, &error)) << error.toStdString();
+    // The error box carries the program's bare name.
+    QString box;
+    QElapsedTimer timer;
+    timer.start();
+    while (box.isEmpty() && timer.elapsed() < 5000) {
+        const auto out = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+        if (out) box = QString::fromUtf8(out->trimmed()).section('\n', 0, 0);
+        if (box.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    // Answered like the other boxes of these tests; the tool's status tells nothing.
+    for (int i = 0; i < 20 && !box.isEmpty(); ++i) {
+        session.runTool("xdotool", {"key", "--window", box, "Return"}, &error);
+        QThread::msleep(200);
+        const auto out = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+        box = out ? QString::fromUtf8(out->trimmed()).section('\n', 0, 0) : QString();
+    }
+    ASSERT_TRUE(box.isEmpty()) << "the error box stays";
+    // Nothing was measured from it (its correction with Backspace is for the
+    // unit tests: without a window manager here the keyboard does not
+    // reliably come back to the protractor after the box).
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_TRUE(ReadFile(QDir(programFolder).filePath("Gyrolan.ini")).contains("AngleB=10\n"));
+}
+
+namespace {
+
+// The top-level windows from the bottom of the stack to the top.
+std::vector<xcb_window_t> StackingOrder(const TXSession& session)
+{
+    std::vector<xcb_window_t> order;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(session.connection(),
+                                                        xcb_query_tree(session.connection(), session.root()), nullptr);
+    if (!tree) return order;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    order.assign(children, children + xcb_query_tree_children_length(tree));
+    free(tree);
+    return order;
+}
+
+} // namespace
+
+class SplashOnDesktop : public ProgramOnDesktop {
+protected:
+    void SetUp() override
+    {
+        ProgramOnDesktop::SetUp();
+        QFile file(QDir(programFolder).filePath("Gyrolan.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Options]\nHideSplash=0\n");
+    }
+
+    // The first visible window of that name, or 0.
+    xcb_window_t windowNamed(const QString& pattern)
+    {
+        QString error;
+        const auto out = session.runTool("xdotool", {"search", "--onlyvisible", "--name", pattern}, &error, 3000);
+        return out ? QString::fromUtf8(out->trimmed()).section('\n', 0, 0).toUInt() : 0;
+    }
+
+    // Waits until the splash and the protractor with its first measurement
+    // both show; their windows.
+    std::pair<xcb_window_t, xcb_window_t> waitForSplashAndProtractor()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
+            const xcb_window_t splash = windowNamed("^Gyrolan$");
+            const xcb_window_t protractor = windowNamed("^Gyrolan ");
+            if (splash && protractor) return {splash, protractor};
+            QThread::msleep(50);
+        }
+        return {0, 0};
+    }
+};
+
+TEST_F(SplashOnDesktop, TheSplashStaysAboveTheProtractor)
+{
+    startProgram();
+    const auto [splash, protractor] = waitForSplashAndProtractor();
+    ASSERT_NE(splash, 0u);
+    ASSERT_NE(protractor, 0u);
+    const std::vector<xcb_window_t> order = StackingOrder(session);
+    const auto splashAt = std::find(order.begin(), order.end(), splash);
+    const auto protractorAt = std::find(order.begin(), order.end(), protractor);
+    ASSERT_NE(splashAt, order.end());
+    ASSERT_NE(protractorAt, order.end());
+    EXPECT_GT(splashAt, protractorAt);
+}
+
+TEST_F(SplashOnDesktop, AStartForAClientShowsTheSplashAsUsual)
+{
+    startProgram({"/AUTOMATION"});
+    const auto [splash, protractor] = waitForSplashAndProtractor();
+    EXPECT_NE(splash, 0u);
+    EXPECT_NE(protractor, 0u);
 }
 
 TEST_F(ProgramOnDesktop, TerminationSavesTheOptions)

@@ -86,6 +86,8 @@ public:
     QList<TArm> fits;
     void SetLoupe(bool on) override { loupe << on; }
     QList<bool> loupe;
+    void ShowEntryError(const QString& text) override { errors << text; }
+    QStringList errors;
 };
 
 constexpr TShiftState kNone{};
@@ -556,6 +558,37 @@ TEST_F(Keys, EnterEvaluatesTheEntry)
         EXPECT_EQ(state.Typing, c.outcome != TEntryOutcome::Applied);
         EXPECT_EQ(state.SceneDirty, c.outcome == TEntryOutcome::Applied);
         EXPECT_EQ(state.MeasurementText, QString::fromUtf8(c.text));
+    }
+}
+
+// Enter on an entry that is not a number says so and keeps the entry for
+// Backspace; an operator alone waits quietly; Escape does not cancel.
+TEST_F(Keys, EnterOnAnEntryThatIsNotANumberTellsTheUser)
+{
+    const struct {
+        const char* typed;
+        bool error;
+    } cases[] = {{".", true}, {"+.", true}, {"-.", true}, {"*", false}, {"5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        host.errors.clear();
+        state.Typing = false;
+        state.AngleB = 100;
+        Type(QString::fromUtf8(c.typed));
+        keys->FormKeyDown(Qt::Key_Escape, kNone);
+        keys->FormKeyPress(QChar(0x1b));
+        EXPECT_TRUE(state.Typing);
+        Type(QStringLiteral("\r"));
+        if (c.error) {
+            ASSERT_EQ(host.errors.size(), 1);
+            EXPECT_EQ(host.errors[0], EntryErrorText(QString::fromUtf8(c.typed)));
+            EXPECT_TRUE(host.errors[0].contains(QString::fromUtf8(c.typed)));
+            EXPECT_TRUE(state.Typing);
+            EXPECT_EQ(state.MeasurementText, QString::fromUtf8(c.typed));
+            EXPECT_FLOAT_EQ(state.AngleB, 100);
+        } else {
+            EXPECT_TRUE(host.errors.isEmpty());
+        }
     }
 }
 
