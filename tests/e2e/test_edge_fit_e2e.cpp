@@ -1,5 +1,6 @@
 // The arms fitted to a corner drawn on the desktop, with the whole program
 // on a private X display with a compositor.
+#include "Pointer.h"
 #include "ProgramFolder.h"
 #include "XSession.h"
 #include "support/EdgeImages.h"
@@ -56,6 +57,7 @@ protected:
     {
         QString error;
         ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
+        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
         ASSERT_TRUE(session.setRootImage(CornerPicture(), &error)) << error.toStdString();
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
@@ -95,6 +97,24 @@ protected:
         ASSERT_TRUE(waitForWindow());
     }
 
+    QString title() const
+    {
+        QString error;
+        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
+        return out ? QString::fromUtf8(out->trimmed()) : QString();
+    }
+
+    // The title once it is no longer `old` (within a few seconds), or `old`.
+    QString waitForTitleOtherThan(const QString& old) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QString seen = old;
+        while (timer.elapsed() < 5000 && (seen = title()) == old)
+            QThread::msleep(100);
+        return seen;
+    }
+
     bool waitForWindow()
     {
         QElapsedTimer timer;
@@ -119,12 +139,15 @@ TEST_F(ArmsOnACorner, EAndAltETurnTheArmsOntoTheCornersSides)
     // A click on the base (left of the centre, away from both arms) gives
     // the protractor the keyboard.
     const QPoint base = (kCentre + QPointF(-120, 0)).toPoint();
-    run({"mousemove", QString::number(base.x()), QString::number(base.y()), "click", "1"});
-    QThread::msleep(300);
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, base, {"click", "1"}, &error)) << error.toStdString();
+    // Each fit shows as a new measurement in the title.
+    const QString start = title();
     run({"key", "e"});
-    QThread::msleep(500);
+    const QString afterA = waitForTitleOtherThan(start);
+    EXPECT_NE(afterA, start);
     run({"key", "alt+e"});
-    QThread::msleep(800);
+    EXPECT_NE(waitForTitleOtherThan(afterA), afterA);
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
@@ -164,7 +187,8 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
         return (kCentre + QPointF(length * std::cos(t), length * std::sin(t))).toPoint();
     };
     const QPoint grip = along(286, kSideA - 2);
-    run({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"});
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, grip, {"mousedown", "1"}, &error)) << error.toStdString();
     for (int step = 1; step <= 6; ++step) {
         const QPoint p = along(286, kSideA - 2 + step * 0.5);
         run({"mousemove", QString::number(p.x()), QString::number(p.y())});

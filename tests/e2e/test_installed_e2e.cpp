@@ -3,6 +3,7 @@
 // to the user's folders, and whatever names the program names the installed
 // one, never the staging folder it was installed into.
 
+#include "Pointer.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -208,8 +209,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
         return seen;
     };
     const auto click = [&](const char* button) {
-        session.runTool("xdotool", {"mousemove", QString::number(kBase.x()), QString::number(kBase.y()), "click", button},
-                        &error);
+        Pointer::PressAt(session, kBase, {"click", button}, &error);
     };
     const auto keys = [&](std::initializer_list<const char*> names) {
         for (const char* name : names) {

@@ -2,6 +2,7 @@
 // would see and click. Each test copies the program folder, so that options
 // written by one run never leak into another or into the build.
 
+#include "Pointer.h"
 #include "ProgramFolder.h"
 #include "XSession.h"
 
@@ -97,6 +98,7 @@ protected:
     {
         QString error;
         ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
+        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
         ASSERT_TRUE(session.setRootColour(0xff2e7d32, &error)) << error.toStdString();
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
@@ -158,8 +160,7 @@ protected:
     void drag(QPoint from, QPoint to, int steps = 10)
     {
         QString error;
-        ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"},
-                                    &error)) << error.toStdString();
+        ASSERT_TRUE(Pointer::PressAt(session, from, {"mousedown", "1"}, &error)) << error.toStdString();
         for (int i = 1; i <= steps; ++i) {
             const QPoint p = from + (to - from) * i / steps;
             session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, &error);
@@ -171,8 +172,7 @@ protected:
     void click(QPoint at)
     {
         QString error;
-        ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"},
-                                    &error)) << error.toStdString();
+        ASSERT_TRUE(Pointer::PressAt(session, at, {"click", "1"}, &error)) << error.toStdString();
     }
 };
 
@@ -236,8 +236,7 @@ TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
     };
     QString error;
     const QPoint grip = along(226, 10);
-    ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}, &error))
-        << error.toStdString();
+    ASSERT_TRUE(Pointer::PressAt(session, grip, {"mousedown", "1"}, &error)) << error.toStdString();
     for (int degrees = 15; degrees <= 60; degrees += 5) {
         const QPoint p = along(226, degrees);
         session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, &error);
@@ -281,9 +280,8 @@ TEST_F(ProgramOnDesktop, QuickDoubleClicksAlwaysLandOnThePreset)
         SCOPED_TRACE(i);
         const QPoint grip = Along(226, angle);
         QString error;
-        ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "click",
-                                                "--repeat", "2", "--delay", "1", "1"},
-                                    &error)) << error.toStdString();
+        ASSERT_TRUE(Pointer::PressAt(session, grip, {"click", "--repeat", "2", "--delay", "1", "1"}, &error))
+            << error.toStdString();
         angle = angle == 0 ? 270 : 0;
         const QString expected = QString::fromUtf8("Gyrolan %1 度").arg(angle);
         ASSERT_EQ(waitForTitle(expected), expected);
