@@ -5,6 +5,7 @@
 #include "MedianRatioReporter.h"
 
 #include "protractor/LoupePicture.h"
+#include "protractor/ProtractorFrame.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 #include "skins/DexelSkin.h"
@@ -39,7 +40,7 @@ struct TBenchScene {
     }
     void update()
     {
-        scene.UpdateScene(state, options, units, skin, true, QRect(QPoint(0, 0), scene.DesktopSize()));
+        UpdateFrame(scene, state, options, units, skin, true, QRect(QPoint(0, 0), scene.DesktopSize()));
     }
 };
 

@@ -1,6 +1,7 @@
 // A skin descriptor and the scene drawn from it: any descriptor either
 // loads and draws, or is refused with a skin error.
 #include "FuzzSupport.h"
+#include "protractor/ProtractorFrame.h"
 #include "protractor/ProtractorState.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
@@ -52,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QSize desktop(320, 240);
         TScene scene(desktop);
         scene.RebuildLayers(skin, options, state);
-        scene.UpdateScene(state, options, units, skin, true, QRect(QPoint(0, 0), desktop));
+        UpdateFrame(scene, state, options, units, skin, true, QRect(QPoint(0, 0), desktop));
         state.AngleB = 75;
-        scene.UpdateScene(state, options, units, skin, false, QRect(QPoint(0, 0), desktop));
+        UpdateFrame(scene, state, options, units, skin, false, QRect(QPoint(0, 0), desktop));
     } catch (const ESkinError&) {
     }
     return 0;

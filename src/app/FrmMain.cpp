@@ -9,6 +9,7 @@
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
 #include "platform/MessageService.h"
+#include "protractor/ProtractorFrame.h"
 
 #include <QAbstractEventDispatcher>
 #include <algorithm>
@@ -41,13 +42,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
 
     m_state.Options = m_options.get();
     m_state.Keys = &m_keys;
-    m_state.BaseX = m_options->X;
-    m_state.BaseY = m_options->Y;
-    m_state.AngleA = m_options->AngleA;
-    m_state.AngleB = m_options->AngleB;
-    m_state.LengthA = m_options->MeasurementA;
-    m_state.LengthB = m_options->MeasurementB;
-    m_state.ZeroAngle = 0.0f;
+    m_state.LoadFrom(*m_options);
 
     m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile());
     const QRect desktop = VirtualDesktopRect();
@@ -126,8 +121,8 @@ void TfrmMain::IdleUpdate()
         // A protractor that had left the desktop is put back and drawn in the
         // same idle turn.
         for (int attempt = 0; attempt < 2 && m_state.SceneDirty; ++attempt) {
-            const TSceneUpdate update = m_scene->UpdateScene(m_state, *m_options, *m_units, *m_skins->CurrentSkin,
-                                                             active, PrimaryScreenRect());
+            const TSceneUpdate update = UpdateFrame(*m_scene, m_state, *m_options, *m_units, *m_skins->CurrentSkin,
+                                                    active, PrimaryScreenRect());
             if (!update.Presented) continue;
             present(update.Damage);
             if (!update.TitleLine.isEmpty()) setWindowTitle(update.TitleLine);

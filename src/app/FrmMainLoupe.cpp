@@ -24,8 +24,9 @@ void TfrmMain::SetLoupe(bool on)
 
 void TfrmMain::UpdateLoupe()
 {
-    const int mode = m_mouse->DragMode;
-    const bool dragging = m_state.Dragging && (mode == 0 || mode == 1 || mode == 2);
+    const TDragMode mode = m_mouse->DragMode;
+    const std::optional<TArm> arm = SlideArmOf(mode);
+    const bool dragging = m_state.Dragging && (mode == TDragMode::Base || arm);
     const QPoint pointer(m_state.LastMouseX, m_state.LastMouseY);
     if (!dragging) {
         m_loupePress.reset();
@@ -43,13 +44,12 @@ void TfrmMain::UpdateLoupe()
         }
         TLoupeView view;
         view.Centre = m_state.Centre();
-        if (mode == 0) {
+        if (!arm) {
             view.Focus = view.Centre;
             view.RayShown = false;
         } else {
-            const TArm arm = mode == 1 ? TArm::A : TArm::B;
-            view.Focus = m_state.SlidePoint(arm);
-            view.RayAngleDegrees = double(m_state.AngleOf(arm));
+            view.Focus = m_state.SlidePoint(*arm);
+            view.RayAngleDegrees = double(m_state.AngleOf(*arm));
         }
         m_loupeView = view;
         // The loupe stays where it was put while the pointer stays near and

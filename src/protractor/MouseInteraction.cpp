@@ -30,6 +30,15 @@ double DirectionOffset(float angle)
 
 } // namespace
 
+std::optional<TArm> SlideArmOf(TDragMode mode)
+{
+    switch (mode) {
+    case TDragMode::ArmA: return TArm::A;
+    case TDragMode::ArmB: return TArm::B;
+    default: return std::nullopt;
+    }
+}
+
 QString ControlTooltip(TSkinControl control, const TDexelOptions& options)
 {
     switch (control) {
@@ -97,17 +106,17 @@ TMouseInteraction::THit TMouseInteraction::FirstLayerAt(const QPoint& at) const
     return THit::None;
 }
 
-int TMouseInteraction::DragModeFor(THit hit)
+TDragMode TMouseInteraction::DragModeFor(THit hit)
 {
     switch (hit) {
-    case THit::Base: return 0;
-    case THit::ArmA: return 1;
-    case THit::ArmB: return 2;
-    case THit::BarA: return 3;
-    case THit::BarB: return 4;
+    case THit::Base: return TDragMode::Base;
+    case THit::ArmA: return TDragMode::ArmA;
+    case THit::ArmB: return TDragMode::ArmB;
+    case THit::BarA: return TDragMode::BarA;
+    case THit::BarB: return TDragMode::BarB;
     case THit::None: break;
     }
-    return -1;
+    return TDragMode::None;
 }
 
 bool TMouseInteraction::Uncovered(TSkinControl control, const QPoint& at) const
@@ -143,7 +152,7 @@ bool TMouseInteraction::PressControl(TSkinControl control, bool plusAllowed, con
     layers.Hover->SetVisible(false);
     SetCursor(plusAllowed && shift.Any() ? CursorId::DownPlus : CursorId::Down);
     PresentPending = true;
-    DragMode = 5;
+    DragMode = TDragMode::Control;
     return true;
 }
 
@@ -151,7 +160,7 @@ void TMouseInteraction::SrcMouseDown(const QPoint& at, TShiftState shift)
 {
     LeftButtonHeld = true;
     const int step = shift.Any() ? 10 : 1;
-    DragMode = -1;
+    DragMode = TDragMode::None;
     m_state.Dragging = false;
     m_state.DraggedArm.reset();
     PressBaseX = m_state.BaseX;
@@ -171,7 +180,7 @@ void TMouseInteraction::SrcMouseDown(const QPoint& at, TShiftState shift)
     if (PresentPending) return;
     m_state.Dragging = true;
     DragMode = DragModeFor(FirstLayerAt(at));
-    if (DragMode == 1 || DragMode == 2) m_state.DraggedArm = DragMode == 1 ? TArm::A : TArm::B;
+    m_state.DraggedArm = SlideArmOf(DragMode);
     UpdateCursor(shift, at, true);
 }
 
@@ -226,7 +235,7 @@ bool TMouseInteraction::HoverControl(TSkinControl control, bool plusAllowed, boo
     if (earlierHovered || (layers.Pressed->Visible() && !onNormal)) SetLayerVisible(layers.Pressed, false);
 
     if (!onNormal) return false;
-    DragMode = 5;
+    DragMode = TDragMode::Control;
     const bool plus = plusAllowed && shift.Any();
     SetCursor(LeftButtonHeld ? (plus ? CursorId::DownPlus : CursorId::Down)
                              : (plus ? CursorId::PointerPlus : CursorId::Pointer));
@@ -240,19 +249,20 @@ void TMouseInteraction::SrcMouseMove(const QPoint& at, TShiftState shift)
         m_state.Typing = false;
         TooltipsOn = false;
         if (at.x() != m_state.LastMouseX || at.y() != m_state.LastMouseY) {
-            if (DragMode >= 0 && DragMode <= 4 && Cursor != CursorId::Down && Cursor != CursorId::DownPlus)
-                UpdateCursor(shift, at, true);
+            const bool moves = DragMode != TDragMode::None && DragMode != TDragMode::Control;
+            if (moves && Cursor != CursorId::Down && Cursor != CursorId::DownPlus) UpdateCursor(shift, at, true);
             switch (DragMode) {
-            case 0: MoveBase(at, shift); break;
-            case 1:
-            case 2:
-                m_state.DragArm(DragMode == 1 ? TArm::A : TArm::B, at.x(), at.y(), shift.Alt, !shift.Alt && shift.Shift);
+            case TDragMode::Base: MoveBase(at, shift); break;
+            case TDragMode::ArmA:
+            case TDragMode::ArmB:
+                m_state.DragArm(*SlideArmOf(DragMode), at.x(), at.y(), shift.Alt, !shift.Alt && shift.Shift);
                 break;
-            case 3:
-            case 4: m_state.DragArm(DragMode == 3 ? TArm::A : TArm::B, at.x(), at.y(), true, false); break;
-            default: break;
+            case TDragMode::BarA: m_state.DragArm(TArm::A, at.x(), at.y(), true, false); break;
+            case TDragMode::BarB: m_state.DragArm(TArm::B, at.x(), at.y(), true, false); break;
+            case TDragMode::None:
+            case TDragMode::Control: break;
             }
-            if (DragMode >= 0 && DragMode <= 4) m_state.SceneDirty = true;
+            if (moves) m_state.SceneDirty = true;
         }
     } else {
         bool hovered = false;
@@ -261,7 +271,7 @@ void TMouseInteraction::SrcMouseMove(const QPoint& at, TShiftState shift)
             hovered = HoverControl(control, PlusAllowed(control), hovered, at, shift) || hovered;
         }
         if (!hovered && !ReleasedOnControl) {
-            DragMode = -1;
+            DragMode = TDragMode::None;
             UpdateCursor(shift, at, false);
             TooltipsOn = false;
         }
@@ -292,15 +302,16 @@ void TMouseInteraction::UpdateCursor(TShiftState shift, const QPoint& at, bool p
     const bool linked = m_options.LinkAngles;
     int id = 0;   // 0: leave the cursor as it is
     if (pressedForm) {
-        const bool draggingArm = m_state.Dragging && (DragMode == 1 || DragMode == 2);
-        if (DragMode == 0 || DragMode == 5 || !(draggingArm || onArm)) {
-            const bool baseApplies = (m_state.Dragging && DragMode == 0) || OnLayer(THit::Base, at);
-            if (DragMode != 1 && DragMode != 2 && DragMode != 5 && baseApplies)
+        const bool onSlide = SlideArmOf(DragMode).has_value();
+        const bool draggingArm = m_state.Dragging && onSlide;
+        if (DragMode == TDragMode::Base || DragMode == TDragMode::Control || !(draggingArm || onArm)) {
+            const bool baseApplies = (m_state.Dragging && DragMode == TDragMode::Base) || OnLayer(THit::Base, at);
+            if (!onSlide && DragMode != TDragMode::Control && baseApplies)
                 id = shift.Alt || shift.Ctrl ? CursorId::GrabRelative : shift.Shift ? CursorId::GrabMove : CursorId::Grab;
         } else {
             id = rotate ? CursorId::GrabRotate : shift.Shift ? CursorId::GrabExtend : linked ? CursorId::GrabLink : CursorId::Grab;
         }
-    } else if (DragMode != 5) {
+    } else if (DragMode != TDragMode::Control) {
         if (onArm)
             id = rotate ? CursorId::HandRotate : shift.Shift ? CursorId::HandExtend : linked ? CursorId::HandLink : CursorId::Hand;
         else if (OnLayer(THit::Base, at))
@@ -365,8 +376,9 @@ void TMouseInteraction::SrcDblClick()
 {
     const THit hit = FirstLayerAt(QPoint(m_state.LastMouseX, m_state.LastMouseY));
     if (hit != THit::None) DragMode = DragModeFor(hit);
-    if (DragMode != 1 && DragMode != 2) return;
-    if (DragMode == 1)
+    const std::optional<TArm> arm = SlideArmOf(DragMode);
+    if (!arm) return;
+    if (*arm == TArm::A)
         m_state.AngleA = m_state.AngleA == 270.0f ? 0.0f : 270.0f;
     else
         m_state.AngleB = m_state.AngleB == 0.0f ? 270.0f : 0.0f;

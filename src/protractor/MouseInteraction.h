@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <optional>
+
 class TDexelOptions;
 class TScene;
 
@@ -38,6 +40,20 @@ public:
     // Every move over the window asserts its place in the window order again.
     virtual void ApplyStayOnTop() = 0;
 };
+
+// What a press of the left button took hold of, and so what its drag does.
+enum class TDragMode {
+    None,
+    Base,      // moves the protractor
+    ArmA,      // turns and pulls arm A by its slide
+    ArmB,
+    BarA,      // turns arm A by its colour bar
+    BarB,
+    Control,   // a skin control: the drag does nothing
+};
+
+// The arm a drag turns and pulls by its slide; none for the other modes.
+std::optional<TArm> SlideArmOf(TDragMode mode);
 
 // Cursor ids of the cursor table.
 namespace CursorId {
@@ -74,7 +90,7 @@ public:
     // back looking pressed).
     void ResetControl(TSkinControl control);
 
-    int DragMode = -1;
+    TDragMode DragMode = TDragMode::None;
     bool LeftButtonHeld = false;
     bool ReleasedOnControl = false;
     int PressX = 0;
@@ -91,7 +107,7 @@ public:
 private:
     enum class THit { None, Base, ArmA, ArmB, BarA, BarB };
     THit FirstLayerAt(const QPoint& at) const;
-    static int DragModeFor(THit hit);
+    static TDragMode DragModeFor(THit hit);
     bool OnLayer(THit which, const QPoint& at) const;
     bool Uncovered(TSkinControl control, const QPoint& at) const;
     bool PressControl(TSkinControl control, bool plusAllowed, const QPoint& at, TShiftState shift);

@@ -30,6 +30,28 @@ Real WrapDegrees(Real d)
 
 } // namespace
 
+void TProtractorState::LoadFrom(const TDexelOptions& options)
+{
+    BaseX = options.X;
+    BaseY = options.Y;
+    AngleA = options.AngleA;
+    AngleB = options.AngleB;
+    LengthA = options.MeasurementA;
+    LengthB = options.MeasurementB;
+    // The zero offset lasts for one run only.
+    ZeroAngle = 0.0f;
+}
+
+void TProtractorState::StoreInto(TDexelOptions& options) const
+{
+    options.X = BaseX;
+    options.Y = BaseY;
+    options.AngleA = AngleA;
+    options.AngleB = AngleB;
+    options.MeasurementA = LengthA;
+    options.MeasurementB = LengthB;
+}
+
 QPointF TProtractorState::Centre() const
 {
     // In double: a position read from a damaged file may sit near the int limits.

@@ -50,6 +50,11 @@ public:
     const TDexelOptions* Options = nullptr;
     const IKeyState* Keys = nullptr;
 
+    // The position and shape kept in the options file, side by side: read
+    // once at start, written back after every frame that was drawn.
+    void LoadFrom(const TDexelOptions& options);
+    void StoreInto(TDexelOptions& options) const;
+
     QPointF Centre() const;
     QPointF SlidePoint(TArm arm) const;
     float& AngleOf(TArm arm) { return arm == TArm::A ? AngleA : AngleB; }

@@ -5,8 +5,6 @@
 #include "skins/PixelOps.h"
 #include "skins/PngLoader.h"
 #include "skins/WindowOpacity.h"
-#include "units/MeasurementText.h"
-#include "units/Measurements.h"
 
 #include <algorithm>
 
@@ -252,7 +250,7 @@ void TScene::drawArc(const TProtractorState& state, const TDexelOptions& options
     SetBitmapIfChanged(*m_arc, std::move(bitmap));
 }
 
-void TScene::placeLayers(TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
+void TScene::placeLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
 {
     m_base->SetPosition(QPointF(state.BaseX, state.BaseY));
     m_base->SetAngle(0.0f);
@@ -343,50 +341,21 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin)
     }
 }
 
-TSceneUpdate TScene::UpdateScene(TProtractorState& state, TDexelOptions& options, const TMeasurements& units,
-                                 TDexelSkin& skin, bool active, const QRect& primaryScreen)
+TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin,
+                                 bool active)
 {
-    TSceneUpdate result;
+    TSceneDamage result;
     if (!HasLayers()) return result;
-
-    state.ClampLengths();
-    state.UpdateShownAngles();
-
-    // The value follows the arms even while the user types; the text does not.
-    const float measured = state.MeasuredAngle();
-    if (state.Typing) {
-        state.MeasuredValue = MeasuredValueOf(measured, units.DisplayUnit());
-    } else {
-        const MeasurementDisplay display = FormatMeasurement(measured, units);
-        state.MeasuredValue = display.MeasuredValue;
-        state.MeasurementText = display.Text;
-        result.TitleLine = display.TitleLine;
-    }
-
     placeLayers(state, options, skin);
 
     const QRect bounds = computeLayerBounds();
     const QRect desktop(QPoint(0, 0), DesktopSize());
-    // A protractor with no pixel left on the desktop (a monitor went away, or
-    // the keyboard moved it off) comes back to the middle of the screen.
-    if (!bounds.isEmpty() && !bounds.intersects(desktop)) {
-        state.CenterOnScreen(primaryScreen);
-        result.TitleLine.clear();
-        return result;
-    }
+    if (!bounds.isEmpty() && !bounds.intersects(desktop)) return result;
     m_layerBounds = bounds & desktop;
 
     m_drawnInactive = !active;
     result.Damage = takeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
-    result.Presented = true;
-    state.SceneDirty = false;
-
-    options.X = state.BaseX;
-    options.Y = state.BaseY;
-    options.AngleA = state.AngleA;
-    options.AngleB = state.AngleB;
-    options.MeasurementA = state.LengthA;
-    options.MeasurementB = state.LengthB;
+    result.OnDesktop = true;
     return result;
 }
 

@@ -12,7 +12,6 @@
 #include <array>
 
 class TDexelOptions;
-class TMeasurements;
 
 // The three layers of one skin control: what it shows normally, pressed and
 // hovered. Absent controls have none.
@@ -23,15 +22,13 @@ struct TControlLayers {
     TAttachment Attachment = TAttachment::Base;
 };
 
-// What one scene update did, for the window to pass on.
-struct TSceneUpdate {
-    // False when the protractor had left the desktop and was put back in the
-    // middle of the screen instead; nothing was presented then.
-    bool Presented = false;
+// What one scene update drew.
+struct TSceneDamage {
+    // False when no pixel of the protractor lies on the desktop any more;
+    // nothing was presented then.
+    bool OnDesktop = false;
     // The desktop pixels whose presented value changed.
     QRegion Damage;
-    // "Gyrolan " + measurement + " " + unit name; empty while the user types.
-    QString TitleLine;
 };
 
 // The protractor drawn from its skin as a stack of layers over a
@@ -54,12 +51,11 @@ public:
     void RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractorState& state);
     bool HasLayers() const { return m_layers.Count() > 0; }
 
-    // Recomputes everything that depends on the state, composes and
-    // premultiplies what changed, mirrors the state into the options.
-    // primaryScreen (desktop coordinates) is where a protractor that left the
-    // desktop is put back.
-    TSceneUpdate UpdateScene(TProtractorState& state, TDexelOptions& options, const TMeasurements& units,
-                             TDexelSkin& skin, bool active, const QRect& primaryScreen);
+    // Places the layers after the state (refreshed before), composes and
+    // premultiplies what changed. Draws only: neither the state nor the
+    // options change.
+    TSceneDamage UpdateScene(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin,
+                             bool active);
 
     // Reports again what changed without a state change: after a control's
     // look changed, or the window's activation (and so its opacity) did.
@@ -100,7 +96,7 @@ public:
     static QPointF ControlLayerPosition(const TRectPlus& control, const TDexelSkin& skin, const TProtractorState& state);
 
 private:
-    void placeLayers(TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin);
+    void placeLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin);
     void placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtractorState& state,
                     const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
     void drawTextBox(const TProtractorState& state, const TDexelSkin& skin);

@@ -101,7 +101,7 @@ TEST_F(MainWindow, APressRightAfterEnteringOntoAControlPressesIt)
     QApplication::sendEvent(window.get(), &enter);
     mouse(QEvent::MouseButtonPress, *p, Qt::LeftButton);
     EXPECT_FALSE(window->State().Dragging);
-    EXPECT_EQ(window->Mouse().DragMode, 5);
+    EXPECT_EQ(window->Mouse().DragMode, TDragMode::Control);
     EXPECT_TRUE(layers.Pressed->Visible());
     mouse(QEvent::MouseButtonRelease, *p, Qt::NoButton);
     window->Menu().close();

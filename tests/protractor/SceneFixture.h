@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protractor/ProtractorFrame.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 #include "settings/IniFile.h"
@@ -76,7 +77,7 @@ protected:
 
     TSceneUpdate update(bool active = true)
     {
-        return scene->UpdateScene(state, *options, *units, *skin, active, QRect(QPoint(0, 0), desktop));
+        return UpdateFrame(*scene, state, *options, *units, *skin, active, QRect(QPoint(0, 0), desktop));
     }
 
     // What a scene built from scratch for the same state presents.
@@ -87,7 +88,7 @@ protected:
         TScene fresh(desktop);
         TDexelSkin freshSkin(skin->DescriptorPath);
         fresh.RebuildLayers(freshSkin, *options, copy);
-        fresh.UpdateScene(copy, *options, *units, freshSkin, !scene->DrawnInactive(), QRect(QPoint(0, 0), desktop));
+        UpdateFrame(fresh, copy, *options, *units, freshSkin, !scene->DrawnInactive(), QRect(QPoint(0, 0), desktop));
         return fresh.Presented();
     }
 };

@@ -1,5 +1,6 @@
 #include "protractor/MouseInteraction.h"
 
+#include "protractor/ProtractorFrame.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
@@ -65,7 +66,7 @@ protected:
     }
     void update()
     {
-        scene.UpdateScene(state, options, units, skin, true, QRect(0, 0, 1280, 800));
+        UpdateFrame(scene, state, options, units, skin, true, QRect(0, 0, 1280, 800));
         mouse->PresentPending = false;
     }
     // A pixel the layer answers for and, unless allowed, no arm lies on.
@@ -125,7 +126,7 @@ TEST_F(Mouse, DraggingAnArmTurnsItAndReleaseCommitsTheSnappedAngle)
     const auto grip = SlidePoint(TArm::B);
     ASSERT_TRUE(grip);
     mouse->SrcMouseDown(*grip, {});
-    EXPECT_EQ(mouse->DragMode, 2);
+    EXPECT_EQ(mouse->DragMode, TDragMode::ArmB);
     EXPECT_TRUE(state.Dragging);
     EXPECT_EQ(host.cursor, CursorId::Grab);
 
@@ -156,7 +157,7 @@ TEST_F(Mouse, SnappingLeavesUntouchedArmsAlone)
     const auto base = BasePoint();
     ASSERT_TRUE(base);
     mouse->SrcMouseDown(*base, {});
-    ASSERT_EQ(mouse->DragMode, 0);
+    ASSERT_EQ(mouse->DragMode, TDragMode::Base);
     mouse->SrcMouseMove(*base + QPoint(6, 4), {});
     update();
     EXPECT_FLOAT_EQ(state.ShownAngleA, 37.0f);
@@ -177,7 +178,7 @@ TEST_F(Mouse, SnappingLeavesUntouchedArmsAlone)
         return centre + QPoint(int(std::lround(r * std::cos(t))), int(std::lround(r * std::sin(t))));
     };
     mouse->SrcMouseDown(*grip, {});
-    ASSERT_EQ(mouse->DragMode, 1);
+    ASSERT_EQ(mouse->DragMode, TDragMode::ArmA);
     mouse->SrcMouseMove(around(a + 1), {});
     update();
     EXPECT_FLOAT_EQ(state.ShownAngleB, 227.5f);
@@ -217,7 +218,7 @@ TEST_F(Mouse, DraggingTheBaseMovesTheProtractorFreelyOrAlongEightDirections)
     const auto p = BasePoint();
     ASSERT_TRUE(p);
     mouse->SrcMouseDown(*p, {});
-    EXPECT_EQ(mouse->DragMode, 0);
+    EXPECT_EQ(mouse->DragMode, TDragMode::Base);
     mouse->SrcMouseMove(*p + QPoint(10, 5), {});
     EXPECT_EQ(state.BaseX, 210);
     EXPECT_EQ(state.BaseY, 155);
@@ -341,7 +342,7 @@ TEST_F(Mouse, AnArmLyingOverAControlTakesThePress)
     // control underneath is never pressed.
     EXPECT_FALSE(scene.ControlLayers(TSkinControl::FlipARect).Pressed->Visible());
     for (const auto& [control, step] : host.motions) EXPECT_NE(control, TSkinControl::FlipARect);
-    EXPECT_TRUE(mouse->DragMode == 2 || mouse->DragMode == 5);
+    EXPECT_TRUE(mouse->DragMode == TDragMode::ArmB || mouse->DragMode == TDragMode::Control);
 }
 
 TEST_F(Mouse, DoubleClicksSendArmsToTheirPresets)

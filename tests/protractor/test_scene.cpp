@@ -201,7 +201,7 @@ TEST_F(SceneTest, RenderedOnDemandAnyPieceMatchesTheKeptPresentation)
     TDexelSkin copySkin(skin->DescriptorPath);
     onDemand.RebuildLayers(copySkin, *options, copy);
     const TSceneUpdate u =
-        onDemand.UpdateScene(copy, *options, *units, copySkin, true, QRect(QPoint(0, 0), desktop));
+        UpdateFrame(onDemand, copy, *options, *units, copySkin, true, QRect(QPoint(0, 0), desktop));
     EXPECT_TRUE(onDemand.Presented().isNull());
     EXPECT_TRUE(u.Damage.contains(onDemand.LayerBounds()));
 

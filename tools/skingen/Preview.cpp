@@ -5,6 +5,7 @@
 
 #include "SkinArt.h"
 
+#include "protractor/ProtractorFrame.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
@@ -50,7 +51,7 @@ bool WritePreview(const QString& descriptorPath, const QString& outputPath, QStr
     state.AngleB = 120;
     state.LengthA = float(reach + 10);
     state.LengthB = float(reach - 10);
-    const TSceneUpdate update = scene.UpdateScene(state, options, units, skin, true, QRect(QPoint(0, 0), canvas));
+    const TSceneUpdate update = UpdateFrame(scene, state, options, units, skin, true, QRect(QPoint(0, 0), canvas));
     if (!update.Presented) {
         *error = QStringLiteral("the scene presented nothing for ") + descriptorPath;
         return false;
