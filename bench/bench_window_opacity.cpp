@@ -3,7 +3,7 @@
 // Before any timing the two are checked to agree bit for bit; the program
 // fails without timing anything if they do not.
 
-#include "skins/WindowOpacity.h"
+#include "raster/WindowOpacity.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // BMP pictures of skins, read from a file as a skin's would be.
 #include "FuzzSupport.h"
-#include "skins/PngLoader.h"
+#include "raster/PngLoader.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // JPEG pictures of skins.
 #include "FuzzSupport.h"
-#include "skins/JpegLoader.h"
+#include "raster/JpegLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

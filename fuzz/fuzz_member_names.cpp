@@ -2,8 +2,8 @@
 // may write, which must stay one plain name inside the package's folder.
 #include "FuzzSupport.h"
 #include "skins/SkinPackagePaths.h"
-#include "skins/ZipErrors.h"
-#include "skins/ZipMemberName.h"
+#include "zip/ZipErrors.h"
+#include "zip/ZipMemberName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

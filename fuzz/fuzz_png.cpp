@@ -1,7 +1,7 @@
 // PNG decoding: any bytes give an image or a refusal, never more memory than
 // the pixels need.
 #include "FuzzSupport.h"
-#include "skins/PngLoader.h"
+#include "raster/PngLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

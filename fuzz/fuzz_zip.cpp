@@ -1,6 +1,6 @@
 // Zip archives: read the directory, then unpack every member.
 #include "FuzzSupport.h"
-#include "skins/ZipFile.h"
+#include "zip/ZipFile.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 #include "app/FrmAboutThisSkin.h"
 
 #include "skins/DexelSkin.h"
-#include "skins/JpegLoader.h"
+#include "raster/JpegLoader.h"
 
 #include <QDesktopServices>
 #include <QDir>

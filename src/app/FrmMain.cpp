@@ -8,7 +8,7 @@
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 #include "protractor/ProtractorFrame.h"
 
 #include <QAbstractEventDispatcher>

@@ -6,7 +6,7 @@
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
 #include "platform/KelvaroRegistry.h"
-#include "platform/QuestionService.h"
+#include "platform/QtQuestionService.h"
 #include "platform/ShellService.h"
 #include "platform/TrayIcon.h"
 #include "automation/AutomationHost.h"

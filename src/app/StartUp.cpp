@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
 
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 #include "skins/SkinPackage.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "app/TrayBehaviour.h"
 #include "app/WebLink.h"
 #include "platform/KelvaroRegistry.h"
-#include "platform/MessageService.h"
-#include "platform/QuestionService.h"
+#include "services/MessageService.h"
+#include "services/QuestionService.h"
 #include "platform/ShellService.h"
 #include "settings/DexelOptions.h"
 

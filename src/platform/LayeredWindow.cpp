@@ -2,7 +2,7 @@
 
 #include "platform/Compositor.h"
 #include "platform/DesktopGeometry.h"
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 #include "platform/X11Shape.h"
 
 #include <QBackingStore>

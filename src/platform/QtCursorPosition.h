@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CursorPosition.h"
+#include "services/CursorPosition.h"
 
 #include <QCursor>
 

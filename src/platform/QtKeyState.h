@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyState.h"
+#include "services/KeyState.h"
 
 #include <QGuiApplication>
 

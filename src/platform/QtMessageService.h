@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RepeatTimer.h"
+#include "services/RepeatTimer.h"
 
 #include <QTimer>
 

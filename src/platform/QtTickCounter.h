@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TickCounter.h"
+#include "services/TickCounter.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skins/Bitmap32Ex.h"
+#include "raster/Bitmap32Ex.h"
 
 #include <QImage>
 #include <QPoint>

@@ -2,9 +2,9 @@
 
 #include "protractor/SceneGeometry.h"
 #include "settings/DexelOptions.h"
-#include "skins/PixelOps.h"
-#include "skins/PngLoader.h"
-#include "skins/WindowOpacity.h"
+#include "raster/PixelOps.h"
+#include "raster/PngLoader.h"
+#include "raster/WindowOpacity.h"
 
 #include <algorithm>
 

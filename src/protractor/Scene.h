@@ -2,7 +2,7 @@
 
 #include "protractor/ProtractorState.h"
 #include "skins/DexelSkin.h"
-#include "skins/RotLayer.h"
+#include "raster/RotLayer.h"
 
 #include <QImage>
 #include <QRect>

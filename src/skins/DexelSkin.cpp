@@ -1,9 +1,9 @@
 #include "skins/DexelSkin.h"
 
-#include "platform/MessageService.h"
-#include "platform/QuitRequest.h"
+#include "services/MessageService.h"
+#include "services/QuitRequest.h"
 #include "settings/IniFile.h"
-#include "skins/ImageSize.h"
+#include "raster/ImageSize.h"
 #include "skins/SkinError.h"
 #include "skins/SkinMessages.h"
 

@@ -1,6 +1,6 @@
 #include "skins/SkinList.h"
 
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 #include "skins/SkinMessages.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "settings/AtomicFile.h"
 #include "settings/DexelOptions.h"
-#include "skins/ZipFile.h"
+#include "zip/ZipFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "skins/SkinPackagePaths.h"
-#include "skins/ZipErrors.h"
+#include "zip/ZipErrors.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "app/WindowBehaviours.h"
 #include "platform/KelvaroRegistry.h"
-#include "platform/QuestionService.h"
+#include "services/QuestionService.h"
 #include "platform/ShellService.h"
 #include "platform/TrayIcon.h"
 

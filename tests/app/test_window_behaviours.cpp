@@ -2,7 +2,7 @@
 
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 #include "protractor/SceneGeometry.h"
 #include "settings/DexelOptions.h"
 

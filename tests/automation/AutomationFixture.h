@@ -2,7 +2,7 @@
 
 #include "automation/AutomationHost.h"
 #include "automation/AutomationObjects.h"
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 #include "protractor/ProtractorState.h"
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"

@@ -1,6 +1,6 @@
 #include "platform/DesktopGeometry.h"
 #include "platform/LayeredWindow.h"
-#include "platform/MessageService.h"
+#include "services/MessageService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "protractor/KeyboardCommands.h"
 
-#include "platform/CursorPosition.h"
-#include "platform/RepeatTimer.h"
-#include "platform/TickCounter.h"
+#include "services/CursorPosition.h"
+#include "services/RepeatTimer.h"
+#include "services/TickCounter.h"
 #include "protractor/MotionCommands.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"

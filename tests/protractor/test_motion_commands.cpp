@@ -1,12 +1,12 @@
 #include "protractor/MotionCommands.h"
 
 #include "SceneFixture.h"
-#include "platform/CursorPosition.h"
+#include "services/CursorPosition.h"
 #include "platform/QtCursorPosition.h"
 #include "platform/QtRepeatTimer.h"
 #include "platform/QtTickCounter.h"
-#include "platform/RepeatTimer.h"
-#include "platform/TickCounter.h"
+#include "services/RepeatTimer.h"
+#include "services/TickCounter.h"
 #include "protractor/ProtractorGeometry.h"
 
 #include <QTemporaryDir>

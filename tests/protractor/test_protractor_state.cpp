@@ -1,6 +1,6 @@
 #include "protractor/ProtractorState.h"
 
-#include "platform/KeyState.h"
+#include "services/KeyState.h"
 #include "protractor/ProtractorGeometry.h"
 #include "settings/DexelOptions.h"
 

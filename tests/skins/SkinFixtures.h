@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MessageService.h"
-#include "platform/QuitRequest.h"
+#include "services/MessageService.h"
+#include "services/QuitRequest.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // the committed files honest (the generator must give them back: text byte
 // for byte, pictures to within a level of rounding) and check that each descriptor reads as a usable skin.
 
-#include "platform/MessageService.h"
-#include "platform/QuitRequest.h"
+#include "services/MessageService.h"
+#include "services/QuitRequest.h"
 #include "skins/DexelSkin.h"
 #include "support/ImageCompare.h"
 

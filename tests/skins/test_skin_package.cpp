@@ -1,9 +1,9 @@
-#include "ZipFixtures.h"
+#include "support/ZipFixtures.h"
 #include "support/FullDisk.h"
 
 #include "settings/DexelOptions.h"
 #include "skins/SkinPackage.h"
-#include "skins/ZipFile.h"
+#include "zip/ZipFile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,0 +1,238 @@
+#include "raster/Bitmap32Ex.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+TFixedPoint FixedPointF(double x, double y)
+{
+    return {std::int32_t(std::lround(x * FixedOne)), std::int32_t(std::lround(y * FixedOne))};
+}
+
+TBitmap32Ex::TBitmap32Ex(int width, int height)
+{
+    setSize(width, height);
+}
+
+TBitmap32Ex TBitmap32Ex::FromImage(const QImage& image)
+{
+    TBitmap32Ex result;
+    if (image.isNull())
+        return result;
+    result.m_image = image.convertToFormat(QImage::Format_ARGB32);
+    result.m_image.setDevicePixelRatio(1.0);
+    return result;
+}
+
+bool TBitmap32Ex::setSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == 0 || height == 0) {
+        m_image = QImage();
+        return true;
+    }
+    if (m_image.width() == width && m_image.height() == height && m_image.format() == QImage::Format_ARGB32) {
+        m_image.fill(0u);
+        return true;
+    }
+    m_image = QImage(width, height, QImage::Format_ARGB32);
+    if (m_image.isNull())
+        return false;
+    m_image.fill(0u);
+    return true;
+}
+
+TColor32 TBitmap32Ex::pixelS(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width() || y >= height())
+        return 0;
+    return pixel(x, y);
+}
+
+void TBitmap32Ex::setPixelS(int x, int y, TColor32 c)
+{
+    if (x < 0 || y < 0 || x >= width() || y >= height())
+        return;
+    setPixel(x, y, c);
+}
+
+void TBitmap32Ex::fill(TColor32 c)
+{
+    if (!empty())
+        m_image.fill(c);
+}
+
+void TBitmap32Ex::fillRect(const QRect& rect, TColor32 c)
+{
+    const QRect r = rect.intersected(boundsRect());
+    if (r.isEmpty())
+        return;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        TColor32* line = scanLine(y) + r.left();
+        std::fill(line, line + r.width(), c);
+    }
+}
+
+namespace {
+
+// Clips a copy of srcRect (in src) to dstPos (in dst) against both bitmaps.
+// Returns the clipped source rectangle and moves dstPos along with it.
+QRect clipCopy(const QRect& srcBounds, const QRect& dstBounds, QRect srcRect, QPoint& dstPos)
+{
+    QRect s = srcRect.intersected(srcBounds);
+    if (s.isEmpty())
+        return {};
+    QPoint d = dstPos + (s.topLeft() - srcRect.topLeft());
+    QRect dr(d, s.size());
+    const QRect dc = dr.intersected(dstBounds);
+    if (dc.isEmpty())
+        return {};
+    s = QRect(s.topLeft() + (dc.topLeft() - dr.topLeft()), dc.size());
+    dstPos = dc.topLeft();
+    return s;
+}
+
+} // namespace
+
+void TBitmap32Ex::copyRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos)
+{
+    QPoint d = dstPos;
+    const QRect s = clipCopy(src.boundsRect(), boundsRect(), srcRect, d);
+    if (s.isEmpty())
+        return;
+    for (int row = 0; row < s.height(); ++row)
+        std::memmove(scanLine(d.y() + row) + d.x(), src.scanLine(s.top() + row) + s.left(),
+                     std::size_t(s.width()) * sizeof(TColor32));
+}
+
+void TBitmap32Ex::mergeRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos)
+{
+    QPoint d = dstPos;
+    const QRect s = clipCopy(src.boundsRect(), boundsRect(), srcRect, d);
+    if (s.isEmpty())
+        return;
+    for (int row = 0; row < s.height(); ++row) {
+        const TColor32* sp = src.scanLine(s.top() + row) + s.left();
+        TColor32* dp = scanLine(d.y() + row) + d.x();
+        for (int i = 0; i < s.width(); ++i)
+            dp[i] = MergeColor32(sp[i], dp[i]);
+    }
+}
+
+void TBitmap32Ex::mergeCoverage(const QImage& mask, TColor32 colour)
+{
+    if (empty() || mask.isNull() || mask.depth() != 8)
+        return;
+    const unsigned ca = AlphaOf(colour);
+    if (ca == 0)
+        return;
+    const TColor32 rgb = colour & 0x00FFFFFFu;
+    const int w = std::min(width(), mask.width());
+    const int h = std::min(height(), mask.height());
+    for (int y = 0; y < h; ++y) {
+        const uchar* m = mask.constScanLine(y);
+        TColor32* line = scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const unsigned cov = m[x];
+            if (cov == 0)
+                continue;
+            const unsigned a = (cov * ca + 127) / 255;
+            if (a != 0)
+                line[x] = MergeColor32(rgb | (TColor32(a) << 24), line[x]);
+        }
+    }
+}
+
+void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 colour, TPolyFillMode fillMode,
+                               bool closed, unsigned flags)
+{
+    if (empty() || points.empty() || AlphaOf(colour) == 0)
+        return;
+
+    const bool aa = flags & PolylineFlags::Antialiased;
+    const bool smooth = aa && (flags & PolylineFlags::Smooth);
+    const bool filled = flags & PolylineFlags::Filled;
+    const bool outline = filled && smooth && (flags & PolylineFlags::Outline);
+
+    // Points are pixel centres; Qt's pixel (x, y) covers [x, x+1) × [y, y+1),
+    // so lines and fills are drawn half a pixel further on. For aliased
+    // lines Qt itself lights pixel (x, y) for the point (x, y).
+    auto polygon = [&](double shift) {
+        QPolygonF poly;
+        poly.reserve(qsizetype(points.size()));
+        for (const TFixedPoint& p : points)
+            poly << QPointF(double(p.X) / FixedOne + shift, double(p.Y) / FixedOne + shift);
+        return poly;
+    };
+
+    QImage mask(width(), height(), QImage::Format_Alpha8);
+    if (mask.isNull())
+        return;
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+
+        const auto strokeLine = [&](bool antialiased, bool roundKind, bool closeIt) {
+            const QPolygonF poly = polygon(antialiased ? 0.5 : 0.0);
+            const QRectF extent = poly.boundingRect();
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            if (extent.width() == 0 && extent.height() == 0) {
+                // All points coincide: one dot.
+                const QPointF c = poly.first();
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0, 0, 0, 255));
+                if (antialiased && roundKind) {
+                    painter.drawEllipse(c, 0.5, 0.5);
+                } else if (antialiased) {
+                    painter.drawRect(QRectF(c.x() - 0.5, c.y() - 0.5, 1.0, 1.0));
+                } else {
+                    painter.setBrush(Qt::NoBrush);
+                    painter.setPen(QPen(QColor(0, 0, 0, 255), 1.0));
+                    painter.drawPoint(QPoint(int(std::floor(c.x())), int(std::floor(c.y()))));
+                }
+                return;
+            }
+            QPen pen(QColor(0, 0, 0, 255));
+            if (antialiased) {
+                pen.setWidthF(1.0);
+                pen.setCapStyle(roundKind ? Qt::RoundCap : Qt::SquareCap);
+                pen.setJoinStyle(roundKind ? Qt::RoundJoin : Qt::MiterJoin);
+            } else {
+                pen.setWidth(0);   // cosmetic one-pixel line
+                pen.setCapStyle(Qt::SquareCap);
+            }
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            if (closeIt)
+                painter.drawPolygon(poly);
+            else
+                painter.drawPolyline(poly);
+        };
+
+        const auto fillPolygon = [&](bool antialiased) {
+            painter.setRenderHint(QPainter::Antialiasing, antialiased);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 255));
+            painter.drawPolygon(polygon(0.5), fillMode == pfWinding ? Qt::WindingFill : Qt::OddEvenFill);
+        };
+
+        if (!filled) {
+            strokeLine(aa, smooth, closed);
+        } else if (outline) {
+            fillPolygon(false);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            strokeLine(true, true, true);
+        } else {
+            fillPolygon(aa);
+        }
+    }
+    mergeCoverage(mask, colour);
+}

@@ -1,0 +1,350 @@
+#include "raster/RotLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+TAffine TAffine::inverted(bool* ok) const
+{
+    const double det = M11 * M22 - M12 * M21;
+    if (det == 0 || !std::isfinite(det)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    TAffine inv;
+    inv.M11 = M22 / det;
+    inv.M12 = -M12 / det;
+    inv.M21 = -M21 / det;
+    inv.M22 = M11 / det;
+    inv.Dx = -(inv.M11 * Dx + inv.M21 * Dy);
+    inv.Dy = -(inv.M12 * Dx + inv.M22 * Dy);
+    return inv;
+}
+
+namespace {
+
+// The bitmap position that the centre of window pixel (x, y) maps back to.
+// Drawing and hit tests both go through this one function, so they agree.
+inline void mapPixelCentre(const TAffine& inv, int x, int y, double& u, double& v)
+{
+    const double cx = x + 0.5;
+    const double cy = y + 0.5;
+    u = inv.M11 * cx + inv.M21 * cy + inv.Dx;
+    v = inv.M12 * cx + inv.M22 * cy + inv.Dy;
+}
+
+inline bool insideBitmap(double u, double v, int w, int h)
+{
+    return u >= 0 && v >= 0 && u < w && v < h;
+}
+
+// The columns of row y (a window row) whose pixel centres may map into a
+// w x h bitmap under inv, within [left, right]: the bitmap's bounds solved
+// along the row, widened by a pixel either side so that rounding cannot lose
+// one (each pixel is still tested). False when no column can.
+bool RowSpan(const TAffine& inv, int y, int w, int h, int& left, int& right)
+{
+    const double cy = y + 0.5;
+    double lo = double(left) - 1;
+    double hi = double(right) + 1;
+    // 0 <= slope * cx + offset < limit, cx the pixel centre x + 0.5.
+    auto keep = [&](double slope, double offset, double limit) {
+        if (slope == 0) {
+            if (offset < 0 || offset >= limit)
+                hi = lo - 1;
+            return;
+        }
+        double a = -offset / slope;
+        double b = (limit - offset) / slope;
+        if (a > b)
+            std::swap(a, b);
+        lo = std::max(lo, a - 0.5);
+        hi = std::min(hi, b - 0.5);
+    };
+    keep(inv.M11, inv.M21 * cy + inv.Dx, w);
+    keep(inv.M12, inv.M22 * cy + inv.Dy, h);
+    if (!(lo <= hi))
+        return false;
+    left = std::max(left, int(std::floor(lo)) - 1);
+    right = std::min(right, int(std::ceil(hi)) + 1);
+    return left <= right;
+}
+
+// Bilinear sample at bitmap position (u, v), pixel centres at half-integers,
+// edges clamped; each straight channel interpolated on its own. Works on the
+// raw pixels (rows are contiguous) since it runs for every drawn pixel.
+inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double v)
+{
+    const double su = u - 0.5;
+    const double sv = v - 0.5;
+    // floor() for the small coordinates a bitmap has, without a libm call.
+    int iu = int(su);
+    if (su < iu) --iu;
+    int iv = int(sv);
+    if (sv < iv) --iv;
+    const unsigned wx = unsigned((su - iu) * 256 + 0.5);   // 0..256
+    const unsigned wy = unsigned((sv - iv) * 256 + 0.5);
+    const int x0 = std::clamp(iu, 0, w - 1);
+    const int y0 = std::clamp(iv, 0, h - 1);
+    const int x1 = std::clamp(iu + 1, 0, w - 1);
+    const int y1 = std::clamp(iv + 1, 0, h - 1);
+    const TColor32* row0 = bits + std::size_t(y0) * std::size_t(w);
+    const TColor32* row1 = bits + std::size_t(y1) * std::size_t(w);
+    const TColor32 p00 = row0[x0], p10 = row0[x1];
+    const TColor32 p01 = row1[x0], p11 = row1[x1];
+    if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
+    const unsigned w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
+    const unsigned w01 = (256 - wx) * wy, w11 = wx * wy;
+    TColor32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned c = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10
+            + ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
+        out |= TColor32((c + 32768) >> 16) << shift;
+    }
+    return out;
+}
+
+// (sin, cos) of an angle in degrees, exact at multiples of 90.
+void sinCosDegrees(float degrees, double& s, double& c)
+{
+    long double a = std::fmod(static_cast<long double>(degrees), 360.0L);
+    if (a < 0)
+        a += 360.0L;
+    if (a == 0) {
+        s = 0, c = 1;
+    } else if (a == 90) {
+        s = 1, c = 0;
+    } else if (a == 180) {
+        s = 0, c = -1;
+    } else if (a == 270) {
+        s = -1, c = 0;
+    } else {
+        const long double r = a * 3.14159265358979323846264338327950288L / 180.0L;
+        s = double(std::sin(r));
+        c = double(std::cos(r));
+    }
+}
+
+} // namespace
+
+TBitmap32Ex& TCustomAffineLayer::EditBitmap()
+{
+    m_changed = true;
+    return m_bitmap;
+}
+
+void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap)
+{
+    m_bitmap = std::move(bitmap);
+    m_changed = true;
+}
+
+void TCustomAffineLayer::SetVisible(bool visible)
+{
+    if (m_visible != visible) {
+        m_visible = visible;
+        m_changed = true;
+    }
+}
+
+void TCustomAffineLayer::SetResampler(TResampler resampler)
+{
+    if (m_resampler != resampler) {
+        m_resampler = resampler;
+        m_changed = true;
+    }
+}
+
+const TAffine& TCustomAffineLayer::Transformation()
+{
+    AdjustTransformation();
+    return m_transformation;
+}
+
+void TCustomAffineLayer::SetTransformation(const TAffine& transformation)
+{
+    if (!(m_transformation == transformation)) {
+        m_transformation = transformation;
+        m_changed = true;
+    }
+}
+
+QPointF TCustomAffineLayer::Transform(const QPointF& bitmapPoint)
+{
+    return Transformation().map(bitmapPoint);
+}
+
+QPointF TCustomAffineLayer::ReverseTransform(const QPointF& windowPoint)
+{
+    return Transformation().inverted().map(windowPoint);
+}
+
+bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& row)
+{
+    double u = 0, v = 0;
+    bool invertible = false;
+    mapPixelCentre(Transformation().inverted(&invertible), x, y, u, v);
+    if (!invertible || !std::isfinite(u) || !std::isfinite(v)) {
+        col = row = -1;
+        return false;
+    }
+    const bool inside = insideBitmap(u, v, m_bitmap.width(), m_bitmap.height());
+    col = int(std::clamp(std::floor(u), -1e9, 1e9));
+    row = int(std::clamp(std::floor(v), -1e9, 1e9));
+    return inside;
+}
+
+QRect TCustomAffineLayer::GetTransformedBounds()
+{
+    if (m_bitmap.empty())
+        return {};
+    const TAffine& t = Transformation();
+    const double w = m_bitmap.width();
+    const double h = m_bitmap.height();
+    const QPointF corners[4] = {t.map({0, 0}), t.map({w, 0}), t.map({0, h}), t.map({w, h})};
+    for (const QPointF& p : corners)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return {};   // a transformation that went non-finite draws nothing
+    double minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
+    for (const QPointF& p : corners) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    static constexpr double limit = 1 << 30;
+    const auto whole = [](double v) { return int(std::clamp(v, -limit, limit)); };
+    const int left = whole(std::floor(minX));
+    const int top = whole(std::floor(minY));
+    const int right = whole(std::ceil(maxX));
+    const int bottom = whole(std::ceil(maxY));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+bool TCustomAffineLayer::DoHitTest(int x, int y)
+{
+    int col = 0, row = 0;
+    if (!WindowPixelToBitmapPixel(x, y, col, row))
+        return false;
+    return !m_alphaHit || AlphaOf(m_bitmap.pixel(col, row)) != 0;
+}
+
+void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
+{
+    if (!m_visible || m_bitmap.empty() || buffer.empty())
+        return;
+    const QRect area = GetTransformedBounds().intersected(clip).intersected(buffer.boundsRect().translated(origin));
+    if (area.isEmpty())
+        return;
+    const TAffine& t = m_transformation;   // adjusted by GetTransformedBounds
+
+    // Unturned and unscaled at a whole-number offset: pixel for pixel.
+    if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx)
+        && t.Dy == std::floor(t.Dy)) {
+        const QPoint offset(int(t.Dx), int(t.Dy));
+        buffer.mergeRect(m_bitmap, area.translated(-offset), area.topLeft() - origin);
+        return;
+    }
+
+    const TAffine inv = t.inverted();
+    const int w = m_bitmap.width();
+    const int h = m_bitmap.height();
+    const TColor32* bits = m_bitmap.bits();
+    const bool draft = m_resampler == TResampler::Draft;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int left = area.left();
+        int right = area.right();
+        if (!RowSpan(inv, y, w, h, left, right))
+            continue;
+        TColor32* line = buffer.scanLine(y - origin.y());
+        for (int x = left; x <= right; ++x) {
+            double u = 0, v = 0;
+            mapPixelCentre(inv, x, y, u, v);
+            if (!insideBitmap(u, v, w, h))
+                continue;
+            const TColor32 c = draft ? sampleDraft(bits, w, h, u, v)
+                                     : bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
+            if ((c >> 24) == 0)
+                continue;   // merging a transparent pixel changes nothing
+            TColor32& pixel = line[x - origin.x()];
+            pixel = MergeColor32(c, pixel);
+        }
+    }
+}
+
+void TRotLayer::SetRotationCentre(const QPointF& centre)
+{
+    if (m_rotationCentre != centre) {
+        m_rotationCentre = centre;
+        m_transformationValid = false;
+        MarkChanged();
+    }
+}
+
+void TRotLayer::SetPosition(const QPointF& position)
+{
+    if (m_position != position) {
+        m_position = position;
+        m_transformationValid = false;
+        MarkChanged();
+    }
+}
+
+void TRotLayer::SetAngle(float degrees)
+{
+    if (m_angle != degrees) {
+        m_angle = degrees;
+        m_transformationValid = false;
+        MarkChanged();
+    }
+}
+
+void TRotLayer::AdjustTransformation()
+{
+    // Recomputed only after a change: the scene asks for it many times per frame.
+    if (m_transformationValid)
+        return;
+    m_transformationValid = true;
+    double s = 0, c = 1;
+    sinCosDegrees(m_angle, s, c);
+    const double rx = m_rotationCentre.x(), ry = m_rotationCentre.y();
+    // p -> Rot(p - rc) + rc + pos, Rot = [c s; -s c] (counter-clockwise on screen).
+    m_transformation.M11 = c;
+    m_transformation.M21 = s;
+    m_transformation.M12 = -s;
+    m_transformation.M22 = c;
+    m_transformation.Dx = rx + m_position.x() - (c * rx + s * ry);
+    m_transformation.Dy = ry + m_position.y() - (-s * rx + c * ry);
+}
+
+void TLayerCollection::Clear()
+{
+    for (const auto& layer : m_layers)
+        m_removedDamage += layer->m_damageBounds;
+    m_layers.clear();
+}
+
+void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
+{
+    buffer.fillRect(clip.translated(-origin), 0);
+    for (const auto& layer : m_layers)
+        layer->Paint(buffer, clip, origin);
+}
+
+QRegion TLayerCollection::TakeDamage()
+{
+    QRegion damage = m_removedDamage;
+    m_removedDamage = QRegion();
+    for (const auto& layer : m_layers) {
+        const QRect now = layer->Visible() ? layer->GetTransformedBounds() : QRect();
+        if (layer->Changed() || now != layer->m_damageBounds) {
+            damage += layer->m_damageBounds;
+            damage += now;
+        }
+        layer->m_damageBounds = now;
+        layer->ClearChanged();
+    }
+    return damage;
+}

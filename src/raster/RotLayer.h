@@ -1,0 +1,169 @@
+#pragma once
+
+#include "raster/Bitmap32Ex.h"
+
+#include <QPointF>
+#include <QRect>
+#include <QRegion>
+
+#include <memory>
+#include <vector>
+
+// An affine map of the plane: x' = M11·x + M21·y + Dx, y' = M12·x + M22·y + Dy.
+struct TAffine {
+    double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
+
+    QPointF map(const QPointF& p) const { return {M11 * p.x() + M21 * p.y() + Dx, M12 * p.x() + M22 * p.y() + Dy}; }
+    // The inverse map; the identity when this one is singular (ok then false).
+    TAffine inverted(bool* ok = nullptr) const;
+    bool operator==(const TAffine&) const = default;
+};
+
+// How a layer's pixels are sampled when it is drawn through its
+// transformation.
+enum class TResampler {
+    Nearest,   // the nearest bitmap pixel
+    Draft,     // bilinear: the four nearest pixels, each channel of the straight
+               // colour (and alpha) interpolated on its own, so transparent
+               // pixels lend their (bled) colour to the edges
+};
+
+// A bitmap drawn into a window-sized buffer through an affine transformation
+// from bitmap coordinates to window coordinates.
+//
+// Pixel geometry, shared by drawing, hit tests and bounds: bitmap pixel
+// (c, r) is the unit square [c, c+1) × [r, r+1) and window pixel (x, y) the
+// square [x, x+1) × [y, y+1). A window pixel shows the layer exactly when its
+// centre (x + ½, y + ½), mapped back through the inverse transformation, falls
+// inside the bitmap's rectangle [0, W) × [0, H); the pixel it falls in is the
+// one the nearest resampler draws there and the one DoHitTest looks at.
+// GetTransformedBounds holds every such window pixel. An unturned layer at a
+// whole-number offset is therefore drawn pixel for pixel.
+class TCustomAffineLayer {
+public:
+    TCustomAffineLayer() = default;
+    virtual ~TCustomAffineLayer() = default;
+    TCustomAffineLayer(const TCustomAffineLayer&) = delete;
+    TCustomAffineLayer& operator=(const TCustomAffineLayer&) = delete;
+
+    // The picture. EditBitmap and SetBitmap mark the layer changed; its
+    // source rectangle is always the bitmap's current bounds.
+    const TBitmap32Ex& Bitmap() const { return m_bitmap; }
+    TBitmap32Ex& EditBitmap();
+    void SetBitmap(TBitmap32Ex bitmap);
+
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool visible);
+    // Hit tests count only pixels whose alpha is not 0. Off at creation.
+    bool AlphaHit() const { return m_alphaHit; }
+    void SetAlphaHit(bool alphaHit) { m_alphaHit = alphaHit; }
+    TResampler Resampler() const { return m_resampler; }
+    void SetResampler(TResampler resampler);
+
+    // The transformation from bitmap to window coordinates, as
+    // AdjustTransformation leaves it. A plain affine layer keeps what
+    // SetTransformation gave it (the identity at creation).
+    const TAffine& Transformation();
+    void SetTransformation(const TAffine& transformation);
+    // Recomputes the transformation from the layer's own properties; empty here.
+    virtual void AdjustTransformation() {}
+
+    // Bitmap point to window point, and back.
+    QPointF Transform(const QPointF& bitmapPoint);
+    QPointF ReverseTransform(const QPointF& windowPoint);
+    // The bitmap pixel that window pixel (x, y) shows; false when it lies
+    // outside the bitmap (col and row are set either way).
+    bool WindowPixelToBitmapPixel(int x, int y, int& col, int& row);
+
+    // The whole-pixel window rectangle holding the transformed bitmap (empty
+    // for an empty bitmap). Does not look at Visible.
+    QRect GetTransformedBounds();
+
+    // Whether window point (x, y) lies on the layer's bitmap (and, with
+    // AlphaHit, on a pixel of non-zero alpha). Does not look at Visible;
+    // HitTest does.
+    virtual bool DoHitTest(int x, int y);
+    bool HitTest(int x, int y) { return m_visible && DoHitTest(x, y); }
+
+    // Draws the layer into buffer, only inside clip (buffer coordinates =
+    // window coordinates): AdjustTransformation, then every window pixel that
+    // shows the layer gets the resampled bitmap pixel merged over it
+    // (MergeColor32: straight-alpha source-over that builds up the alpha).
+    // Nothing happens when the layer is hidden. A buffer that holds only a
+    // piece of the window has its top-left pixel at window point `origin`.
+    virtual void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {});
+
+    // Set by every change that alters what the layer draws or where.
+    bool Changed() const { return m_changed; }
+    void MarkChanged() { m_changed = true; }
+    void ClearChanged() { m_changed = false; }
+
+protected:
+    TAffine m_transformation;
+
+private:
+    friend class TLayerCollection;
+    TBitmap32Ex m_bitmap;
+    bool m_visible = true;
+    bool m_alphaHit = false;
+    TResampler m_resampler = TResampler::Nearest;
+    bool m_changed = true;
+    QRect m_damageBounds;   // bounds at the collection's last TakeDamage
+};
+
+// A layer turned about a point of its bitmap and placed in the window:
+// bitmap point p lands at Rot(p − RotationCentre) + RotationCentre + Position,
+// where Rot turns by Angle degrees counter-clockwise as seen on the screen
+// (y pointing down): x' = x·cos(Angle) + y·sin(Angle),
+// y' = −x·sin(Angle) + y·cos(Angle). A turn by φ clockwise is Angle = −φ.
+// All three are 0 at creation; each setter marks the layer changed when the
+// value changes.
+class TRotLayer : public TCustomAffineLayer {
+public:
+    QPointF RotationCentre() const { return m_rotationCentre; }
+    QPointF Position() const { return m_position; }
+    float Angle() const { return m_angle; }
+    void SetRotationCentre(const QPointF& centre);
+    void SetPosition(const QPointF& position);
+    void SetAngle(float degrees);
+
+    void AdjustTransformation() override;
+
+private:
+    QPointF m_rotationCentre;
+    QPointF m_position;
+    float m_angle = 0.0f;
+    bool m_transformationValid = false;
+};
+
+// An ordered stack of layers, bottom first, that owns them and composes them.
+class TLayerCollection {
+public:
+    template <class T = TRotLayer>
+    T& Add()
+    {
+        auto layer = std::make_unique<T>();
+        T& ref = *layer;
+        m_layers.push_back(std::move(layer));
+        return ref;
+    }
+    // Removes every layer; the places they were last composed become damage.
+    void Clear();
+    int Count() const { return int(m_layers.size()); }
+    TCustomAffineLayer& operator[](int i) { return *m_layers[std::size_t(i)]; }
+
+    // Clears clip in buffer to transparent black (all bits 0) and draws the
+    // visible layers over it in order; clip is in window coordinates, the
+    // buffer's top-left pixel is window point `origin`.
+    void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {});
+
+    // The window area to recompose since the last call: for every layer that
+    // is changed or whose bounds moved (or that appeared, disappeared or was
+    // removed), its bounds at the last call and its bounds now (nothing for
+    // hidden layers). Clears the layers' changed marks.
+    QRegion TakeDamage();
+
+private:
+    std::vector<std::unique_ptr<TCustomAffineLayer>> m_layers;
+    QRegion m_removedDamage;
+};

@@ -1,0 +1,84 @@
+#include "raster/TextRender.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont BuildQFont(const TTextFont& font)
+{
+    QFont f(font.Face);
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    f.setKerning(true);
+    // Any integer may come from a skin; real text is between 1 and a few
+    // hundred pixels high.
+    constexpr int maxPixels = 4096;
+    const int height = std::clamp(font.Height, -maxPixels, maxPixels);
+    int em = std::abs(height);
+    if (height > 0) {
+        // Cell height to em height, by the face's own proportions measured at
+        // a large size (where hinting does not round them).
+        constexpr int reference = 1000;
+        QFont probe(f);
+        probe.setPixelSize(reference);
+        const QFontMetricsF m(probe);
+        const double cell = m.ascent() + m.descent();
+        if (cell > 0)
+            em = int(std::lround(height * double(reference) / cell));
+    }
+    f.setPixelSize(std::clamp(em, 1, maxPixels));
+    return f;
+}
+
+} // namespace
+
+QFont MakeQFont(const TTextFont& font)
+{
+    // The text box asks for the same font twice at every redraw (measure,
+    // then draw); measuring the face's proportions each time is wasted work.
+    static TTextFont lastFont;
+    static QFont lastQFont;
+    static bool built = false;
+    if (!built || !(font == lastFont)) {
+        lastQFont = BuildQFont(font);
+        lastFont = font;
+        built = true;
+    }
+    return lastQFont;
+}
+
+int TBitmap32Ex::TextWidth(const QString& text) const
+{
+    return QFontMetrics(MakeQFont(Font)).horizontalAdvance(text);
+}
+
+int TBitmap32Ex::TextHeight() const
+{
+    const QFontMetrics m(MakeQFont(Font));
+    return m.ascent() + m.descent();
+}
+
+void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
+{
+    if (empty() || text.isEmpty() || AlphaOf(colour) == 0)
+        return;
+    const QFont f = MakeQFont(Font);
+    QImage mask(width(), height(), QImage::Format_Alpha8);
+    if (mask.isNull())
+        return;
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setFont(f);
+        painter.setPen(QColor(0, 0, 0, 255));
+        painter.drawText(QPoint(x, y + QFontMetrics(f).ascent()), text);
+    }
+    mergeCoverage(mask, colour);
+}

@@ -1,0 +1,399 @@
+#include "raster/RotLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A bitmap whose every pixel is opaque and tells its own place.
+TBitmap32Ex placeCoded(int w, int h)
+{
+    TBitmap32Ex bmp(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bmp.setPixel(x, y, Color32(unsigned(x), unsigned(y), 0x5A, 255));
+    return bmp;
+}
+
+void expectNear(QPointF actual, QPointF expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+}
+
+} // namespace
+
+TEST(RotLayer, StartsAtZeroVisibleWithoutAlphaHit)
+{
+    TRotLayer layer;
+    EXPECT_EQ(layer.Angle(), 0.0f);
+    EXPECT_EQ(layer.Position(), QPointF(0, 0));
+    EXPECT_EQ(layer.RotationCentre(), QPointF(0, 0));
+    EXPECT_TRUE(layer.Visible());
+    EXPECT_FALSE(layer.AlphaHit());
+    EXPECT_EQ(layer.Resampler(), TResampler::Nearest);
+    EXPECT_TRUE(layer.GetTransformedBounds().isEmpty());
+}
+
+TEST(RotLayer, AngleNinetyMapsThePointRightOfTheCentreToOneAbove)
+{
+    TRotLayer layer;
+    layer.SetRotationCentre({5, 7});
+    layer.SetPosition({100, 200});
+    layer.SetAngle(90);
+    expectNear(layer.Transform({5, 7}), {105, 207});
+    expectNear(layer.Transform({6, 7}), {105, 206});
+    expectNear(layer.ReverseTransform({105, 206}), {6, 7});
+}
+
+TEST(RotLayer, NegativeAngleTurnsClockwiseOnScreen)
+{
+    TRotLayer layer;
+    layer.SetAngle(-90);   // the renderer's "turned by 90"
+    expectNear(layer.Transform({1, 0}), {0, 1});
+    layer.SetAngle(-30);
+    const double t = 30 * M_PI / 180;
+    expectNear(layer.Transform({10, 0}), {10 * std::cos(t), 10 * std::sin(t)});
+    // (dx, dy) -> (dx cos - dy sin, dx sin + dy cos)
+    expectNear(layer.Transform({3, 4}),
+               {3 * std::cos(t) - 4 * std::sin(t), 3 * std::sin(t) + 4 * std::cos(t)});
+}
+
+TEST(RotLayer, UnturnedLayerIsDrawnPixelForPixelAtItsPosition)
+{
+    TRotLayer layer;
+    layer.SetBitmap(placeCoded(4, 3));
+    layer.SetPosition({10, 20});
+    layer.SetRotationCentre({1.5, 2});
+    EXPECT_EQ(layer.GetTransformedBounds(), QRect(10, 20, 4, 3));
+    TBitmap32Ex target(40, 40);
+    layer.Paint(target, target.boundsRect());
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 10 && x < 14 && y >= 20 && y < 23;
+            ASSERT_EQ(target.pixel(x, y), inside ? Color32(unsigned(x - 10), unsigned(y - 20), 0x5A) : 0u);
+        }
+}
+
+TEST(RotLayer, HitTestWithAlphaHitLooksAtTheAlpha)
+{
+    TRotLayer layer;
+    TBitmap32Ex bmp(3, 1);
+    bmp.setPixel(0, 0, 0x00FFFFFFu);
+    bmp.setPixel(1, 0, 0x01000000u);
+    bmp.setPixel(2, 0, 0xFF000000u);
+    layer.SetBitmap(bmp);
+    layer.SetPosition({50, 60});
+    layer.SetAlphaHit(true);
+    EXPECT_FALSE(layer.DoHitTest(50, 60));   // alpha 0, inside the bitmap
+    EXPECT_TRUE(layer.DoHitTest(51, 60));    // alpha 1
+    EXPECT_TRUE(layer.DoHitTest(52, 60));
+    EXPECT_FALSE(layer.DoHitTest(53, 60));   // outside
+    EXPECT_FALSE(layer.DoHitTest(49, 60));
+    EXPECT_FALSE(layer.DoHitTest(51, 61));
+    layer.SetAlphaHit(false);
+    EXPECT_TRUE(layer.DoHitTest(50, 60));
+    layer.SetVisible(false);
+    EXPECT_TRUE(layer.DoHitTest(50, 60));
+    EXPECT_FALSE(layer.HitTest(50, 60));
+}
+
+TEST(RotLayer, NearestDrawingHitTestsAndBoundsAgreeAtAnyAngle)
+{
+    for (float angle : {0.0f, 90.0f, -90.0f, 180.0f, 33.3f, -47.0f, 123.0f, 359.5f, -721.0f}) {
+        for (QPointF position : {QPointF(40, 35), QPointF(40.3, 35.75)}) {
+            TRotLayer layer;
+            layer.SetBitmap(placeCoded(17, 9));
+            layer.SetRotationCentre({6.5, 3});
+            layer.SetPosition(position);
+            layer.SetAngle(angle);
+            TBitmap32Ex target(100, 100);
+            layer.Paint(target, target.boundsRect());
+            const QRect bounds = layer.GetTransformedBounds();
+            int drawn = 0;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    int col = 0, row = 0;
+                    const bool on = layer.WindowPixelToBitmapPixel(x, y, col, row);
+                    ASSERT_EQ(layer.DoHitTest(x, y), on);
+                    const TColor32 p = target.pixel(x, y);
+                    if (on) {
+                        ++drawn;
+                        ASSERT_TRUE(bounds.contains(x, y)) << angle;
+                        ASSERT_EQ(p, Color32(unsigned(col), unsigned(row), 0x5A)) << angle << " at " << x << "," << y;
+                    } else {
+                        ASSERT_EQ(p, 0u) << angle << " at " << x << "," << y;
+                    }
+                }
+            // Area is kept (within the staircase of the edges).
+            EXPECT_NEAR(drawn, 17 * 9, 17 + 9) << angle;
+            // The bounds are not much larger than what is drawn.
+            const double rad = angle * M_PI / 180;
+            const double bw = 17 * std::abs(std::cos(rad)) + 9 * std::abs(std::sin(rad));
+            EXPECT_LE(bounds.width(), int(std::ceil(bw)) + 1) << angle;
+        }
+    }
+}
+
+TEST(RotLayer, TurnedBoundsAtNinetyDegrees)
+{
+    TRotLayer layer;
+    layer.SetBitmap(placeCoded(10, 4));
+    layer.SetRotationCentre({0, 0});
+    layer.SetPosition({50, 50});
+    layer.SetAngle(-90);   // clockwise: the bitmap's x axis points down
+    EXPECT_EQ(layer.GetTransformedBounds(), QRect(46, 50, 4, 10));
+    TBitmap32Ex target(100, 100);
+    layer.Paint(target, target.boundsRect());
+    // Bitmap pixel (c, r) lands on window pixel (49 - r, 50 + c).
+    EXPECT_EQ(target.pixel(49, 50), Color32(0, 0, 0x5A));
+    EXPECT_EQ(target.pixel(49, 59), Color32(9, 0, 0x5A));
+    EXPECT_EQ(target.pixel(46, 50), Color32(0, 3, 0x5A));
+}
+
+TEST(RotLayer, PaintingIsLimitedToTheClipAndClipsCompose)
+{
+    TRotLayer layer;
+    layer.SetBitmap(placeCoded(30, 12));
+    layer.SetRotationCentre({15, 6});
+    layer.SetPosition({20, 20});
+    layer.SetAngle(27);
+    layer.SetResampler(TResampler::Draft);
+
+    TBitmap32Ex whole(80, 80);
+    layer.Paint(whole, whole.boundsRect());
+
+    TBitmap32Ex pieces(80, 80);
+    const QRect clipA(0, 0, 37, 80), clipB(37, 0, 43, 41), clipC(37, 41, 43, 39);
+    layer.Paint(pieces, clipA);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            if (!clipA.contains(x, y)) {
+                ASSERT_EQ(pieces.pixel(x, y), 0u);
+            }
+        }
+    layer.Paint(pieces, clipB);
+    layer.Paint(pieces, clipC);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            ASSERT_EQ(pieces.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+}
+
+TEST(RotLayer, APieceOfTheWindowGetsTheSamePixelsAsTheWhole)
+{
+    // Turned (resampled) and unturned (copied) layers, painted into a buffer
+    // that holds only a piece of the window.
+    for (const float angle : {27.0f, 0.0f}) {
+        TLayerCollection layers;
+        TRotLayer& layer = layers.Add();
+        layer.SetBitmap(placeCoded(30, 12));
+        layer.SetRotationCentre({15, 6});
+        layer.SetPosition({20, 20});
+        layer.SetAngle(angle);
+        layer.SetResampler(TResampler::Draft);
+
+        TBitmap32Ex whole(80, 80);
+        layers.Paint(whole, whole.boundsRect());
+        const QRect piece(25, 17, 30, 21);
+        TBitmap32Ex part(piece.width(), piece.height());
+        part.fill(0xdeadbeefu); // cleared by the collection's paint
+        layers.Paint(part, piece, piece.topLeft());
+        for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x + piece.x(), y + piece.y())) << angle << ": " << x << "," << y;
+    }
+}
+
+TEST(RotLayer, DraftResamplerSmoothsButCoversTheSamePixels)
+{
+    TBitmap32Ex bmp(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            bmp.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+
+    TRotLayer nearest, draft;
+    for (TRotLayer* l : {&nearest, &draft}) {
+        l->SetBitmap(bmp);
+        l->SetRotationCentre({4, 4});
+        l->SetPosition({10, 10});
+    }
+    draft.SetResampler(TResampler::Draft);
+
+    // Unturned at a whole-number place the two are identical.
+    TBitmap32Ex a(30, 30), b(30, 30);
+    nearest.Paint(a, a.boundsRect());
+    draft.Paint(b, b.boundsRect());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y));
+
+    nearest.SetAngle(45);
+    draft.SetAngle(45);
+    a.fill(0);
+    b.fill(0);
+    nearest.Paint(a, a.boundsRect());
+    draft.Paint(b, b.boundsRect());
+    bool greys = false;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            ASSERT_EQ(AlphaOf(a.pixel(x, y)), AlphaOf(b.pixel(x, y))) << x << "," << y;
+            const unsigned r = RedOf(b.pixel(x, y));
+            greys |= r > 20 && r < 235;
+        }
+    EXPECT_TRUE(greys);
+}
+
+TEST(RotLayer, DraftResamplerInterpolatesStraightChannels)
+{
+    // A transparent pixel's (bled) colour takes part in the interpolation.
+    TBitmap32Ex bmp(2, 1);
+    bmp.setPixel(0, 0, 0xFFFF0000u);
+    bmp.setPixel(1, 0, 0x000000FFu);
+    TRotLayer layer;
+    layer.SetBitmap(bmp);
+    layer.SetResampler(TResampler::Draft);
+    layer.SetPosition({0.5, 0});   // window pixel 1's centre falls on the bitmap's x = 1.0
+    TBitmap32Ex target(3, 1);
+    layer.Paint(target, target.boundsRect());
+    EXPECT_EQ(target.pixel(1, 0), 0x80800080u);
+}
+
+TEST(RotLayer, MergeBlendsOverTheTarget)
+{
+    TBitmap32Ex target(4, 1);
+    target.setPixel(0, 0, 0xFF0000FFu);
+    target.setPixel(1, 0, 0xFF0000FFu);
+    target.setPixel(2, 0, 0x00ABCDEFu);
+    target.setPixel(3, 0, 0x800000FFu);
+    TBitmap32Ex bmp(4, 1);
+    bmp.setPixel(0, 0, 0xFFFF0000u);   // opaque: replaces
+    bmp.setPixel(1, 0, 0x00FF0000u);   // transparent: leaves
+    bmp.setPixel(2, 0, 0x80FF0000u);   // over transparent: itself
+    bmp.setPixel(3, 0, 0x80FF0000u);   // half over half
+    TRotLayer layer;
+    layer.SetBitmap(bmp);
+    layer.Paint(target, target.boundsRect());
+    EXPECT_EQ(target.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(target.pixel(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(target.pixel(2, 0), 0x80FF0000u);
+    // a = b = 128/255: alpha = a + b(1-a) = 0.752 -> 191.75 -> 192;
+    // red = 255·a / 0.752 = 170.2 -> 170, blue = 255·b(1-a) / 0.752 = 84.8 -> 85.
+    EXPECT_EQ(target.pixel(3, 0), Color32(170, 0, 85, 192));
+    EXPECT_EQ(target.pixel(3, 0), MergeColor32(0x80FF0000u, 0x800000FFu));
+}
+
+TEST(RotLayer, HiddenLayersDrawNothing)
+{
+    TRotLayer layer;
+    layer.SetBitmap(placeCoded(3, 3));
+    layer.SetVisible(false);
+    TBitmap32Ex target(5, 5);
+    layer.Paint(target, target.boundsRect());
+    EXPECT_EQ(target.pixel(1, 1), 0u);
+}
+
+TEST(RotLayer, SettersMarkTheLayerChangedOnlyOnChange)
+{
+    TRotLayer layer;
+    EXPECT_TRUE(layer.Changed());
+    layer.ClearChanged();
+    layer.SetAngle(0);
+    layer.SetPosition({0, 0});
+    layer.SetRotationCentre({0, 0});
+    layer.SetVisible(true);
+    EXPECT_FALSE(layer.Changed());
+    layer.SetAngle(1);
+    EXPECT_TRUE(layer.Changed());
+    layer.ClearChanged();
+    layer.SetPosition({1, 0});
+    EXPECT_TRUE(layer.Changed());
+    layer.ClearChanged();
+    layer.SetRotationCentre({1, 0});
+    EXPECT_TRUE(layer.Changed());
+    layer.ClearChanged();
+    layer.EditBitmap().setSize(2, 2);
+    EXPECT_TRUE(layer.Changed());
+    layer.SetAngle(0);
+    EXPECT_EQ(layer.GetTransformedBounds(), QRect(1, 0, 2, 2));
+}
+
+TEST(CustomAffineLayer, UsesTheTransformationItIsGiven)
+{
+    TCustomAffineLayer layer;
+    layer.SetBitmap(placeCoded(2, 2));
+    TAffine t;
+    t.M11 = 2;
+    t.M22 = 3;
+    t.Dx = 5;
+    t.Dy = 1;
+    layer.SetTransformation(t);
+    EXPECT_EQ(layer.GetTransformedBounds(), QRect(5, 1, 4, 6));
+    TBitmap32Ex target(10, 10);
+    layer.Paint(target, target.boundsRect());
+    EXPECT_EQ(target.pixel(5, 1), Color32(0, 0, 0x5A));
+    EXPECT_EQ(target.pixel(8, 6), Color32(1, 1, 0x5A));
+    EXPECT_TRUE(layer.DoHitTest(8, 6));
+    EXPECT_FALSE(layer.DoHitTest(9, 6));
+    bool ok = true;
+    TAffine singular;
+    singular.M11 = 0;
+    singular.inverted(&ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(LayerCollection, ComposesInOrderAndReportsDamage)
+{
+    TLayerCollection layers;
+    TRotLayer& bottom = layers.Add();
+    TBitmap32Ex red(4, 4);
+    red.fill(0xFFFF0000u);
+    bottom.SetBitmap(red);
+    bottom.SetPosition({2, 2});
+    TRotLayer& top = layers.Add();
+    TBitmap32Ex blue(2, 2);
+    blue.fill(0xFF0000FFu);
+    top.SetBitmap(blue);
+    top.SetPosition({3, 3});
+    EXPECT_EQ(layers.Count(), 2);
+
+    TBitmap32Ex buffer(10, 10);
+    buffer.fill(0xDEADBEEFu);
+    QRegion damage = layers.TakeDamage();
+    EXPECT_EQ(damage.boundingRect(), QRect(2, 2, 4, 4));
+    layers.Paint(buffer, damage.boundingRect());
+    EXPECT_EQ(buffer.pixel(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(buffer.pixel(3, 3), 0xFF0000FFu);
+    EXPECT_EQ(buffer.pixel(0, 0), 0xDEADBEEFu);   // outside the clip
+
+    EXPECT_TRUE(layers.TakeDamage().isEmpty());
+    top.SetPosition({7, 7});
+    damage = layers.TakeDamage();
+    EXPECT_EQ(damage, QRegion(QRect(3, 3, 2, 2)) + QRegion(QRect(7, 7, 2, 2)));
+    layers.Paint(buffer, damage.boundingRect());
+    EXPECT_EQ(buffer.pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(buffer.pixel(8, 8), 0xFF0000FFu);
+    EXPECT_EQ(buffer.pixel(6, 6), 0u);   // cleared, no layer there
+
+    top.SetVisible(false);
+    EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(7, 7, 2, 2)));
+    EXPECT_TRUE(layers.TakeDamage().isEmpty());
+
+    layers.Clear();
+    EXPECT_EQ(layers.Count(), 0);
+    EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(2, 2, 4, 4)));
+}
+
+TEST(RotLayerNonFinite, ATransformationThatWentNonFiniteDrawsAndHitsNothing)
+{
+    TRotLayer layer;
+    TBitmap32Ex bitmap(10, 10);
+    bitmap.fill(0xFFFFFFFFu);
+    layer.SetBitmap(std::move(bitmap));
+    layer.SetPosition(QPointF(std::nan(""), 5));
+    EXPECT_TRUE(layer.GetTransformedBounds().isEmpty());
+    EXPECT_FALSE(layer.DoHitTest(1, 1));
+    TBitmap32Ex target(20, 20);
+    layer.Paint(target, target.boundsRect());
+    EXPECT_EQ(target.pixel(1, 1), 0u);
+}
