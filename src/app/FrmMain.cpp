@@ -91,11 +91,10 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::PlaceOnFirstStart()
 {
-    // 200 px right of and 150 px below the first monitor's corner, whatever
-    // the monitor layout.
+    // 200 px right of and 150 px below the primary monitor's corner (the
+    // first one Xinerama lists), whatever the monitor layout.
     const QRect desktop = VirtualDesktopRect();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    const QRect first = screens.isEmpty() ? desktop : screens.first()->geometry();
+    const QRect first = PrimaryMonitorRect();
     m_options->FirstTime = false;
     m_options->X = first.left() - desktop.left() + 200;
     m_options->Y = first.top() - desktop.top() + 150;
@@ -104,10 +103,7 @@ void TfrmMain::PlaceOnFirstStart()
 
 QRect TfrmMain::PrimaryScreenRect() const
 {
-    const QRect desktop = VirtualDesktopRect();
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect screen = primary ? primary->geometry() : desktop;
-    return screen.translated(-desktop.topLeft());
+    return PrimaryMonitorRect().translated(-VirtualDesktopRect().topLeft());
 }
 
 void TfrmMain::IdleUpdate()

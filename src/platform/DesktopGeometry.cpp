@@ -1,8 +1,32 @@
 #include "platform/DesktopGeometry.h"
 
+#include "platform/X11Monitors.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+// What the X server says of the layout, when Qt runs on X11.
+std::optional<TX11Layout> CurrentX11Layout()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        return std::nullopt;
+    int screen = 0;
+    const QByteArray display = qgetenv("DISPLAY");
+    char* host = nullptr;
+    int number = 0;
+    if (!display.isEmpty() && xcb_parse_display(display.constData(), &host, &number, &screen))
+        std::free(host);
+    return ReadX11Layout(x11->connection(), screen);
+}
+
+} // namespace
 
 void DisableHighDpiScaling()
 {
@@ -19,6 +43,31 @@ QRect VirtualDesktopRect()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
-    // With scaling off, Qt's device-independent geometry is device pixels.
-    return screen->virtualGeometry();
+    // With scaling off, Qt's device-independent geometry is device pixels;
+    // the root window holds monitors that Qt may not know of.
+    QRect desktop = screen->virtualGeometry();
+    if (const auto layout = CurrentX11Layout())
+        desktop |= layout->desktop;
+    return desktop;
+}
+
+std::vector<QRect> MonitorRects()
+{
+    if (const auto layout = CurrentX11Layout(); layout && !layout->monitors.empty())
+        return layout->monitors;
+    std::vector<QRect> monitors;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return monitors;
+    monitors.push_back(primary->geometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary)
+            monitors.push_back(screen->geometry());
+    return monitors;
+}
+
+QRect PrimaryMonitorRect()
+{
+    const std::vector<QRect> monitors = MonitorRects();
+    return monitors.empty() ? VirtualDesktopRect() : monitors.front();
 }

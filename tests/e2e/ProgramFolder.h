@@ -1,11 +1,16 @@
 #pragma once
 
-// A copy of the built program folder per test, and reading what a run of the
-// program left in it.
+// A copy of the built program folder per test, fresh stores and a private
+// environment for a run, and reading what a run of the program left in it.
 
+#include "XSession.h"
+
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QString>
 
 inline bool CopyFolder(const QString& from, const QString& to)
@@ -24,4 +29,29 @@ inline QString ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A run of the program changes the stores in its folder; every test starts
+// from the shipped ones.
+inline void FreshStores(const QString& programFolder, const QByteArray& options = {})
+{
+    // A first start in every respect but the splash, which would cover the
+    // protractor for its first seconds.
+    QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
+    QFile file(QDir(programFolder).filePath("Gyrolan.ini"));
+    if (file.open(QIODevice::WriteOnly)) file.write("[Options]\nHideSplash=1\n" + options);
+    QFile::remove(QDir(programFolder).filePath("angles.ini"));
+    QFile::copy(QStringLiteral(GYROLAN_SOURCE_DIR "/data/angles.ini"), QDir(programFolder).filePath("angles.ini"));
+}
+
+// The session's display, and configuration and data folders of the test's
+// own, so that no per-user file of the machine takes part or is written.
+inline QProcessEnvironment ProgramEnvironment(const TXSession& session, const QTemporaryDir& dir)
+{
+    QProcessEnvironment env = session.environment();
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    // No session bus: nothing may start one behind the test's back.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+    return env;
 }

@@ -29,31 +29,6 @@ const QSize kScreen(1280, 800);
 // monitor's corner; the shipped skin's centre lies 200 px into its base.
 const QPoint kCentre(400, 350);
 
-// A run of the program changes the stores in its folder; every test starts
-// from the shipped ones.
-void FreshStores(const QString& programFolder, const QByteArray& options = {})
-{
-    // A first start in every respect but the splash, which would cover the
-    // protractor for its first seconds.
-    QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
-    QFile file(QDir(programFolder).filePath("Gyrolan.ini"));
-    if (file.open(QIODevice::WriteOnly)) file.write("[Options]\nHideSplash=1\n" + options);
-    QFile::remove(QDir(programFolder).filePath("angles.ini"));
-    QFile::copy(QStringLiteral(GYROLAN_SOURCE_DIR "/data/angles.ini"), QDir(programFolder).filePath("angles.ini"));
-}
-
-// The session's display, and configuration and data folders of the test's
-// own, so that no per-user file of the machine takes part or is written.
-QProcessEnvironment ProgramEnvironment(const TXSession& session, const QTemporaryDir& dir)
-{
-    QProcessEnvironment env = session.environment();
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    env.insert("XDG_DATA_HOME", dir.filePath("data"));
-    // No session bus: nothing may start one behind the test's back.
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
-    return env;
-}
-
 // A point `length` px from the centre in the direction `degrees` (clockwise
 // on screen), where an arm at that angle can be gripped.
 // A visible window of that name smaller than the desktop. On a busy machine

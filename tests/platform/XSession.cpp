@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -32,6 +33,7 @@ TXSession::~TXSession()
         xcb_disconnect(m_connection);
     stopProcess(m_compositor);
     stopProcess(m_server);
+    stopProcess(m_host);
 }
 
 void TXSession::stopProcess(std::unique_ptr<QProcess>& process)
@@ -50,21 +52,55 @@ void TXSession::stopProcess(std::unique_ptr<QProcess>& process)
 
 bool TXSession::start(QSize size, TCompositor compositor, QString* error)
 {
-    if (!startServer(size, error))
-        return false;
-    if (compositor == TCompositor::Any && !startCompositor(error))
-        return false;
-    return true;
-}
-
-bool TXSession::startServer(QSize size, QString* error)
-{
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
         *error = Missing(QStringLiteral("Xvfb"), QStringLiteral("xvfb"));
         return false;
     }
     m_size = size;
+    const QStringList arguments{QStringLiteral("-screen"), QStringLiteral("0"),
+                                QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())};
+    if (!startServer(xvfb, arguments, QProcessEnvironment::systemEnvironment(), error))
+        return false;
+    if (compositor == TCompositor::Any && !startCompositor(error))
+        return false;
+    return true;
+}
+
+bool TXSession::startMonitors(const std::vector<QSize>& monitors, TRandr randr, TCompositor compositor, QString* error)
+{
+    const QString xephyr = QStandardPaths::findExecutable(QStringLiteral("Xephyr"));
+    if (xephyr.isEmpty()) {
+        *error = Missing(QStringLiteral("Xephyr"), QStringLiteral("xserver-xephyr"));
+        return false;
+    }
+    QSize all;
+    for (const QSize& monitor : monitors)
+        all = QSize(all.width() + monitor.width(), std::max(all.height(), monitor.height()));
+    // The nested server shows each monitor as a window of the host.
+    if (!start(all, TCompositor::None, error))
+        return false;
+    m_host = std::move(m_server);
+    xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    QProcessEnvironment hostEnvironment = QProcessEnvironment::systemEnvironment();
+    hostEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
+    QStringList arguments{QStringLiteral("+xinerama"), QStringLiteral("-ac")};
+    if (randr == TRandr::Off)
+        arguments << QStringLiteral("-extension") << QStringLiteral("RANDR");
+    for (const QSize& monitor : monitors)
+        arguments << QStringLiteral("-screen") << QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height());
+    if (!startServer(xephyr, arguments, hostEnvironment, error))
+        return false;
+    if (compositor == TCompositor::Any && !startCompositor(error))
+        return false;
+    return true;
+}
+
+bool TXSession::startServer(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                            QString* error)
+{
+    const QString name = QFileInfo(program).fileName();
     // Tests of this program may run side by side: start at a number that
     // depends on the process and move on when the server finds it taken.
     int number = 90 + int(QCoreApplication::applicationPid() % 60);
@@ -72,31 +108,33 @@ bool TXSession::startServer(QSize size, QString* error)
     for (int attempt = 0; attempt < 12; ++attempt, ++number) {
         if (!DisplayNumberLooksFree(number))
             continue;
-        m_display = QStringLiteral(":%1").arg(number);
+        const QString display = QStringLiteral(":%1").arg(number);
         m_server = std::make_unique<QProcess>();
         m_server->setProcessChannelMode(QProcess::MergedChannels);
-        m_server->start(xvfb, {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        m_server->setProcessEnvironment(environment);
+        m_server->start(program, QStringList{display} + arguments
+                                     + QStringList{QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                   QStringLiteral("-noreset")});
         if (!m_server->waitForStarted(5000)) {
-            lastError = QStringLiteral("Xvfb did not start: ") + m_server->errorString();
+            lastError = QStringLiteral("%1 did not start: %2").arg(name, m_server->errorString());
             stopProcess(m_server);
             continue;
         }
         const QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired() && m_server->state() == QProcess::Running) {
             if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
-                xcb_connection_t* connection = xcb_connect(m_display.toLatin1().constData(), nullptr);
+                xcb_connection_t* connection = xcb_connect(display.toLatin1().constData(), nullptr);
                 if (!xcb_connection_has_error(connection)) {
                     m_connection = connection;
+                    m_display = display;
                     return true;
                 }
                 xcb_disconnect(connection);
             }
             m_server->waitForFinished(50);
         }
-        lastError = QStringLiteral("Xvfb on %1 did not come up: %2")
-                        .arg(m_display, QString::fromLocal8Bit(m_server->readAll()).trimmed());
+        lastError = QStringLiteral("%1 on %2 did not come up: %3")
+                        .arg(name, display, QString::fromLocal8Bit(m_server->readAll()).trimmed());
         stopProcess(m_server);
     }
     *error = lastError.isEmpty() ? QStringLiteral("no free X display number found") : lastError;

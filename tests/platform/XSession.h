@@ -17,10 +17,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TXSession {
 public:
     enum class TCompositor { None, Any };
+    enum class TRandr { On, Off };
 
     TXSession() = default;
     ~TXSession();
@@ -30,6 +32,12 @@ public:
     // Starts the server (and the compositor). On failure returns false with
     // a message naming what is missing or what went wrong.
     bool start(QSize size, TCompositor compositor, QString* error);
+
+    // Monitors of the given sizes side by side, joined by Xinerama into one
+    // X screen: a nested server (Xephyr) on a private Xvfb. With RandR on,
+    // RandR knows only the first monitor, as on some real servers; with it
+    // off there is only Xinerama to tell them apart.
+    bool startMonitors(const std::vector<QSize>& monitors, TRandr randr, TCompositor compositor, QString* error);
 
     QString display() const { return m_display; }
     xcb_connection_t* connection() const { return m_connection; }
@@ -63,11 +71,13 @@ public:
     bool compositorRunning() const;
 
 private:
-    bool startServer(QSize size, QString* error);
+    bool startServer(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                     QString* error);
     bool startCompositor(QString* error);
     void stopProcess(std::unique_ptr<QProcess>& process);
 
     std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_host; // the nested server's own display
     std::unique_ptr<QProcess> m_compositor;
     xcb_connection_t* m_connection = nullptr;
     QString m_display;
