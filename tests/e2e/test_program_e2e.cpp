@@ -356,7 +356,10 @@ protected:
         while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
             const xcb_window_t splash = windowNamed("^Gyrolan$");
             const xcb_window_t protractor = windowNamed("^Gyrolan ");
-            if (splash && protractor) return {splash, protractor};
+            // The protractor carries the bare name too until its first
+            // measurement: between the two searches it may have taken the
+            // measurement title, and been found as both.
+            if (splash && protractor && splash != protractor) return {splash, protractor};
             QThread::msleep(50);
         }
         return {0, 0};
