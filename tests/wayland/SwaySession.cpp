@@ -182,10 +182,13 @@ std::optional<QByteArray> TSwaySession::run(const QString& program, const QStrin
     return process.readAllStandardOutput();
 }
 
-std::optional<QImage> TSwaySession::screenshot(const QString& output, QString* error) const
+std::optional<QImage> TSwaySession::screenshot(const QString& output, QString* error, TCursor cursor) const
 {
     const QString path = m_dir.path() + QStringLiteral("/shot-%1.png").arg(output);
-    if (!run(QStringLiteral("grim"), {QStringLiteral("-o"), output, path}, error))
+    QStringList arguments{QStringLiteral("-o"), output, path};
+    if (cursor == TCursor::Shown)
+        arguments.prepend(QStringLiteral("-c"));
+    if (!run(QStringLiteral("grim"), arguments, error))
         return std::nullopt;
     QImage image(path);
     if (image.isNull()) {

@@ -36,8 +36,10 @@ public:
     // The compositor's socket, for wl_display_connect.
     QByteArray socketPath() const;
 
-    // One output's picture as the compositor shows it (buffer pixels).
-    std::optional<QImage> screenshot(const QString& output, QString* error) const;
+    enum class TCursor { Hidden, Shown };
+    // One output's picture as the compositor shows it (buffer pixels), with
+    // the pointer's cursor drawn over it when asked.
+    std::optional<QImage> screenshot(const QString& output, QString* error, TCursor cursor = TCursor::Hidden) const;
 
     // Runs a sway command (`focus output HEADLESS-1`) over its IPC socket.
     bool command(const QString& text, QString* error) const;

@@ -1,16 +1,21 @@
 #include "WaylandTestClients.h"
 
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs, std::initializer_list<wl_display*> displays)
@@ -95,6 +100,83 @@ void TVirtualPointer::button(std::uint32_t code, bool pressed)
     zwlr_virtual_pointer_v1_button(m_pointer, now(), code,
                                    pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(m_pointer);
+    wl_display_flush(m_display);
+}
+
+struct TVirtualKeyboardEvents {
+    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t)
+    {
+        auto* self = static_cast<TVirtualKeyboard*>(data);
+        if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
+            self->m_manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+                wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+        else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat)
+            self->m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    }
+    static void globalRemove(void*, wl_registry*, uint32_t) {}
+};
+
+namespace {
+const wl_registry_listener kKeyboardRegistry = {&TVirtualKeyboardEvents::global, &TVirtualKeyboardEvents::globalRemove};
+}
+
+TVirtualKeyboard::TVirtualKeyboard(const QByteArray& socket)
+{
+    m_display = wl_display_connect(socket.constData());
+    if (!m_display)
+        return;
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_registry, &kKeyboardRegistry, this);
+    wl_display_roundtrip(m_display);
+    m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const xkb_rule_names us = {"evdev", "pc105", "us", "", ""};
+    m_keymap = m_context ? xkb_keymap_new_from_names(m_context, &us, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+    if (!m_manager || !m_seat || !m_keymap)
+        return;
+    m_state = xkb_state_new(m_keymap);
+    char* text = xkb_keymap_get_as_string(m_keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    const size_t size = std::strlen(text) + 1;
+    const int fd = memfd_create("test-keymap", MFD_CLOEXEC);
+    const bool written = fd >= 0 && write(fd, text, size) == ssize_t(size);
+    std::free(text);
+    if (!written) {
+        if (fd >= 0)
+            close(fd);
+        return;
+    }
+    m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager, m_seat);
+    zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, uint32_t(size));
+    close(fd);
+    wl_display_roundtrip(m_display);
+}
+
+TVirtualKeyboard::~TVirtualKeyboard()
+{
+    if (m_keyboard)
+        zwp_virtual_keyboard_v1_destroy(m_keyboard);
+    if (m_manager)
+        zwp_virtual_keyboard_manager_v1_destroy(m_manager);
+    if (m_seat)
+        wl_seat_destroy(m_seat);
+    xkb_state_unref(m_state);
+    xkb_keymap_unref(m_keymap);
+    xkb_context_unref(m_context);
+    if (m_registry)
+        wl_registry_destroy(m_registry);
+    if (m_display)
+        wl_display_disconnect(m_display);
+}
+
+void TVirtualKeyboard::key(std::uint32_t code, bool pressed)
+{
+    // XKB numbers keys 8 above the kernel.
+    xkb_state_update_key(m_state, code + 8, pressed ? XKB_KEY_DOWN : XKB_KEY_UP);
+    zwp_virtual_keyboard_v1_key(m_keyboard, now(), code,
+                                pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    zwp_virtual_keyboard_v1_modifiers(m_keyboard, xkb_state_serialize_mods(m_state, XKB_STATE_MODS_DEPRESSED),
+                                      xkb_state_serialize_mods(m_state, XKB_STATE_MODS_LATCHED),
+                                      xkb_state_serialize_mods(m_state, XKB_STATE_MODS_LOCKED),
+                                      xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE));
     wl_display_flush(m_display);
 }
 

@@ -29,6 +29,8 @@ struct xdg_toplevel;
 struct xdg_wm_base;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;
+struct zwp_virtual_keyboard_manager_v1;
+struct zwp_virtual_keyboard_v1;
 
 constexpr std::uint32_t kLeftButton = 0x110; // BTN_LEFT
 
@@ -55,6 +57,34 @@ private:
     wl_registry* m_registry = nullptr;
     zwlr_virtual_pointer_manager_v1* m_manager = nullptr;
     zwlr_virtual_pointer_v1* m_pointer = nullptr;
+    std::uint32_t m_time = 0;
+};
+
+// A keyboard of its own on the seat (US layout): what it types goes to the
+// surface the compositor gave the keyboard focus.
+class TVirtualKeyboard {
+public:
+    explicit TVirtualKeyboard(const QByteArray& socket);
+    ~TVirtualKeyboard();
+    bool ready() const { return m_keyboard != nullptr; }
+    wl_display* display() const { return m_display; }
+
+    // `code` is the kernel's key code (KEY_A = 30); a modifier key also
+    // changes the modifiers the compositor tells its clients.
+    void key(std::uint32_t code, bool pressed);
+
+private:
+    friend struct TVirtualKeyboardEvents;
+    std::uint32_t now() { return m_time += 10; }
+
+    wl_display* m_display = nullptr;
+    wl_registry* m_registry = nullptr;
+    wl_seat* m_seat = nullptr;
+    zwp_virtual_keyboard_manager_v1* m_manager = nullptr;
+    zwp_virtual_keyboard_v1* m_keyboard = nullptr;
+    struct xkb_context* m_context = nullptr;
+    struct xkb_keymap* m_keymap = nullptr;
+    struct xkb_state* m_state = nullptr;
     std::uint32_t m_time = 0;
 };
 

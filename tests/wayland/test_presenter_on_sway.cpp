@@ -1,6 +1,7 @@
 #include "SwaySession.h"
 #include "WaylandTestClients.h"
 
+#include "platform/wayland/WaylandKeyboard.h"
 #include "platform/wayland/WaylandPresenter.h"
 
 #include <QPainter>
@@ -34,6 +35,28 @@ struct TPointerLog final : TWaylandPointerListener {
     std::vector<QPointF> presses;
     std::vector<QPointF> releases;
 };
+
+struct TKeyLog final : TWaylandKeyboardListener {
+    void keyboardFocusChanged(bool on) override { focused = on; }
+    void key(const TWaylandKey& key) override { keys.push_back(key); }
+    // The keys with `qtKey` that were pressed (or released), repeats included.
+    std::vector<TWaylandKey> with(int qtKey, bool pressed) const
+    {
+        std::vector<TWaylandKey> found;
+        for (const TWaylandKey& key : keys)
+            if (key.qtKey == qtKey && key.pressed == pressed)
+                found.push_back(key);
+        return found;
+    }
+    bool focused = false;
+    std::vector<TWaylandKey> keys;
+};
+
+// Kernel key codes.
+constexpr std::uint32_t kKeyA = 30;
+constexpr std::uint32_t kKeyLeftShift = 42;
+constexpr std::uint32_t kKeyRight = 106;
+constexpr std::uint32_t kKeyPadPlus = 78;
 
 int Distance(QColor a, QColor b)
 {
@@ -69,6 +92,7 @@ protected:
         QString error;
         ASSERT_TRUE(presenter.start(s_session->socketPath(), &error)) << error.toStdString();
         presenter.setPointerListener(&pointer);
+        presenter.setKeyboardListener(&keyboard);
         // sway applies the outputs' configuration just after it starts.
         ASSERT_TRUE(WaitFor([&] { return outputNamed("HEADLESS-2").scale == 2; }, 5000, {}));
     }
@@ -108,6 +132,7 @@ protected:
     static QString* s_error;
     TWaylandPresenter presenter;
     TPointerLog pointer;
+    TKeyLog keyboard;
 };
 
 TSwaySession* PresenterOnSway::s_session = nullptr;
@@ -301,6 +326,146 @@ TEST_F(PresenterOnSway, AnOutputAddedLaterIsCovered)
     ASSERT_FALSE(shot.isNull());
     const QPoint centre = (DiscCentre(third.geometry) - third.geometry.topLeft()) * third.scale;
     EXPECT_LE(Distance(shot.pixelColor(centre), kDisc), 2);
+}
+
+TEST_F(PresenterOnSway, KeysReachUsFromAClickOnOurPixelsWhileThePointerStaysOnThem)
+{
+    TVirtualPointer mouse(s_session->socketPath());
+    ASSERT_TRUE(mouse.ready()) << "no virtual pointer manager";
+    TVirtualKeyboard keys(s_session->socketPath());
+    ASSERT_TRUE(keys.ready()) << "no virtual keyboard manager";
+    QString error;
+    ASSERT_TRUE(s_session->command(QStringLiteral("focus output HEADLESS-1"), &error)) << error.toStdString();
+    TRecordingWindow window(s_session->socketPath());
+    const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display(), window.display()};
+    ASSERT_TRUE(WaitFor([&] { return presenter.keyboard() && window.shown(); }, 5000, clients))
+        << "the seat's keyboard was not announced";
+    drawDiscs();
+    // The window takes its place on the first output.
+    WaitFor([] { return false; }, 200, clients);
+    const QSize extent = presenter.desktopRect().size();
+    auto click = [&](QPointF at) {
+        mouse.moveTo(at, extent);
+        WaitFor([] { return false; }, 100, clients);
+        mouse.button(kLeftButton, true);
+        mouse.button(kLeftButton, false);
+    };
+    auto type = [&](std::initializer_list<std::pair<std::uint32_t, bool>> strokes) {
+        for (const auto& [code, pressed] : strokes)
+            keys.key(code, pressed);
+    };
+
+    // The window below has the keyboard: nothing comes to us.
+    click(QPointF(100, 100));
+    ASSERT_TRUE(WaitFor([&] { return !window.presses().empty(); }, 3000, clients));
+    type({{kKeyA, true}, {kKeyA, false}});
+    WaitFor([] { return false; }, 300, clients);
+    EXPECT_FALSE(keyboard.focused);
+    EXPECT_TRUE(keyboard.keys.empty());
+
+    click(DiscCentre(outputNamed("HEADLESS-1").geometry) + QPointF(0.5, 0.5));
+    ASSERT_TRUE(WaitFor([&] { return keyboard.focused; }, 3000, clients)) << "a click on our pixels gave us no keyboard";
+    type({{kKeyA, true}, {kKeyA, false}});
+    ASSERT_TRUE(WaitFor([&] { return keyboard.with(Qt::Key_A, false).size() == 1; }, 3000, clients));
+    const TWaylandKey a = keyboard.with(Qt::Key_A, true).front();
+    EXPECT_EQ(a.text, QStringLiteral("a"));
+    EXPECT_EQ(a.modifiers, Qt::NoModifier);
+    EXPECT_FALSE(a.autoRepeat);
+
+    // Shift held over an arrow; after Shift's own release it no longer counts.
+    type({{kKeyLeftShift, true}, {kKeyRight, true}, {kKeyRight, false}, {kKeyLeftShift, false}});
+    ASSERT_TRUE(WaitFor([&] { return !keyboard.with(Qt::Key_Shift, false).empty(); }, 3000, clients));
+    ASSERT_EQ(keyboard.with(Qt::Key_Right, true).size(), 1u);
+    EXPECT_EQ(keyboard.with(Qt::Key_Right, true).front().modifiers, Qt::ShiftModifier);
+    EXPECT_EQ(keyboard.with(Qt::Key_Right, false).front().modifiers, Qt::ShiftModifier);
+    EXPECT_EQ(keyboard.with(Qt::Key_Shift, false).front().modifiers, Qt::NoModifier);
+
+    // The number pad types like the main keys, marked as the pad's.
+    type({{kKeyPadPlus, true}, {kKeyPadPlus, false}});
+    ASSERT_TRUE(WaitFor([&] { return !keyboard.with(Qt::Key_Plus, false).empty(); }, 3000, clients));
+    EXPECT_EQ(keyboard.with(Qt::Key_Plus, true).front().text, QStringLiteral("+"));
+    EXPECT_EQ(keyboard.with(Qt::Key_Plus, true).front().modifiers, Qt::KeypadModifier);
+
+    // The pointer leaving our pixels gives the keyboard back.
+    mouse.moveTo(QPointF(100, 100), extent);
+    EXPECT_TRUE(WaitFor([&] { return !keyboard.focused; }, 3000, clients));
+    const size_t before = keyboard.keys.size();
+    type({{kKeyA, true}, {kKeyA, false}});
+    WaitFor([] { return false; }, 300, clients);
+    EXPECT_EQ(keyboard.keys.size(), before);
+}
+
+TEST_F(PresenterOnSway, AHeldKeyRepeatsAtTheCompositorsPaceUntilReleased)
+{
+    TVirtualPointer mouse(s_session->socketPath());
+    ASSERT_TRUE(mouse.ready()) << "no virtual pointer manager";
+    TVirtualKeyboard keys(s_session->socketPath());
+    ASSERT_TRUE(keys.ready()) << "no virtual keyboard manager";
+    const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display()};
+    ASSERT_TRUE(WaitFor([&] { return presenter.keyboard() != nullptr; }, 5000, clients));
+    drawDiscs();
+    mouse.moveTo(DiscCentre(outputNamed("HEADLESS-1").geometry) + QPointF(0.5, 0.5), presenter.desktopRect().size());
+    mouse.button(kLeftButton, true);
+    mouse.button(kLeftButton, false);
+    ASSERT_TRUE(WaitFor([&] { return keyboard.focused; }, 3000, clients));
+    const int delay = presenter.keyboard()->repeatDelay();
+    const int rate = presenter.keyboard()->repeatRate();
+    ASSERT_GT(rate, 0) << "the compositor turned key repeat off";
+
+    keys.key(kKeyA, true);
+    const auto repeats = [&] {
+        const auto presses = keyboard.with(Qt::Key_A, true);
+        return std::count_if(presses.begin(), presses.end(), [](const TWaylandKey& k) { return k.autoRepeat; });
+    };
+    // Nothing repeats before the delay; then they come, each typing again.
+    WaitFor([] { return false; }, delay / 2, clients);
+    EXPECT_EQ(repeats(), 0);
+    ASSERT_TRUE(WaitFor([&] { return repeats() >= 3; }, delay + 20 * 1000 / rate, clients)) << "the held key did not repeat";
+    EXPECT_EQ(keyboard.with(Qt::Key_A, true).back().text, QStringLiteral("a"));
+    keys.key(kKeyA, false);
+    ASSERT_TRUE(WaitFor([&] { return !keyboard.with(Qt::Key_A, false).empty(); }, 3000, clients));
+    const auto afterRelease = repeats();
+    WaitFor([] { return false; }, 3 * 1000 / rate + 100, clients);
+    EXPECT_EQ(repeats(), afterRelease) << "the key went on repeating after its release";
+}
+
+// A cursor picture of one colour, 16 units square, its hot spot in the middle.
+TWaylandCursorFrame SquareCursor(QColor colour, int durationMs)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return {image, QPoint(8, 8), durationMs};
+}
+
+TEST_F(PresenterOnSway, OverOurPixelsThePointerShowsOurCursorsFramesInTurn)
+{
+    TVirtualPointer mouse(s_session->socketPath());
+    ASSERT_TRUE(mouse.ready()) << "no virtual pointer manager";
+    drawDiscs();
+    const QColor first(0, 255, 0), second(255, 255, 0);
+    presenter.setCursor({SquareCursor(first, 300), SquareCursor(second, 300)});
+    const QPoint at = DiscCentre(outputNamed("HEADLESS-1").geometry);
+    mouse.moveTo(QPointF(at) + QPointF(0.5, 0.5), presenter.desktopRect().size());
+    ASSERT_TRUE(WaitFor([&] { return pointer.last.toPoint() == at; }, 3000, {mouse.display()}));
+
+    // Screenshots with the cursor until both frames were seen where it is.
+    bool seenFirst = false, seenSecond = false;
+    QColor last;
+    WaitFor(
+        [&] {
+            QString error;
+            const auto shot = s_session->screenshot(QStringLiteral("HEADLESS-1"), &error, TSwaySession::TCursor::Shown);
+            if (!shot)
+                return false;
+            // Inside the square, away from the hot spot's row and column.
+            last = shot->pixelColor(at + QPoint(4, 4));
+            seenFirst = seenFirst || Distance(last, first) <= 2;
+            seenSecond = seenSecond || Distance(last, second) <= 2;
+            return seenFirst && seenSecond;
+        },
+        5000, {mouse.display()});
+    EXPECT_TRUE(seenFirst) << "the first frame never showed; last seen " << qPrintable(last.name());
+    EXPECT_TRUE(seenSecond) << "the second frame never showed; last seen " << qPrintable(last.name());
 }
 
 } // namespace

@@ -175,12 +175,28 @@ void TWaylandOutput::createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_
                                          | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     zwlr_layer_surface_v1_set_size(m_layerSurface, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(m_layerSurface, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface, 0);
+    // No keyboard until the user asks for it (wantKeyboard).
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    m_wantsKeyboard = false;
     m_inputChanged = true;
     m_dirty = true;
     // Until the first picture nothing catches the mouse (a surface without
     // an input region would take every click on the output).
     setInputRegion();
+    wl_surface_commit(m_surface);
+}
+
+void TWaylandOutput::wantKeyboard(bool want)
+{
+    if (!m_layerSurface || want == m_wantsKeyboard)
+        return;
+    if (want && zwlr_layer_surface_v1_get_version(m_layerSurface)
+                    < ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND_SINCE_VERSION)
+        return; // the only other choice would take every key from every window
+    m_wantsKeyboard = want;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface,
+                                                     want ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                                          : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     wl_surface_commit(m_surface);
 }
 

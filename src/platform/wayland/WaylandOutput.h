@@ -61,6 +61,11 @@ public:
     // painter's device pixel ratio is the output's scale.
     void draw(const QRegion& desktopArea, const TPaint& paint);
 
+    // Asks the compositor for the keyboard (it gives it to the surface, on
+    // demand) or gives it back. Without a compositor that can give it on
+    // demand the surface never has the keyboard.
+    void wantKeyboard(bool want);
+
     // Nothing waits to be shown and no frame is in flight (or the
     // compositor closed the surface: nothing will be shown here any more).
     bool idle() const { return m_closed || (!m_dirty && !m_frame && m_configured); }
@@ -97,6 +102,7 @@ private:
     QSize m_surfaceSize; // as configured by the compositor, in surface units
     bool m_configured = false;
     bool m_closed = false;
+    bool m_wantsKeyboard = false;
 
     QImage m_share; // buffer pixels, device pixel ratio = scale
     TShapeMask m_inputMask;

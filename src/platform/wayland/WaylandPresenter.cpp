@@ -1,6 +1,7 @@
 #include "platform/wayland/WaylandPresenter.h"
 
 #include "platform/wayland/LayerShellProtocol.h"
+#include "platform/wayland/WaylandKeyboard.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include <wayland-client.h>
 
@@ -57,9 +58,19 @@ struct TWaylandPresenterEvents {
             self->m_pointer = wl_seat_get_pointer(seat);
             wl_pointer_add_listener(self->m_pointer, &kPointerListener, self);
         } else if (!pointer && self->m_pointer) {
+            if (self->m_cursor)
+                self->m_cursor->showFor(nullptr, 0);
             wl_pointer_release(self->m_pointer);
             self->m_pointer = nullptr;
             self->m_pointerOutput = nullptr;
+        }
+        const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
+        if (keyboard && !self->m_keyboard) {
+            self->m_keyboard = new TWaylandKeyboard(seat, self);
+            self->m_keyboard->setListener(self->m_keyboardListener);
+        } else if (!keyboard && self->m_keyboard) {
+            delete self->m_keyboard;
+            self->m_keyboard = nullptr;
         }
     }
     static void seatName(void*, wl_seat*, const char*) {}
@@ -78,7 +89,10 @@ struct TWaylandPresenterEvents {
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
         self->m_pointerSerial = serial;
+        self->m_enterSerial = serial;
         self->m_pointerOutput = self->outputOf(surface);
+        if (self->m_pointerOutput && self->m_cursor)
+            self->m_cursor->showFor(self->m_pointer, serial);
         if (place(self, sx, sy) && self->m_pointerListener)
             self->m_pointerListener->pointerEntered(self->m_pointerPos);
     }
@@ -87,6 +101,13 @@ struct TWaylandPresenterEvents {
         auto* self = static_cast<TWaylandPresenter*>(data);
         const bool was = self->m_pointerOutput != nullptr;
         self->m_pointerOutput = nullptr;
+        // Some compositors (sway 1.7) never take the keyboard back from a
+        // layer surface, however the user clicks other windows: it is ours
+        // from a click on our pixels while the pointer stays on them.
+        for (auto& output : self->m_outputs)
+            output->wantKeyboard(false);
+        if (self->m_cursor)
+            self->m_cursor->showFor(nullptr, 0);
         if (was && self->m_pointerListener)
             self->m_pointerListener->pointerLeft();
     }
@@ -100,6 +121,8 @@ struct TWaylandPresenterEvents {
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
         self->m_pointerSerial = serial;
+        if (self->m_pointerOutput && state == WL_POINTER_BUTTON_STATE_PRESSED)
+            self->m_pointerOutput->wantKeyboard(true);
         if (self->m_pointerOutput && self->m_pointerListener)
             self->m_pointerListener->pointerButton(self->m_pointerPos, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
     }
@@ -147,6 +170,8 @@ TWaylandPresenter::TWaylandPresenter(QObject* parent)
 TWaylandPresenter::~TWaylandPresenter()
 {
     delete m_notifier;
+    delete m_keyboard;
+    delete m_cursor;
     m_outputs.clear();
     if (m_pointer)
         wl_pointer_release(m_pointer);
@@ -192,6 +217,8 @@ bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
     if (!m_compositor || !m_shm)
         return fail(QStringLiteral("the Wayland compositor offers no wl_compositor or wl_shm"));
     m_started = true;
+    m_cursor = new TWaylandCursor(m_display, m_compositor, m_shm, this);
+    m_cursor->setFrames(std::move(m_cursorFrames));
     for (auto& output : m_outputs)
         output->createSurface(m_compositor, m_shm, m_layerShell);
     if (wl_display_roundtrip(m_display) < 0)
@@ -204,6 +231,22 @@ bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TWaylandPresenter::flush);
     flush();
     return true;
+}
+
+void TWaylandPresenter::setKeyboardListener(TWaylandKeyboardListener* listener)
+{
+    m_keyboardListener = listener;
+    if (m_keyboard)
+        m_keyboard->setListener(listener);
+}
+
+void TWaylandPresenter::setCursor(std::vector<TWaylandCursorFrame> frames)
+{
+    if (m_cursor)
+        m_cursor->setFrames(std::move(frames));
+    else
+        m_cursorFrames = std::move(frames);
+    flush();
 }
 
 void TWaylandPresenter::addOutput(std::uint32_t name, std::uint32_t version)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/wayland/KeyboardListener.h"
 #include "platform/wayland/PointerListener.h"
+#include "platform/wayland/WaylandCursor.h"
 #include "platform/wayland/WaylandOutput.h"
 
 #include <QByteArray>
@@ -69,6 +71,15 @@ public:
 
     // Receives the pointer over our pixels (none: the events are dropped).
     void setPointerListener(TWaylandPointerListener* listener) { m_pointerListener = listener; }
+    // Receives the keys while a surface of ours has the keyboard focus: from
+    // a click on our pixels while the pointer stays on them.
+    void setKeyboardListener(TWaylandKeyboardListener* listener);
+    // The pointer's picture over our pixels, from now on (no frames: the
+    // compositor's cursor stays).
+    void setCursor(std::vector<TWaylandCursorFrame> frames);
+    const TWaylandCursor* cursor() const { return m_cursor; }
+    // The seat's keyboard, once the compositor announced one.
+    const class TWaylandKeyboard* keyboard() const { return m_keyboard; }
 
     // Waits up to `timeoutMs` until every output shows its latest picture.
     bool waitShown(int timeoutMs);
@@ -101,6 +112,11 @@ private:
     bool m_started = false;
     QSocketNotifier* m_notifier = nullptr;
 
+    class TWaylandKeyboard* m_keyboard = nullptr; // a child QObject
+    TWaylandCursor* m_cursor = nullptr;           // a child QObject, once started
+    std::vector<TWaylandCursorFrame> m_cursorFrames;     // until then
+    std::uint32_t m_enterSerial = 0;
+    TWaylandKeyboardListener* m_keyboardListener = nullptr;
     TWaylandPointerListener* m_pointerListener = nullptr;
     TWaylandOutput* m_pointerOutput = nullptr;
     QPointF m_pointerPos;
