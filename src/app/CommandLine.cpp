@@ -15,6 +15,8 @@ TStartArguments ScanCommandLine(const QStringList& args)
         if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h") || arg == QStringLiteral("/?"))
             result.ShowHelp = true;
         if (arg == QStringLiteral("--version") || arg == QStringLiteral("-v")) result.ShowVersion = true;
+        if (arg == QStringLiteral("--wayland")) result.DisplayPath = TDisplayPath::Wayland;
+        if (arg == QStringLiteral("--x11")) result.DisplayPath = TDisplayPath::X11;
     }
     return result;
 }

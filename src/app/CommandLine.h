@@ -3,6 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+// How the protractor reaches the screen: natively on a Wayland compositor
+// with the layer shell, or as an X11 window (also through XWayland).
+enum class TDisplayPath {
+    Automatic, // Wayland where the session and the compositor allow, else X11
+    Wayland,   // "--wayland": natively, or not at all
+    X11,       // "--x11"
+};
+
 // What the program's own arguments ask for. Arguments that match neither
 // rule are ignored (the automation switches are read elsewhere).
 struct TStartArguments {
@@ -12,6 +20,7 @@ struct TStartArguments {
     // "-v"): print the version and exit. Neither needs a display.
     bool ShowHelp = false;
     bool ShowVersion = false;
+    TDisplayPath DisplayPath = TDisplayPath::Automatic;
 };
 
 // args excludes the program name.

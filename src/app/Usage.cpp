@@ -18,11 +18,15 @@ QString UsageText(const TProgramPaths& paths)
 {
     const QString layout = paths.IsInstalled() ? QStringLiteral("installed") : QStringLiteral("portable");
     return QStringLiteral(
-               "Usage: gyrolan [/m] [PACKAGE.gyrolanskin ...] [/REGSERVER | /UNREGSERVER]\n"
+               "Usage: gyrolan [/m] [--wayland | --x11] [PACKAGE.gyrolanskin ...] [/REGSERVER | /UNREGSERVER]\n"
                "\n"
                "A desktop protractor: two arms about a centre over the whole desktop.\n"
                "\n"
                "  /m                  start hidden in the tray\n"
+               "  --wayland           show the protractor natively on the Wayland compositor\n"
+               "                      (it needs the layer shell), or fail; the default on a\n"
+               "                      Wayland session whose compositor has the layer shell\n"
+               "  --x11               show it as an X11 window (through XWayland on Wayland)\n"
                "  PACKAGE.gyrolanskin install the skin package (a zip archive) before the\n"
                "                      window opens; its skin becomes the current one\n"
                "  /REGSERVER          write the D-Bus activation file and exit\n"

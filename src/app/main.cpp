@@ -1,5 +1,6 @@
 #include "app/ApplicationIcon.h"
 #include "app/CommandLine.h"
+#include "app/DisplayChoice.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
 #include "platform/KelvaroRegistry.h"
@@ -58,8 +59,10 @@ int main(int argc, char** argv)
     }
 
     QString reason;
-    // The protractor is an X11 window (input shapes, compositor selection);
-    // on a Wayland session it runs through XWayland.
+    // The protractor is an X11 window (input shapes, compositor selection),
+    // or natively on a Wayland compositor with the layer shell; the small
+    // windows (menus, dialogs, tray) are X11 windows either way, through
+    // XWayland on a Wayland session.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !XDisplayAvailable(&reason)) {
         std::fprintf(stderr, "Gyrolan: %s; it needs an X11 desktop.\n", reason.toLocal8Bit().constData());
@@ -82,6 +85,15 @@ int main(int argc, char** argv)
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();
+
+    QString nativeError;
+    const std::unique_ptr<INativeDesktop> nativeDesktop = StartNativeDesktop(start.DisplayPath, &nativeError);
+    if (!nativeError.isEmpty()) {
+        std::fprintf(stderr, "Gyrolan: %s; --wayland needs a compositor with the layer shell.\n",
+                     nativeError.toLocal8Bit().constData());
+        return 1;
+    }
+    SetCurrentNativeDesktop(nativeDesktop.get());
 
     // Packages first, so that the window opens with the skin just installed.
     InstallSkinPackages(start.SkinPackages, paths);

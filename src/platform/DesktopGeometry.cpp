@@ -1,5 +1,6 @@
 #include "platform/DesktopGeometry.h"
 
+#include "platform/NativeDesktop.h"
 #include "platform/X11Monitors.h"
 
 #include <QByteArray>
@@ -40,6 +41,8 @@ void DisableHighDpiScaling()
 
 QRect VirtualDesktopRect()
 {
+    if (const INativeDesktop* native = CurrentNativeDesktop())
+        return native->desktopRect();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {};
@@ -53,6 +56,11 @@ QRect VirtualDesktopRect()
 
 std::vector<QRect> MonitorRects()
 {
+    if (const INativeDesktop* native = CurrentNativeDesktop()) {
+        std::vector<QRect> monitors = native->monitorRects();
+        if (!monitors.empty())
+            return monitors;
+    }
     if (const auto layout = CurrentX11Layout(); layout && !layout->monitors.empty())
         return layout->monitors;
     std::vector<QRect> monitors;

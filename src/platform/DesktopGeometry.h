@@ -11,7 +11,8 @@
 void DisableHighDpiScaling();
 
 // The whole virtual desktop in device pixels (all monitors of the X screen),
-// origin at the top-left of the root window. Empty without a screen.
+// origin at the top-left of the root window. Empty without a screen. On a
+// native desktop (see NativeDesktop.h): its layout in logical units.
 QRect VirtualDesktopRect();
 
 // The monitors in the same coordinates, the primary one first; never empty

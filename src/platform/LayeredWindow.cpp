@@ -2,10 +2,12 @@
 
 #include "platform/Compositor.h"
 #include "platform/DesktopGeometry.h"
+#include "platform/NativeDesktop.h"
 #include "services/MessageService.h"
 #include "platform/X11Shape.h"
 
 #include <QBackingStore>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -76,9 +78,27 @@ TLayeredWindow::TLayeredWindow(QWidget* parent)
     const QRect desktop = VirtualDesktopRect();
     m_size = desktop.size().expandedTo(QSize(1, 1));
     setGeometry(desktop);
+
+    m_native = CurrentNativeDesktop();
+    if (m_native) {
+        // The X window would cover the desktop for the compositor and take
+        // every click: it exists for Qt alone and is never mapped.
+        setAttribute(Qt::WA_DontShowOnScreen);
+        m_native->setEventTarget(this);
+        m_native->onExposed = [this](const QRegion& area) {
+            if (isVisible())
+                drawNative(area.translated(-geometry().topLeft()));
+        };
+    }
 }
 
-TLayeredWindow::~TLayeredWindow() = default;
+TLayeredWindow::~TLayeredWindow()
+{
+    if (m_native) {
+        m_native->onExposed = nullptr;
+        m_native->setEventTarget(nullptr);
+    }
+}
 
 QImage& TLayeredWindow::buffer()
 {
@@ -122,6 +142,11 @@ void TLayeredWindow::present(const QRegion& damage)
     const QRegion area = damage & QRect(QPoint(0, 0), m_size);
     if (area.isEmpty())
         return;
+    if (m_native) {
+        if (isVisible())
+            drawNative(area);
+        return;
+    }
     if (shapesReady()) {
         xcb_connection_t* connection = X11Connection();
         const auto window = static_cast<xcb_window_t>(m_preparedWinId);
@@ -137,6 +162,26 @@ void TLayeredWindow::present(const QRegion& damage)
         xcb_flush(connection);
     }
     update(area);
+}
+
+void TLayeredWindow::drawNative(const QRegion& area)
+{
+    const QPoint origin = geometry().topLeft();
+    const QRegion visible = area & QRect(QPoint(0, 0), m_size);
+    m_native->draw(visible.translated(origin), [&](QPainter& painter) {
+        // The scene's pixels are the desktop's logical units; an output of
+        // a larger scale shows them enlarged.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const QRect& rect : visible) {
+            if (m_renderer) {
+                QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
+                m_renderer(piece, rect, rect.topLeft());
+                painter.drawImage(QRectF(rect.translated(origin)), piece);
+            } else {
+                painter.drawImage(QRectF(rect.translated(origin)), buffer(), QRectF(rect));
+            }
+        }
+    });
 }
 
 bool TLayeredWindow::shapesReady() const
@@ -204,9 +249,10 @@ void TLayeredWindow::prepareNativeWindow()
     m_preparedWinId = id;
 
     xcb_connection_t* connection = X11Connection();
-    m_onX11 = connection != nullptr;
+    m_onX11 = connection != nullptr && !m_native;
     if (!m_onX11) {
-        // Other platforms (the offscreen one of the tests) draw what they get.
+        // A native desktop's compositor blends; other platforms (the
+        // offscreen one of the tests) draw what they get.
         m_blends = true;
         m_boundingShape = false;
         return;
@@ -275,8 +321,9 @@ bool TLayeredWindow::event(QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         // A tool window is not always given the focus by a click; the keys
-        // must reach the protractor once the user has touched it.
-        if (!isActiveWindow())
+        // must reach the protractor once the user has touched it. (On a
+        // native desktop the keys come from there, with the click.)
+        if (!isActiveWindow() && !m_native)
             activateWindow();
         // While a button is down the server sends every pointer event here
         // whatever the shape, so the input shape may wait for the release:
@@ -295,6 +342,13 @@ bool TLayeredWindow::event(QEvent* event)
     case QEvent::Hide:
         releasePointerHold();
         break;
+    case QEvent::CursorChange:
+        if (m_native) {
+            const QCursor shown = cursor();
+            m_native->setCursorImage(shown.shape() == Qt::BitmapCursor ? shown.pixmap().toImage() : QImage(),
+                                     shown.hotSpot());
+        }
+        break;
     case QEvent::WinIdChange:
         // A new native window starts without our shapes.
         m_preparedWinId = 0;
@@ -310,6 +364,17 @@ void TLayeredWindow::showEvent(QShowEvent* event)
     // Runs before the window is mapped, so it never appears unshaped.
     prepareNativeWindow();
     QWidget::showEvent(event);
+    if (m_native) {
+        m_native->setVisible(true);
+        drawNative(QRect(QPoint(0, 0), m_size));
+    }
+}
+
+void TLayeredWindow::hideEvent(QHideEvent* event)
+{
+    if (m_native)
+        m_native->setVisible(false);
+    QWidget::hideEvent(event);
 }
 
 void TLayeredWindow::paintEvent(QPaintEvent* event)

@@ -2,6 +2,8 @@
 
 #include "platform/ShapeMask.h"
 
+class INativeDesktop;
+
 #include <QImage>
 #include <QRegion>
 #include <QString>
@@ -24,6 +26,10 @@
 //
 // Coordinates of the buffer, the renderer, the window and the mouse are the
 // same: device pixels from the virtual desktop's top-left.
+//
+// On a native desktop (a Wayland compositor with the layer shell, see
+// NativeDesktop.h) the window's own X window is never mapped: what it
+// presents goes there, and its mouse and keys come from there.
 class TLayeredWindow : public QWidget {
     Q_OBJECT
 
@@ -80,9 +86,12 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void reportTransparencyError();
+    // Renders `area` (window coordinates) onto the native desktop.
+    void drawNative(const QRegion& area);
     void applyWholeShape();
     bool shapesReady() const;
     bool updateMask(TShapeMask& mask, const QRegion& area);
@@ -105,4 +114,5 @@ private:
     bool m_boundingShape = false;
     bool m_errorReported = false;
     WId m_preparedWinId = 0;
+    INativeDesktop* m_native = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/DisplayChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +41,35 @@ TEST(CommandLine, HelpAndVersionSwitches)
         EXPECT_EQ(r.ShowHelp, c.help) << c.args.join(' ').toStdString();
         EXPECT_EQ(r.ShowVersion, c.version) << c.args.join(' ').toStdString();
     }
+}
+
+TEST(CommandLine, DisplayPathSwitches)
+{
+    const struct {
+        QStringList args;
+        TDisplayPath path;
+    } cases[] = {
+        {{}, TDisplayPath::Automatic},           {{"--wayland"}, TDisplayPath::Wayland},
+        {{"--x11"}, TDisplayPath::X11},          {{"/m", "--x11"}, TDisplayPath::X11},
+        // The last one named wins, as with a shell alias overridden later.
+        {{"--wayland", "--x11"}, TDisplayPath::X11}, {{"--x11", "--wayland"}, TDisplayPath::Wayland},
+        {{"wayland"}, TDisplayPath::Automatic},  {{"--WAYLAND"}, TDisplayPath::Automatic},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanCommandLine(c.args).DisplayPath, c.path) << c.args.join(' ').toStdString();
+}
+
+TEST(DisplayChoice, TheNativePathIsTriedWhenAskedForOrOnAWaylandSession)
+{
+    const struct {
+        TDisplayPath path;
+        QByteArray waylandDisplay;
+        bool tried;
+    } cases[] = {
+        {TDisplayPath::Automatic, "wayland-1", true}, {TDisplayPath::Automatic, "", false},
+        {TDisplayPath::Wayland, "", true},            {TDisplayPath::Wayland, "wayland-1", true},
+        {TDisplayPath::X11, "wayland-1", false},      {TDisplayPath::X11, "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TriesNativeDesktop(c.path, c.waylandDisplay), c.tried) << int(c.path) << " " << c.waylandDisplay.constData();
 }

@@ -13,8 +13,7 @@
 namespace {
 constexpr uid_t kUnprivileged = 65534; // "nobody" on Debian
 
-const char* const kConfig = R"(xwayland disable
-output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1 bg #336699 solid_color
+const char* const kConfig = R"(output HEADLESS-1 resolution 1920x1080 position 0 0 scale 1 bg #336699 solid_color
 output HEADLESS-2 resolution 1920x1080 position 1920 0 scale 2 bg #663399 solid_color
 default_border none
 focus_follows_mouse no
@@ -37,8 +36,12 @@ TSwaySession::~TSwaySession()
     }
 }
 
-bool TSwaySession::start(QString* error)
+bool TSwaySession::start(QString* error, TXWayland xwayland)
 {
+    if (xwayland == TXWayland::On && QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty()) {
+        *error = Missing(QStringLiteral("Xwayland"), QStringLiteral("xwayland"));
+        return false;
+    }
     for (const auto& [program, package] : {std::pair{"sway", "sway"}, std::pair{"grim", "grim"},
                                           std::pair{"swaymsg", "sway"}}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
@@ -59,9 +62,21 @@ bool TSwaySession::start(QString* error)
     m_runtimeDir = base + QStringLiteral("/runtime");
     const QString home = base + QStringLiteral("/home");
     const QString config = base + QStringLiteral("/sway.conf");
+    // XWayland as sway starts it asks X clients for credentials that ours
+    // do not have: a wrapper lets every local client in.
+    const QString xwaylandWrapper = base + QStringLiteral("/xwayland");
+    QFile wrapper(xwaylandWrapper);
+    if (!wrapper.open(QIODevice::WriteOnly) || wrapper.write("#!/bin/sh\nexec Xwayland -ac \"$@\"\n") < 0) {
+        *error = QStringLiteral("cannot prepare %1").arg(base);
+        return false;
+    }
+    wrapper.close();
+    chmod(QFile::encodeName(xwaylandWrapper).constData(), 0755);
+    const QByteArray configText = QByteArray(xwayland == TXWayland::On ? "xwayland enable\n" : "xwayland disable\n")
+                                + kConfig;
     QFile file(config);
     if (!QDir().mkpath(m_runtimeDir) || !QDir().mkpath(home) || !file.open(QIODevice::WriteOnly)
-        || file.write(kConfig) < 0) {
+        || file.write(configText) < 0) {
         *error = QStringLiteral("cannot prepare %1").arg(base);
         return false;
     }
@@ -85,6 +100,7 @@ bool TSwaySession::start(QString* error)
     env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
     env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
     env.insert(QStringLiteral("WLR_HEADLESS_OUTPUTS"), QStringLiteral("2"));
+    env.insert(QStringLiteral("WLR_XWAYLAND"), xwaylandWrapper);
     m_sway.setProcessEnvironment(env);
     m_sway.setStandardOutputFile(base + QStringLiteral("/sway.log"));
     m_sway.setStandardErrorFile(base + QStringLiteral("/sway.log"), QIODevice::Append);
@@ -110,7 +126,8 @@ bool TSwaySession::start(QString* error)
             if (socketName.match(name).hasMatch())
                 m_socketName = name;
         if (!m_socketName.isEmpty() && !runtime.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System).isEmpty())
-            return waitForBackgrounds(deadline, error);
+            return waitForBackgrounds(deadline, error)
+                && (xwayland == TXWayland::Off || findXDisplay(deadline, error));
         if (m_sway.state() == QProcess::NotRunning || m_sway.waitForFinished(50)) {
             *error = QStringLiteral("sway stopped at once (status %1): %2").arg(m_sway.exitCode()).arg(logTail());
             return false;
@@ -140,6 +157,28 @@ bool TSwaySession::waitForBackgrounds(const QDeadlineTimer& deadline, QString* e
     return false;
 }
 
+// sway picks XWayland's display number itself and gives it to what it
+// starts: one of its children tells.
+bool TSwaySession::findXDisplay(const QDeadlineTimer& deadline, QString* error)
+{
+    const QString file = m_runtimeDir + QStringLiteral("/x-display");
+    if (!command(QStringLiteral("exec echo $DISPLAY > %1").arg(file), error))
+        return false;
+    while (!deadline.hasExpired()) {
+        QFile answer(file);
+        if (answer.open(QIODevice::ReadOnly)) {
+            const QString display = QString::fromLocal8Bit(answer.readAll()).trimmed();
+            if (display.startsWith(QLatin1Char(':'))) {
+                m_xDisplay = display;
+                return true;
+            }
+        }
+        QThread::msleep(50);
+    }
+    *error = QStringLiteral("sway named no XWayland display within 15 s: %1").arg(logTail());
+    return false;
+}
+
 QString TSwaySession::logTail() const
 {
     QFile log(m_dir.path() + QStringLiteral("/sway.log"));
@@ -160,6 +199,8 @@ QProcessEnvironment TSwaySession::clientEnvironment() const
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir);
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socketName);
+    if (!m_xDisplay.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), m_xDisplay);
     const QStringList ipc = QDir(m_runtimeDir).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
     if (!ipc.isEmpty())
         env.insert(QStringLiteral("SWAYSOCK"), m_runtimeDir + QLatin1Char('/') + ipc.first());

@@ -3,7 +3,7 @@
 // A private headless Wayland desktop for tests: sway with two outputs side
 // by side, HEADLESS-1 (1920x1080 at scale 1) and HEADLESS-2 (1920x1080
 // pixels at scale 2, so 960x540 logical), software rendering, no input
-// devices and no XWayland. sway refuses to run as root, so under root it
+// devices and, unless asked for, no XWayland. sway refuses to run as root, so under root it
 // runs as the unprivileged user "nobody" with a runtime folder of that
 // user's; we connect to its socket by path. Everything started here is
 // stopped by the destructor; every wait is bounded.
@@ -30,8 +30,17 @@ public:
     TSwaySession(const TSwaySession&) = delete;
     TSwaySession& operator=(const TSwaySession&) = delete;
 
-    // False with a message naming what is missing or what went wrong.
-    bool start(QString* error);
+    enum class TXWayland { Off, On };
+    // False with a message naming what is missing or what went wrong. With
+    // XWayland on, X clients may connect to xDisplay() without credentials.
+    bool start(QString* error, TXWayland xwayland = TXWayland::Off);
+
+    // The X display of XWayland (":1"); empty without it.
+    QString xDisplay() const { return m_xDisplay; }
+
+    // Environment for a program that runs on this desktop: Wayland's socket,
+    // XWayland's display, sway's IPC socket.
+    QProcessEnvironment clientEnvironment() const;
 
     // The compositor's socket, for wl_display_connect.
     QByteArray socketPath() const;
@@ -45,7 +54,7 @@ public:
     bool command(const QString& text, QString* error) const;
 
 private:
-    QProcessEnvironment clientEnvironment() const;
+    bool findXDisplay(const QDeadlineTimer& deadline, QString* error);
     std::optional<QByteArray> run(const QString& program, const QStringList& arguments, QString* error) const;
     QString logTail() const;
     bool waitForBackgrounds(const QDeadlineTimer& deadline, QString* error) const;
@@ -53,5 +62,6 @@ private:
     QTemporaryDir m_dir;
     QString m_runtimeDir;
     QString m_socketName;
+    QString m_xDisplay;
     QProcess m_sway;
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QWidget;
+
+// A desktop the compositor shows by its own means instead of through an X
+// window: the Wayland layer shell. The layered window then presents its
+// pixels here, never maps its X window, and receives its mouse and keys
+// from here as Qt events in its own coordinates. Coordinates below are the
+// compositor's layout in logical units, the same as Qt's screen
+// coordinates of the small windows, which go through XWayland.
+class INativeDesktop {
+public:
+    using TPaint = std::function<void(QPainter& painter)>;
+
+    virtual ~INativeDesktop() = default;
+
+    // The union of the outputs, and the outputs with the primary first.
+    virtual QRect desktopRect() const = 0;
+    virtual std::vector<QRect> monitorRects() const = 0;
+
+    // Clears `damage` and has `paint` draw over it (layout coordinates; on
+    // an output of scale 2 the painter draws at twice the resolution).
+    virtual void draw(const QRegion& damage, const TPaint& paint) = 0;
+
+    // Whether anything shows: hidden, the desktop is left untouched.
+    virtual void setVisible(bool visible) = 0;
+
+    // Where the mouse and the keys go, as Qt events in the window's
+    // coordinates (from desktopRect().topLeft()).
+    virtual void setEventTarget(QWidget* window) = 0;
+
+    // The pointer's picture over the drawn pixels; a null image is the
+    // usual arrow.
+    virtual void setCursorImage(const QImage& image, QPoint hotSpot) = 0;
+
+    // Called with an area (layout coordinates) whose picture was lost (an
+    // output came or changed) and must be drawn again.
+    std::function<void(const QRegion& area)> onExposed;
+};
+
+// The native desktop the program runs on; null on X11.
+INativeDesktop* CurrentNativeDesktop();
+// Installed at start-up before any window exists; null to go back to X11.
+void SetCurrentNativeDesktop(INativeDesktop* desktop);

@@ -1,0 +1,213 @@
+#include "platform/wayland/WaylandDesktop.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+Qt::MouseButton ButtonOf(std::uint32_t code)
+{
+    switch (code) {
+    case 0x110: return Qt::LeftButton;   // BTN_LEFT
+    case 0x111: return Qt::RightButton;  // BTN_RIGHT
+    case 0x112: return Qt::MiddleButton; // BTN_MIDDLE
+    default: return Qt::NoButton;
+    }
+}
+
+// The usual arrow, drawn here: a cursor theme is not always installed.
+QImage ArrowCursor()
+{
+    QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(1.5, 1.5);
+    arrow.lineTo(1.5, 18.5);
+    arrow.lineTo(5.5, 14.5);
+    arrow.lineTo(8.5, 21.5);
+    arrow.lineTo(11.0, 20.5);
+    arrow.lineTo(8.0, 13.5);
+    arrow.lineTo(13.5, 13.5);
+    arrow.closeSubpath();
+    painter.setPen(QPen(Qt::white, 1.2));
+    painter.setBrush(Qt::black);
+    painter.drawPath(arrow);
+    return image;
+}
+
+} // namespace
+
+std::unique_ptr<TWaylandDesktop> TWaylandDesktop::start(QString* error)
+{
+    std::unique_ptr<TWaylandDesktop> desktop(new TWaylandDesktop);
+    if (!desktop->m_presenter.start(QByteArray(), error))
+        return nullptr;
+    if (desktop->desktopRect().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the Wayland compositor described no output");
+        return nullptr;
+    }
+    TWaylandDesktop* self = desktop.get();
+    self->m_presenter.setPointerListener(self);
+    self->m_presenter.setKeyboardListener(self);
+    self->m_presenter.setCursor({{ArrowCursor(), QPoint(1, 1), 0}});
+    connect(&self->m_presenter, &TWaylandPresenter::exposed, self, [self](const QRegion& area) {
+        if (self->onExposed)
+            self->onExposed(area);
+    });
+    // The session is over: the program ends as on a quit, saving.
+    connect(&self->m_presenter, &TWaylandPresenter::disconnected, self, [] {
+        std::fputs("Gyrolan: the Wayland compositor went away.\n", stderr);
+        QCoreApplication::quit();
+    });
+    return desktop;
+}
+
+TWaylandDesktop::~TWaylandDesktop()
+{
+    m_presenter.setPointerListener(nullptr);
+    m_presenter.setKeyboardListener(nullptr);
+}
+
+std::vector<QRect> TWaylandDesktop::monitorRects() const
+{
+    // Wayland has no primary output; the one at the layout's origin (where
+    // a desktop puts its main monitor) stands for it.
+    std::vector<QRect> monitors;
+    for (const auto& output : m_presenter.outputs())
+        monitors.push_back(output.geometry);
+    const auto atOrigin = std::find_if(monitors.begin(), monitors.end(),
+                                       [](const QRect& r) { return r.contains(QPoint(0, 0)); });
+    if (atOrigin != monitors.end())
+        std::rotate(monitors.begin(), atOrigin, atOrigin + 1);
+    return monitors;
+}
+
+void TWaylandDesktop::draw(const QRegion& damage, const TPaint& paint)
+{
+    if (m_visible)
+        m_presenter.draw(damage, paint);
+}
+
+void TWaylandDesktop::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    if (!visible)
+        m_presenter.draw(desktopRect(), [](QPainter&) {}); // all transparent, catching nothing
+}
+
+void TWaylandDesktop::setCursorImage(const QImage& image, QPoint hotSpot)
+{
+    if (image.isNull())
+        m_presenter.setCursor({{ArrowCursor(), QPoint(1, 1), 0}});
+    else
+        m_presenter.setCursor({{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), hotSpot, 0}});
+}
+
+void TWaylandDesktop::sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button)
+{
+    if (!m_target)
+        return;
+    const QPointF local = desktop - QPointF(m_target->geometry().topLeft());
+    QMouseEvent event(type, local, desktop, button, m_buttons, m_modifiers);
+    QCoreApplication::sendEvent(m_target, &event);
+}
+
+void TWaylandDesktop::pointerEntered(QPointF desktop)
+{
+    if (!m_target)
+        return;
+    const QPointF local = desktop - QPointF(m_target->geometry().topLeft());
+    QEnterEvent event(local, local, desktop);
+    QCoreApplication::sendEvent(m_target, &event);
+}
+
+void TWaylandDesktop::pointerLeft()
+{
+    if (!m_target)
+        return;
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(m_target, &event);
+}
+
+void TWaylandDesktop::pointerMoved(QPointF desktop)
+{
+    sendMouse(QEvent::MouseMove, desktop, Qt::NoButton);
+}
+
+bool TWaylandDesktop::secondClick(QPointF desktop, Qt::MouseButton button)
+{
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const bool second = button == m_lastPressButton && m_lastPress.isValid()
+                     && m_lastPress.elapsed() < hints->mouseDoubleClickInterval()
+                     && (desktop - m_lastPressAt).manhattanLength() <= hints->startDragDistance();
+    // A third press starts counting again.
+    m_lastPressButton = second ? Qt::NoButton : button;
+    m_lastPressAt = desktop;
+    m_lastPress.start();
+    return second;
+}
+
+void TWaylandDesktop::pointerButton(QPointF desktop, std::uint32_t code, bool pressed)
+{
+    const Qt::MouseButton button = ButtonOf(code);
+    if (button == Qt::NoButton)
+        return;
+    m_buttons.setFlag(button, pressed);
+    if (!pressed) {
+        sendMouse(QEvent::MouseButtonRelease, desktop, button);
+        return;
+    }
+    // As on X11, a widget gets the second press of a double click as the
+    // double click alone.
+    sendMouse(secondClick(desktop, button) ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, desktop, button);
+}
+
+void TWaylandDesktop::pointerAxis(QPointF desktop, Qt::Orientation orientation, double value)
+{
+    if (!m_target)
+        return;
+    // Wayland scrolls in surface units, 10 to a wheel notch, down positive;
+    // Qt counts eighths of a degree, 120 to a notch, up positive.
+    const int delta = -int(value * 12);
+    const QPoint angle = orientation == Qt::Vertical ? QPoint(0, delta) : QPoint(delta, 0);
+    const QPointF local = desktop - QPointF(m_target->geometry().topLeft());
+    QWheelEvent event(local, desktop, QPoint(), angle, m_buttons, m_modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_target, &event);
+}
+
+void TWaylandDesktop::keyboardFocusChanged(bool focused)
+{
+    // The window counts as the active one while its surfaces have the keys
+    // (it draws itself at full strength then, as on X11).
+    if (focused && m_target)
+        QApplication::setActiveWindow(m_target);
+    else if (!focused && QApplication::activeWindow() == m_target)
+        QApplication::setActiveWindow(nullptr);
+    if (!focused)
+        m_modifiers = Qt::NoModifier;
+}
+
+void TWaylandDesktop::key(const TWaylandKey& key)
+{
+    m_modifiers = key.modifiers & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (!m_target)
+        return;
+    QKeyEvent event(key.pressed ? QEvent::KeyPress : QEvent::KeyRelease, key.qtKey, key.modifiers, key.text,
+                    key.autoRepeat);
+    QCoreApplication::sendEvent(m_target, &event);
+}

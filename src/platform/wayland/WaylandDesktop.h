@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/NativeDesktop.h"
+#include "platform/wayland/KeyboardListener.h"
+#include "platform/wayland/PointerListener.h"
+#include "platform/wayland/WaylandPresenter.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+// The native desktop on a Wayland compositor with the layer shell: the
+// presenter's surfaces show what the window presents, and the pointer and
+// the keys over them reach the window as the Qt events it would get on
+// X11 (double clicks included).
+class TWaylandDesktop final : public QObject,
+                              public INativeDesktop,
+                              private TWaylandPointerListener,
+                              private TWaylandKeyboardListener {
+    Q_OBJECT
+
+public:
+    // Connects to $WAYLAND_DISPLAY; null, with the reason in `error`, when
+    // there is no compositor there or it lacks the layer shell.
+    static std::unique_ptr<TWaylandDesktop> start(QString* error);
+    ~TWaylandDesktop() override;
+
+    QRect desktopRect() const override { return m_presenter.desktopRect(); }
+    std::vector<QRect> monitorRects() const override;
+    void draw(const QRegion& damage, const TPaint& paint) override;
+    void setVisible(bool visible) override;
+    void setEventTarget(QWidget* window) override { m_target = window; }
+    void setCursorImage(const QImage& image, QPoint hotSpot) override;
+
+    TWaylandPresenter& presenter() { return m_presenter; }
+
+private:
+    TWaylandDesktop() = default;
+
+    void pointerEntered(QPointF desktop) override;
+    void pointerLeft() override;
+    void pointerMoved(QPointF desktop) override;
+    void pointerButton(QPointF desktop, std::uint32_t button, bool pressed) override;
+    void pointerAxis(QPointF desktop, Qt::Orientation orientation, double value) override;
+    void keyboardFocusChanged(bool focused) override;
+    void key(const TWaylandKey& key) override;
+
+    void sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button);
+    // Whether a press is the second one of a double click.
+    bool secondClick(QPointF desktop, Qt::MouseButton button);
+
+    TWaylandPresenter m_presenter;
+    QPointer<QWidget> m_target;
+    bool m_visible = false;
+    Qt::MouseButtons m_buttons;
+    Qt::KeyboardModifiers m_modifiers;
+    QElapsedTimer m_lastPress;
+    QPointF m_lastPressAt;
+    Qt::MouseButton m_lastPressButton = Qt::NoButton;
+};

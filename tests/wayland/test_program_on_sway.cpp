@@ -1,0 +1,223 @@
+// The built program on a private headless sway with XWayland: the
+// protractor shown natively on both outputs (one at scale 2), the clicks
+// it does not want passed to the windows below, above windows opened
+// after it, dragged across the outputs. Its small windows and its title
+// live on XWayland, where xdotool reads them.
+
+#include "SwaySession.h"
+#include "WaylandTestClients.h"
+#include "e2e/ProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QColor kFirstBackground = QColor::fromRgb(TSwaySession::kFirstBackground);
+const QColor kSecondBackground = QColor::fromRgb(TSwaySession::kSecondBackground);
+// The first start puts the base 200 px right of and 150 px below the
+// primary output's corner; the shipped skin's centre lies 200 px into it.
+const QPoint kCentre(400, 350);
+
+QPoint Along(QPoint centre, double length, double degrees)
+{
+    const double t = degrees * M_PI / 180;
+    return centre + QPoint(int(std::lround(length * std::cos(t))), int(std::lround(length * std::sin(t))));
+}
+
+bool Near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+class ProgramOnSway : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        if (!session.start(&error, TSwaySession::TXWayland::On))
+            GTEST_SKIP() << "headless sway with XWayland could not start, skipped: " << error.toStdString();
+        programFolder = dir.filePath("program");
+        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
+        FreshStores(programFolder);
+        QProcessEnvironment env = session.clientEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QDir(programFolder).filePath("Gyrolan"), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 10 度")), QString::fromUtf8("Gyrolan 10 度"));
+        ASSERT_TRUE(waitForDrawnAround("HEADLESS-1", kCentre, 150, true)) << "the protractor did not show";
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    // The protractor's title, once it reads `expected` or after a while.
+    QString waitForTitle(const QString& expected)
+    {
+        QString title;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
+            QProcess xdotool;
+            xdotool.setProcessEnvironment(session.clientEnvironment());
+            xdotool.start("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"});
+            xdotool.waitForFinished(3000);
+            title = QString::fromUtf8(xdotool.readAllStandardOutput().trimmed());
+            if (title == expected)
+                break;
+            WaitFor([] { return false; }, 100, {});
+        }
+        return title;
+    }
+
+    // How many pixels around `centre` (logical units of the layout) on
+    // `output` differ from its background.
+    int drawnAround(const char* output, QPoint centre, int radius)
+    {
+        QString error;
+        const auto shot = session.screenshot(QString::fromLatin1(output), &error);
+        if (!shot)
+            return -1;
+        const bool second = QByteArray(output) == "HEADLESS-2";
+        const QPoint origin = second ? QPoint(1920, 0) : QPoint(0, 0);
+        const int scale = second ? 2 : 1;
+        const QColor background = second ? kSecondBackground : kFirstBackground;
+        int drawn = 0;
+        for (int y = centre.y() - radius; y <= centre.y() + radius; y += 2)
+            for (int x = centre.x() - radius; x <= centre.x() + radius; x += 2) {
+                const QPoint p = (QPoint(x, y) - origin) * scale;
+                if (shot->rect().contains(p) && !Near(shot->pixelColor(p), background))
+                    ++drawn;
+            }
+        return drawn;
+    }
+
+    // Waits until the protractor is (or is no longer) drawn around `centre`.
+    bool waitForDrawnAround(const char* output, QPoint centre, int radius, bool drawn)
+    {
+        return WaitFor([&] { return (drawnAround(output, centre, radius) > 2000) == drawn; }, 10000, {});
+    }
+
+    TSwaySession session;
+    QTemporaryDir dir;
+    QString programFolder;
+    QProcess program;
+};
+
+TEST_F(ProgramOnSway, TheProtractorsOwnXWindowIsNeverMapped)
+{
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(session.clientEnvironment());
+    xdotool.start("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan "});
+    ASSERT_TRUE(xdotool.waitForFinished(5000));
+    EXPECT_TRUE(xdotool.readAllStandardOutput().trimmed().isEmpty());
+}
+
+TEST_F(ProgramOnSway, ClicksPassTransparentPixelsAndTheProtractorStaysAboveANewWindow)
+{
+    QString error;
+    ASSERT_TRUE(session.command("focus output HEADLESS-1", &error)) << error.toStdString();
+    TVirtualPointer mouse(session.socketPath());
+    ASSERT_TRUE(mouse.ready());
+    TRecordingWindow window(session.socketPath());
+    const std::initializer_list<wl_display*> clients = {mouse.display(), window.display()};
+    ASSERT_TRUE(WaitFor([&] { return window.shown(); }, 5000, clients));
+    WaitFor([] { return false; }, 300, clients);
+
+    // The window opened afterwards covers the first output, yet the
+    // protractor shows over it, and its transparent pixels show the window.
+    EXPECT_TRUE(waitForDrawnAround("HEADLESS-1", kCentre, 150, true));
+    const auto shot = session.screenshot("HEADLESS-1", &error);
+    ASSERT_TRUE(shot) << error.toStdString();
+    const QColor grey = shot->pixelColor(1500, 900);
+    EXPECT_FALSE(Near(grey, kFirstBackground)) << "the window below is not shown";
+
+    const QSize extent(2880, 1080);
+    auto click = [&](QPointF at) {
+        mouse.moveTo(at, extent);
+        WaitFor([] { return false; }, 150, clients);
+        mouse.button(kLeftButton, true);
+        mouse.button(kLeftButton, false);
+    };
+    click(QPointF(1500.5, 900.5));
+    ASSERT_TRUE(WaitFor([&] { return !window.presses().empty(); }, 3000, clients))
+        << "a click on a transparent pixel did not reach the window below";
+    // The base, left of the centre: the protractor's own.
+    click(QPointF(kCentre - QPoint(120, 0)) + QPointF(0.5, 0.5));
+    WaitFor([] { return false; }, 500, clients);
+    EXPECT_EQ(window.presses().size(), 1u) << "a click on the protractor went through";
+}
+
+TEST_F(ProgramOnSway, DraggingArmBGivesTheTitleAndTheBaseCrossesOntoTheScaleTwoOutput)
+{
+    TVirtualPointer mouse(session.socketPath());
+    ASSERT_TRUE(mouse.ready());
+    const QSize extent(2880, 1080);
+    auto drag = [&](const std::vector<QPoint>& path) {
+        mouse.moveTo(QPointF(path.front()) + QPointF(0.5, 0.5), extent);
+        WaitFor([] { return false; }, 150, {mouse.display()});
+        mouse.button(kLeftButton, true);
+        for (const QPoint& p : path) {
+            mouse.moveTo(QPointF(p) + QPointF(0.5, 0.5), extent);
+            WaitFor([] { return false; }, 30, {mouse.display()});
+        }
+        mouse.button(kLeftButton, false);
+    };
+
+    // Arm B's slide from 10 to 60 degrees; sticky snapping holds it on 60.
+    std::vector<QPoint> swing;
+    for (int degrees = 10; degrees <= 60; degrees += 5)
+        swing.push_back(Along(kCentre, 226, degrees));
+    drag(swing);
+    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 60 度")), QString::fromUtf8("Gyrolan 60 度"));
+
+    // The base, carried onto the second output (960x540 logical at 1920, 0).
+    const QPoint target(1920 + 480, 270);
+    std::vector<QPoint> carry;
+    const QPoint grip = kCentre - QPoint(120, 0);
+    for (int step = 0; step <= 20; ++step)
+        carry.push_back(grip + (target - kCentre) * step / 20);
+    drag(carry);
+    EXPECT_TRUE(waitForDrawnAround("HEADLESS-2", target, 100, true)) << "the protractor did not arrive on the second output";
+    EXPECT_TRUE(waitForDrawnAround("HEADLESS-1", kCentre, 100, false)) << "the protractor stayed on the first output";
+}
+
+TEST_F(ProgramOnSway, ANumberTypedAfterAClickOnTheProtractorSetsTheAngle)
+{
+    TVirtualPointer mouse(session.socketPath());
+    ASSERT_TRUE(mouse.ready());
+    TVirtualKeyboard keys(session.socketPath());
+    ASSERT_TRUE(keys.ready());
+    const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display()};
+    // A click on the base gives the protractor the keyboard while the
+    // pointer stays on it.
+    mouse.moveTo(QPointF(kCentre - QPoint(120, 0)) + QPointF(0.5, 0.5), QSize(2880, 1080));
+    WaitFor([] { return false; }, 150, clients);
+    mouse.button(kLeftButton, true);
+    mouse.button(kLeftButton, false);
+    WaitFor([] { return false; }, 300, clients);
+    // Kernel key codes of 4, 5 and Enter.
+    for (const std::uint32_t code : {5u, 6u, 28u}) {
+        keys.key(code, true);
+        keys.key(code, false);
+        WaitFor([] { return false; }, 50, clients);
+    }
+    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 45 度")), QString::fromUtf8("Gyrolan 45 度"));
+}
+
+} // namespace
