@@ -1,6 +1,7 @@
 #include "platform/DesktopBeneath.h"
 
 #include "platform/LayeredWindow.h"
+#include "platform/NativeDesktop.h"
 #include "platform/X11Shape.h"
 
 #include <QElapsedTimer>
@@ -91,6 +92,9 @@ bool RepaintShown(const QImage& own, const QImage& before, const QImage& now)
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& probeArea,
                                                   const QImage& ownProbe)
 {
+    // On a native desktop the X server is XWayland, which does not hold the
+    // pixels of the desktop.
+    if (CurrentNativeDesktop()) return std::nullopt;
     xcb_connection_t* connection = X11Connection();
     if (!connection) return std::nullopt;
     const auto win = xcb_window_t(window.winId());

@@ -24,7 +24,8 @@ struct TDesktopBeneath {
 // probe is a small rectangle where the window surely shows pixels of its own
 // (the base around the centre) and ownProbe those pixels, premultiplied
 // ARGB32: the screen there tells when the repaint without the window has
-// come. Gives nothing off X11, for an empty area, or when the screen did not
-// show the desktop beneath within a quarter of a second.
+// come. Gives nothing off X11 (a native desktop included, see
+// NativeDesktop.h), for an empty area, or when the screen did not show the
+// desktop beneath within a quarter of a second.
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& probe,
                                                   const QImage& ownProbe);

@@ -9,6 +9,7 @@
 #include "e2e/ProgramFolder.h"
 
 #include <QElapsedTimer>
+#include <QLineF>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -218,6 +219,49 @@ TEST_F(ProgramOnSway, ANumberTypedAfterAClickOnTheProtractorSetsTheAngle)
         WaitFor([] { return false; }, 50, clients);
     }
     EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 45 度")), QString::fromUtf8("Gyrolan 45 度"));
+}
+
+TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
+{
+    TVirtualPointer mouse(session.socketPath());
+    ASSERT_TRUE(mouse.ready());
+    const QSize extent(2880, 1080);
+    const QPoint base = kCentre - QPoint(120, 0);
+    mouse.moveTo(QPointF(base) + QPointF(0.5, 0.5), extent);
+    WaitFor([] { return false; }, 150, {mouse.display()});
+    mouse.button(0x111, true); // BTN_RIGHT
+    mouse.button(0x111, false);
+
+    // The menu is the program's one X window that shows.
+    QRect menu;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QProcess xdotool;
+            xdotool.setProcessEnvironment(session.clientEnvironment());
+            xdotool.start("xdotool", {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
+            xdotool.waitForFinished(3000);
+            int x = 0, y = 0, width = 0, height = 0;
+            for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
+                if (line.startsWith("X=")) x = line.mid(2).toInt();
+                if (line.startsWith("Y=")) y = line.mid(2).toInt();
+                if (line.startsWith("WIDTH=")) width = line.mid(6).toInt();
+                if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
+            }
+            menu = QRect(x, y, width, height);
+            return width > 50 && height > 50;
+        },
+        10000, {mouse.display()}))
+        << "no menu showed";
+    // Its last item, "退出", lies over the protractor's body; it ends the program.
+    const QPoint exitItem(menu.left() + 30, menu.bottom() - 12);
+    ASSERT_LT(QLineF(exitItem, kCentre).length(), 190.0) << "the menu does not overlap the protractor here";
+    WaitFor([] { return false; }, 300, {mouse.display()});
+    mouse.moveTo(QPointF(exitItem) + QPointF(0.5, 0.5), extent);
+    WaitFor([] { return false; }, 300, {mouse.display()});
+    mouse.button(kLeftButton, true);
+    mouse.button(kLeftButton, false);
+    EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 8000, {mouse.display()}))
+        << "the click on the menu's last item did not reach the menu";
 }
 
 } // namespace

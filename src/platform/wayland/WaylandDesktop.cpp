@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +68,8 @@ std::unique_ptr<TWaylandDesktop> TWaylandDesktop::start(QString* error)
         if (self->onExposed)
             self->onExposed(area);
     });
+    // Every window of the program that shows, moves or goes.
+    QCoreApplication::instance()->installEventFilter(self);
     // The session is over: the program ends as on a quit, saving.
     connect(&self->m_presenter, &TWaylandPresenter::disconnected, self, [] {
         std::fputs("Gyrolan: the Wayland compositor went away.\n", stderr);
@@ -97,8 +100,53 @@ std::vector<QRect> TWaylandDesktop::monitorRects() const
 
 void TWaylandDesktop::draw(const QRegion& damage, const TPaint& paint)
 {
-    if (m_visible)
+    if (!m_visible)
+        return;
+    if (m_holes.isEmpty()) {
         m_presenter.draw(damage, paint);
+        return;
+    }
+    m_presenter.draw(damage, [&](QPainter& painter) {
+        painter.setClipRegion(QRegion(desktopRect()) - m_holes, Qt::IntersectClip);
+        paint(painter);
+    });
+}
+
+bool TWaylandDesktop::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && widget != m_target && !m_holesPending) {
+            // Once the event loop is back: the window's geometry is then
+            // the one shown.
+            m_holesPending = true;
+            QMetaObject::invokeMethod(this, &TWaylandDesktop::updateHoles, Qt::QueuedConnection);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TWaylandDesktop::updateHoles()
+{
+    m_holesPending = false;
+    QRegion holes;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window != m_target && window->isVisible() && !window->testAttribute(Qt::WA_DontShowOnScreen))
+            holes += window->frameGeometry();
+    if (holes == m_holes)
+        return;
+    const QRegion changed = holes.xored(m_holes);
+    m_holes = holes;
+    if (onExposed)
+        onExposed(changed);
 }
 
 void TWaylandDesktop::setVisible(bool visible)

@@ -16,7 +16,10 @@
 // The native desktop on a Wayland compositor with the layer shell: the
 // presenter's surfaces show what the window presents, and the pointer and
 // the keys over them reach the window as the Qt events it would get on
-// X11 (double clicks included).
+// X11 (double clicks included). The program's other windows (menus,
+// dialogs, tooltips) come through XWayland, which the compositor puts
+// below the overlay layer: the protractor leaves a hole where one of them
+// shows, so that it is seen whole and takes its own clicks.
 class TWaylandDesktop final : public QObject,
                               public INativeDesktop,
                               private TWaylandPointerListener,
@@ -38,6 +41,9 @@ public:
 
     TWaylandPresenter& presenter() { return m_presenter; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TWaylandDesktop() = default;
 
@@ -52,6 +58,8 @@ private:
     void sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button);
     // Whether a press is the second one of a double click.
     bool secondClick(QPointF desktop, Qt::MouseButton button);
+    // Finds where the other windows show now and has what changed redrawn.
+    void updateHoles();
 
     TWaylandPresenter m_presenter;
     QPointer<QWidget> m_target;
@@ -61,4 +69,6 @@ private:
     QElapsedTimer m_lastPress;
     QPointF m_lastPressAt;
     Qt::MouseButton m_lastPressButton = Qt::NoButton;
+    QRegion m_holes; // where the program's other windows show
+    bool m_holesPending = false;
 };
