@@ -5,10 +5,10 @@
 #include "app/CustomUnitsHost.h"
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
-#include "platform/KelvaroRegistry.h"
+#include "platform/QtKelvaroRegistry.h"
 #include "platform/QtQuestionService.h"
-#include "platform/ShellService.h"
-#include "platform/TrayIcon.h"
+#include "platform/QtShellService.h"
+#include "platform/QtTrayIcon.h"
 #include "automation/AutomationHost.h"
 #include "automation/AutomationObjects.h"
 #include "app/ContextMenuHost.h"
@@ -198,7 +198,7 @@ private:
     TQtTrayIcon m_trayIcon;
     TQtShellService m_shell;
     TQtQuestionService m_questions;
-    TKelvaroRegistry m_registry;
+    TQtKelvaroRegistry m_registry;
     std::unique_ptr<TTrayBehaviour> m_tray;
     std::unique_ptr<TWindowBehaviours> m_behaviours;
     QMetaObject::Connection m_idleConnection;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TrayIcon.h"
+#include "services/TrayIcon.h"
 
 #include <QIcon>
 #include <QTimer>

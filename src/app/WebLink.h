@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KelvaroRegistry.h"
+#include "services/KelvaroRegistry.h"
 
 #include <QString>
 

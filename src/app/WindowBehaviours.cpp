@@ -2,10 +2,10 @@
 
 #include "app/TrayBehaviour.h"
 #include "app/WebLink.h"
-#include "platform/KelvaroRegistry.h"
+#include "services/KelvaroRegistry.h"
 #include "services/MessageService.h"
 #include "services/QuestionService.h"
-#include "platform/ShellService.h"
+#include "services/ShellService.h"
 #include "settings/DexelOptions.h"
 
 #include <QUrl>

@@ -3,7 +3,7 @@
 #include "app/DisplayChoice.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
-#include "platform/KelvaroRegistry.h"
+#include "platform/QtKelvaroRegistry.h"
 #include "app/StartUp.h"
 #include "app/Usage.h"
 #include "automation/ServerSwitches.h"

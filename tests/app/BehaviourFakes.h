@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/WindowBehaviours.h"
-#include "platform/KelvaroRegistry.h"
+#include "services/KelvaroRegistry.h"
 #include "services/QuestionService.h"
-#include "platform/ShellService.h"
-#include "platform/TrayIcon.h"
+#include "services/ShellService.h"
+#include "services/TrayIcon.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "app/WebLink.h"
-#include "platform/KelvaroRegistry.h"
+#include "platform/QtKelvaroRegistry.h"
 
 #include <QDir>
 #include <QSettings>

@@ -13,9 +13,3 @@ public:
     // False when nothing could be started.
     virtual bool OpenPath(const QString& path) = 0;
 };
-
-class TQtShellService final : public IShellService {
-public:
-    bool OpenUrl(const QUrl& url) override;
-    bool OpenPath(const QString& path) override;
-};

@@ -1,4 +1,4 @@
-#include "platform/KelvaroRegistry.h"
+#include "platform/QtKelvaroRegistry.h"
 
 #include <QSettings>
 
@@ -49,13 +49,13 @@ bool RecordInstallPath(const QString& programPath)
 
 } // namespace kelvaro
 
-TWebLinkValues TKelvaroRegistry::WebLinkValues() const
+TWebLinkValues TQtKelvaroRegistry::WebLinkValues() const
 {
     const QSettings key(kOrganisation, QStringLiteral("Gyrolan"));
     return kelvaro::ReadWebLinkValues(key);
 }
 
-QString TKelvaroRegistry::MagnifierPath() const
+QString TQtKelvaroRegistry::MagnifierPath() const
 {
     const QSettings key(kOrganisation, QStringLiteral("Magnifier"));
     return kelvaro::ReadMagnifierPath(key);

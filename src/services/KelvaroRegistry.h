@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class QSettings;
-
 // The values other installations leave for the program under the maker's
 // name: QSettings("Kelvaro", "Gyrolan") for the program itself and
 // QSettings("Kelvaro", "Magnifier") for the separate magnifier. The program
@@ -28,23 +26,3 @@ public:
     // The magnifier program's path; empty when it is not installed.
     virtual QString MagnifierPath() const = 0;
 };
-
-class TKelvaroRegistry final : public IKelvaroRegistry {
-public:
-    TWebLinkValues WebLinkValues() const override;
-    QString MagnifierPath() const override;
-};
-
-namespace kelvaro {
-
-TWebLinkValues ReadWebLinkValues(const QSettings& programKey);
-QString ReadMagnifierPath(const QSettings& magnifierKey);
-
-// Records where the program is installed ("InstalPath" = programPath).
-// Returns whether it reached the store; a failure is for the caller to
-// ignore, start-up goes on either way.
-bool WriteInstallPath(QSettings& programKey, const QString& programPath);
-// The same on QSettings("Kelvaro", "Gyrolan").
-bool RecordInstallPath(const QString& programPath);
-
-} // namespace kelvaro

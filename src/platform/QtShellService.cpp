@@ -1,4 +1,4 @@
-#include "platform/ShellService.h"
+#include "platform/QtShellService.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

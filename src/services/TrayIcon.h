@@ -4,10 +4,8 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QMenu;
-class QSystemTrayIcon;
 
 // The notification-area icon as the window behaviours use it. Kept behind an
 // interface so that the hiding and restoring logic can be checked without a
@@ -31,24 +29,4 @@ public:
     virtual void SetClickHandler(TClickHandler handler) = 0;
     // Whether the desktop has a notification area to show the icon in.
     virtual bool Available() const = 0;
-};
-
-// The real icon, a QSystemTrayIcon.
-class TQtTrayIcon final : public ITrayIcon {
-public:
-    TQtTrayIcon();
-    ~TQtTrayIcon() override;
-
-    void SetIcon(const QIcon& icon) override;
-    void SetToolTip(const QString& text) override;
-    void SetContextMenu(QMenu* menu) override;
-    void SetVisible(bool visible) override;
-    void ShowBalloon(const QString& title, const QString& text, int milliseconds) override;
-    void PopupMenu(QMenu* menu) override;
-    void SetClickHandler(TClickHandler handler) override;
-    bool Available() const override;
-
-private:
-    std::unique_ptr<QSystemTrayIcon> m_icon;
-    TClickHandler m_handler;
 };
