@@ -15,8 +15,8 @@ TPointerCursors::TPointerCursors(TCursorTable* cursors, const QList<QWidget*>& w
 {
     if (!m_cursors) return;
     for (QWidget* w : widgets) {
-        if (!w || !m_cursors->cursor(TCursorTable::Pointer)) continue;
-        m_cursors->show(w, TCursorTable::Pointer);
+        if (!w || !m_cursors->cursor(CursorId::Pointer)) continue;
+        m_cursors->show(w, CursorId::Pointer);
         w->installEventFilter(this);
     }
 }
@@ -26,9 +26,9 @@ bool TPointerCursors::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && m_cursors) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            if (m_cursors->cursor(TCursorTable::Down)) m_cursors->show(w, TCursorTable::Down);
+            if (m_cursors->cursor(CursorId::Down)) m_cursors->show(w, CursorId::Down);
         } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_cursors->show(w, TCursorTable::Pointer);
+            m_cursors->show(w, CursorId::Pointer);
         }
     }
     return QObject::eventFilter(watched, event);

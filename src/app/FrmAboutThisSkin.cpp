@@ -216,14 +216,14 @@ void TfrmAboutThisSkin::FitDescription()
 void TfrmAboutThisSkin::cmdOkClick()
 {
     if (m_setCursor)
-        m_setCursor(TSmallWindowCursor::kDown);
+        m_setCursor(CursorId::Down);
     close();
 }
 
 void TfrmAboutThisSkin::lblContactMouseDown()
 {
     if (m_setCursor)
-        m_setCursor(TSmallWindowCursor::kDown);
+        m_setCursor(CursorId::Down);
     if (m_openLink)
         m_openLink(QStringLiteral("mailto:") + m_skin.Contact);
 }
@@ -231,7 +231,7 @@ void TfrmAboutThisSkin::lblContactMouseDown()
 void TfrmAboutThisSkin::lblWebSiteMouseDown()
 {
     if (m_setCursor)
-        m_setCursor(TSmallWindowCursor::kDown);
+        m_setCursor(CursorId::Down);
     if (m_openLink)
         m_openLink(m_skin.WebSite);
 }

@@ -25,9 +25,9 @@ void TSmallWindowCursor::Watch(QWidget* widget, Role role)
 int TSmallWindowCursor::CursorFor(Role role, bool press)
 {
     switch (role) {
-    case Control: return press ? kDown : kPointer;
-    case Normal: return press ? -1 : kArrow;
-    case Strip: return press ? kDown : kArrow;
+    case Control: return press ? CursorId::Down : CursorId::Pointer;
+    case Normal: return press ? -1 : CursorId::Arrow;
+    case Strip: return press ? CursorId::Down : CursorId::Arrow;
     }
     return -1;
 }

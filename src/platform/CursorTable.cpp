@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kFiles[TCursorTable::kLastId + 1] = {
+const char* const kFiles[CursorId::Last + 1] = {
     nullptr,
     "img/hand.ani",
     "img/grab.ani",
@@ -27,7 +27,7 @@ const char* const kFiles[TCursorTable::kLastId + 1] = {
 
 bool validId(int id)
 {
-    return id >= TCursorTable::kFirstId && id <= TCursorTable::kLastId;
+    return id >= CursorId::First && id <= CursorId::Last;
 }
 
 } // namespace
@@ -41,7 +41,7 @@ int TCursorTable::load(const QString& programDir, QStringList* errors)
 {
     int loaded = 0;
     const QDir dir(programDir);
-    for (int id = kFirstId; id <= kLastId; ++id) {
+    for (int id = CursorId::First; id <= CursorId::Last; ++id) {
         QString error;
         cursors_[static_cast<size_t>(id)] = TAnimatedCursor::fromFile(dir.filePath(fileName(id)), &error);
         if (cursors_[static_cast<size_t>(id)])
@@ -61,7 +61,7 @@ void TCursorTable::show(QWidget* widget, int id)
 {
     if (!widget) return;
     TAnimatedCursor* wanted = cursor(id);
-    for (int other = kFirstId; other <= kLastId; ++other) {
+    for (int other = CursorId::First; other <= CursorId::Last; ++other) {
         TAnimatedCursor* c = cursors_[static_cast<size_t>(other)].get();
         if (c && c != wanted && c->isShownOn(widget)) c->stopOn(widget);
     }

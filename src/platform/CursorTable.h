@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AnimatedCursor.h"
+#include "services/CursorId.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,16 +16,6 @@ class QWidget;
 // broken stays empty, and showing it gives the system's default cursor.
 class TCursorTable {
 public:
-    static constexpr int kFirstId = 1;
-    static constexpr int kLastId = 16;
-
-    enum Id {
-        Hand = 1, Grab, Pointer, Down,
-        HandExtend, GrabExtend, HandRotate, GrabRotate,
-        HandMove, GrabMove, HandRelative, GrabRelative,
-        PointerPlus, DownPlus, HandLink, GrabLink,
-    };
-
     // The file of an id relative to the program folder, e.g. "img/hand.ani";
     // empty outside 1..16.
     static QString fileName(int id);
@@ -44,5 +35,5 @@ public:
     void showScreenWide(int id);
 
 private:
-    std::array<std::unique_ptr<TAnimatedCursor>, kLastId + 1> cursors_;
+    std::array<std::unique_ptr<TAnimatedCursor>, CursorId::Last + 1> cursors_;
 };

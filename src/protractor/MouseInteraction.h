@@ -3,6 +3,7 @@
 #include "protractor/ProtractorState.h"
 #include "skins/DexelSkin.h"
 #include "raster/RotLayer.h"
+#include "services/CursorId.h"
 
 #include <QPoint>
 #include <QString>
@@ -54,14 +55,6 @@ enum class TDragMode {
 
 // The arm a drag turns and pulls by its slide; none for the other modes.
 std::optional<TArm> SlideArmOf(TDragMode mode);
-
-// Cursor ids of the cursor table.
-namespace CursorId {
-enum : int {
-    Hand = 1, Grab, Pointer, Down, HandExtend, GrabExtend, HandRotate, GrabRotate,
-    HandMove, GrabMove, HandRelative, GrabRelative, PointerPlus, DownPlus, HandLink, GrabLink,
-};
-}
 
 // The tooltip of a control ("Tooltips" decides elsewhere whether it shows).
 QString ControlTooltip(TSkinControl control, const TDexelOptions& options);

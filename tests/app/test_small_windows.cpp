@@ -103,8 +103,8 @@ TEST(Splash, LinkOpensWebSiteAndShowsPointers)
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(splash->isVisible());
     ASSERT_FALSE(cursors.empty());
-    EXPECT_EQ(cursors.front(), TSmallWindowCursor::kPointer);
-    EXPECT_NE(std::find(cursors.begin(), cursors.end(), TSmallWindowCursor::kDown), cursors.end());
+    EXPECT_EQ(cursors.front(), CursorId::Pointer);
+    EXPECT_NE(std::find(cursors.begin(), cursors.end(), CursorId::Down), cursors.end());
     delete splash;
 }
 
@@ -472,10 +472,10 @@ TEST(AboutThisSkin, LinksGoToTheOpenerWithPressedCursor)
         QTest::mousePress(frm->lblWebSite, Qt::RightButton, {}, QPoint(1, 1));
         EXPECT_EQ(opened, (QStringList{c.mail, c.web}));
         ASSERT_FALSE(cursors.empty());
-        EXPECT_EQ(cursors.back(), TSmallWindowCursor::kDown);
+        EXPECT_EQ(cursors.back(), CursorId::Down);
         cursors.clear();
         frm->cmdOk->click();
-        EXPECT_EQ(cursors, (std::vector<int>{TSmallWindowCursor::kDown}));
+        EXPECT_EQ(cursors, (std::vector<int>{CursorId::Down}));
         Flush();
     }
 }

@@ -210,10 +210,10 @@ TEST(CursorTable, MissingAndBrokenFilesLeaveTheirIdsEmpty)
     EXPECT_EQ(table.load(dir.path(), &errors), 2);
     EXPECT_EQ(errors.size(), 14);
     EXPECT_TRUE(errors.join('\n').contains("grab.ani"));
-    EXPECT_NE(table.cursor(TCursorTable::Hand), nullptr);
-    EXPECT_EQ(table.cursor(TCursorTable::Grab), nullptr);
-    EXPECT_NE(table.cursor(TCursorTable::Pointer), nullptr);
-    EXPECT_EQ(table.cursor(TCursorTable::GrabLink), nullptr);
+    EXPECT_NE(table.cursor(CursorId::Hand), nullptr);
+    EXPECT_EQ(table.cursor(CursorId::Grab), nullptr);
+    EXPECT_NE(table.cursor(CursorId::Pointer), nullptr);
+    EXPECT_EQ(table.cursor(CursorId::GrabLink), nullptr);
     EXPECT_EQ(table.cursor(0), nullptr);
     EXPECT_EQ(table.cursor(17), nullptr);
 }
@@ -231,22 +231,22 @@ TEST(CursorTable, ShowingSwitchesTheWidgetBetweenCursors)
     table.load(dir.path());
 
     QWidget w;
-    table.show(&w, TCursorTable::Hand);
+    table.show(&w, CursorId::Hand);
     EXPECT_EQ(widgetColour(w), qRgb(255, 0, 0));
-    table.show(&w, TCursorTable::Grab);
+    table.show(&w, CursorId::Grab);
     EXPECT_EQ(widgetColour(w), qRgb(0, 255, 0));
-    EXPECT_FALSE(table.cursor(TCursorTable::Hand)->isShownOn(&w));
-    table.cursor(TCursorTable::Hand)->advance(); // the old animation no longer reaches the widget
+    EXPECT_FALSE(table.cursor(CursorId::Hand)->isShownOn(&w));
+    table.cursor(CursorId::Hand)->advance(); // the old animation no longer reaches the widget
     EXPECT_EQ(widgetColour(w), qRgb(0, 255, 0));
 
-    table.show(&w, TCursorTable::Pointer); // did not load: the system's cursor
+    table.show(&w, CursorId::Pointer); // did not load: the system's cursor
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_FALSE(table.cursor(TCursorTable::Grab)->isShownOn(&w));
+    EXPECT_FALSE(table.cursor(CursorId::Grab)->isShownOn(&w));
 
     OverrideGuard guard;
-    table.showScreenWide(TCursorTable::Grab);
+    table.showScreenWide(CursorId::Grab);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(colourOf(*QGuiApplication::overrideCursor()), qRgb(0, 255, 0));
-    table.showScreenWide(TCursorTable::Pointer);
+    table.showScreenWide(CursorId::Pointer);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
