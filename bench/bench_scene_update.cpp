@@ -21,7 +21,7 @@ namespace {
 
 struct TBenchScene {
     QTemporaryDir dir;
-    TDexelOptions options{dir.filePath("Gyrolan.ini")};
+    TDexelOptions options{OptionsFileIn(dir.path())};
     TMeasurements units{QStringLiteral(GYROLAN_SOURCE_DIR "/data"), dir.filePath("none.ini")};
     TDexelSkin skin{QStringLiteral(GYROLAN_SOURCE_DIR "/data/default/default.ini")};
     TScene scene;

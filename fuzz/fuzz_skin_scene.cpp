@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     try {
         TDexelSkin skin(folder + QStringLiteral("/skin.ini"));
-        TDexelOptions options(fuzz::Scratch().filePath(QStringLiteral("Gyrolan.ini")));
+        TDexelOptions options(OptionsFileIn(fuzz::Scratch().path()));
         TMeasurements units(folder, folder + QStringLiteral("/no-user-copy.ini"));
         TProtractorState state;
         state.Options = &options;

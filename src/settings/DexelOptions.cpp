@@ -8,6 +8,11 @@
 #include <type_traits>
 #include <variant>
 
+QString OptionsFileIn(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("Gyrolan.ini"));
+}
+
 namespace {
 
 const QString kSection = QStringLiteral("Options");

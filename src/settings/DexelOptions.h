@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// Where the options file "Gyrolan.ini" lies in a folder; the one place its
+// name is spelled.
+QString OptionsFileIn(const QString& folder);
+
 // The user's options and the protractor's last position and shape, kept in
 // "Gyrolan.ini" beside the program, section "Options". Every key is read once
 // when the object is created; the rest of the program reads and assigns the

@@ -1,5 +1,7 @@
 #include "settings/ProgramPaths.h"
 
+#include "settings/DexelOptions.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +118,7 @@ TProgramPaths TProgramPaths::ResolveFromEnvironment(const QString& programFile)
 
 QString TProgramPaths::OptionsFile() const
 {
-    return QDir(m_settingsFolder).filePath(QStringLiteral("Gyrolan.ini"));
+    return OptionsFileIn(m_settingsFolder);
 }
 
 QString TProgramPaths::ShippedUnitsFile() const

@@ -73,7 +73,7 @@ QString InstallSkinPackage(const QString& packagePath, const QString& programFol
 {
     const QDir folder(programFolder);
     return InstallSkinPackage(packagePath, folder.absoluteFilePath(QStringLiteral("skins")),
-                              folder.absoluteFilePath(QStringLiteral("Gyrolan.ini")));
+                              OptionsFileIn(folder.absolutePath()));
 }
 
 QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolderPath, const QString& optionsPath)

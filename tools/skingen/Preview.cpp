@@ -36,7 +36,7 @@ bool WritePreview(const QString& descriptorPath, const QString& outputPath, QStr
     // Fresh options and the shipped units, in a folder of their own so that
     // nothing is read from or written to the user's files.
     QTemporaryDir scratch;
-    TDexelOptions options(scratch.filePath(QStringLiteral("Gyrolan.ini")));
+    TDexelOptions options(OptionsFileIn(scratch.path()));
     TMeasurements units(QFileInfo(descriptorPath).absolutePath() + QStringLiteral("/.."), scratch.filePath("none.ini"));
 
     const QSize canvas(1600, 1600);
