@@ -3,6 +3,7 @@
 #include "app/CustomUnitsHost.h"
 #include "app/DialogSupport.h"
 #include "app/FrmFractionUnits.h"
+#include "settings/FloatText.h"
 #include "units/Measurements.h"
 
 #include <QApplication>
@@ -252,7 +253,7 @@ void TfrmCustomUnits::updateFields()
 
 void TfrmCustomUnits::fillRow(int row, const UnitRecord& unit, int originalIndex)
 {
-    const QString texts[] = {unit.Name, GridNumberText(unit.PixelNum), GridNumberText(unit.UnitNum),
+    const QString texts[] = {unit.Name, FloatText(unit.PixelNum), FloatText(unit.UnitNum),
                              FormatSummary(formatOf(unit))};
     for (int c = 0; c < 4; ++c) {
         auto* item = new QTableWidgetItem(texts[c]);
@@ -383,7 +384,7 @@ UnitRecord TfrmCustomUnits::confirmedUnit(int row) const
     u.Name = cellText(row, ColName);
     const auto factor = [&](int col, long double old) {
         const QString text = cellText(row, col);
-        if (was && usableFactor(old) && text == GridNumberText(old)) return old;
+        if (was && usableFactor(old) && text == FloatText(old)) return old;
         return ConfirmedFactor(text);
     };
     u.PixelNum = factor(ColPixelNum, was ? was->PixelNum : 0);

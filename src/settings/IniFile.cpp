@@ -1,13 +1,13 @@
 #include "settings/IniFile.h"
 
 #include "settings/AtomicFile.h"
+#include "settings/FloatText.h"
 #include "settings/Gb18030.h"
 
 #include <QFile>
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -254,18 +254,6 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
     return parseFloat(*v).value_or(def);
 }
 
-QString IniFile::formatFloat(double value)
-{
-    if (!std::isfinite(value)) return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    QString s = QString::fromLatin1(buf);
-    // snprintf follows the C locale here (Qt never changes LC_NUMERIC for us),
-    // but be safe against a process that did.
-    s.replace(u',', u'.');
-    return s;
-}
-
 void IniFile::writeString(const QString& rawSection, const QString& rawKey, const QString& rawValue)
 {
     const QString section = oneLine(rawSection);
@@ -310,7 +298,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::writeFloat(const QString& section, const QString& key, double value)
 {
-    writeString(section, key, formatFloat(value));
+    writeString(section, key, FloatText(value));
 }
 
 QByteArray IniFile::toBytes() const

@@ -74,7 +74,6 @@ public:
     // The value syntaxes, usable on their own.
     static std::optional<qint64> parseInteger(const QString& text);
     static std::optional<double> parseFloat(const QString& text);
-    static QString formatFloat(double value);
 
     static QString decode(const QByteArray& bytes);
     static QByteArray encode(const QString& text);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -45,16 +44,6 @@ std::optional<TUnitFormatFields> ParseFormatSummary(const QString& text)
     if (!ok) return std::nullopt;
     f.NegativeAngles = m.captured(5) == QStringLiteral("-");
     return f;
-}
-
-QString GridNumberText(long double value)
-{
-    if (!std::isfinite(value)) return QStringLiteral("0");
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.15Lg", value);
-    QString s = QString::fromLatin1(buf);
-    s.replace(u',', u'.');
-    return s;
 }
 
 std::optional<long double> ParseGridNumber(const QString& text)

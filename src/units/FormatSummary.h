@@ -29,10 +29,6 @@ QString FormatSummary(const TUnitFormatFields& fields);
 // decimals or padding digits.
 std::optional<TUnitFormatFields> ParseFormatSummary(const QString& text);
 
-// A factor as the grid shows it: general format, at most 15 significant
-// digits, trailing zeros dropped, "." as the decimal point.
-QString GridNumberText(long double value);
-
 // A factor as typed into the grid: a finite floating-point number, "." or
 // "," as the decimal point, surrounding blanks ignored. Empty text, "inf",
 // "nan", hex floats, overflowing exponents and junk give nothing.

@@ -1,4 +1,5 @@
 #include "settings/IniFile.h"
+#include "settings/FloatText.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Table, IniFileFloats, ::testing::Values(
 
 TEST(IniFileWrite, FloatsUseShortestFormWithFifteenDigitsAndAPoint)
 {
-    EXPECT_EQ(IniFile::formatFloat(10.0), "10");
-    EXPECT_EQ(IniFile::formatFloat(12.5), "12.5");
-    EXPECT_EQ(IniFile::formatFloat(double(0.1f)), "0.100000001490116");
-    EXPECT_EQ(IniFile::formatFloat(-0.25), "-0.25");
-    EXPECT_EQ(IniFile::formatFloat(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(FloatText(10.0), "10");
+    EXPECT_EQ(FloatText(12.5), "12.5");
+    EXPECT_EQ(FloatText(double(0.1f)), "0.100000001490116");
+    EXPECT_EQ(FloatText(-0.25), "-0.25");
+    EXPECT_EQ(FloatText(1.0 / 3.0), "0.333333333333333");
     // What is written reads back to the same single-precision value.
     for (float f : {0.1f, 359.99f, 1e-7f, 3.4e38f, -123.456f}) {
-        const auto back = IniFile::parseFloat(IniFile::formatFloat(double(f)));
+        const auto back = IniFile::parseFloat(FloatText(double(f)));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(float(*back), f);
     }

@@ -1,4 +1,5 @@
 #include "units/FormatSummary.h"
+#include "settings/FloatText.h"
 
 #include "QStringPrinter.h"
 
@@ -43,11 +44,11 @@ TEST(FormatSummaryText, RefusesMalformedText)
 
 TEST(GridNumbers, TextAndParsing)
 {
-    EXPECT_EQ(GridNumberText(1), QStringLiteral("1"));
-    EXPECT_EQ(GridNumberText(0.9L), QStringLiteral("0.9"));
-    EXPECT_EQ(GridNumberText(3.14159265358979L), QStringLiteral("3.14159265358979"));
-    EXPECT_EQ(GridNumberText(6400), QStringLiteral("6400"));
-    EXPECT_EQ(GridNumberText(1e20L), QStringLiteral("1e+20"));
+    EXPECT_EQ(FloatText(1), QStringLiteral("1"));
+    EXPECT_EQ(FloatText(0.9L), QStringLiteral("0.9"));
+    EXPECT_EQ(FloatText(3.14159265358979L), QStringLiteral("3.14159265358979"));
+    EXPECT_EQ(FloatText(6400), QStringLiteral("6400"));
+    EXPECT_EQ(FloatText(1e20L), QStringLiteral("1e+20"));
 
     struct Case { const char* text; bool ok; long double value; };
     const Case cases[] = {
