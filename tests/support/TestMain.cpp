@@ -10,3 +10,11 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// In a sanitizer build the leak checker reads these at start-up: the font
+// library keeps its caches for the life of the process, which is not a leak
+// of ours. Harmless in other builds, where nothing calls it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
