@@ -2,6 +2,7 @@
 // on a private X display with a compositor.
 #include "Pointer.h"
 #include "ProgramFolder.h"
+#include "ProgramRun.h"
 #include "XSession.h"
 #include "support/EdgeImages.h"
 
@@ -61,22 +62,13 @@ protected:
         ASSERT_TRUE(session.setRootImage(CornerPicture(), &error)) << error.toStdString();
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
-        QFile::remove(QDir(programFolder).filePath("Gyrolan.ini"));
-        QFile file(QDir(programFolder).filePath("Gyrolan.ini"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[Options]\nHideSplash=1\nX=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
-                       .arg(kSideA - 2)
-                       .arg(kSideB + 2)
-                       .toUtf8());
+        FreshStores(programFolder, QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
+                                       .arg(kSideA - 2)
+                                       .arg(kSideB + 2)
+                                       .toUtf8());
     }
 
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { StopProgram(program); }
 
     void run(const QStringList& tool)
     {
@@ -86,49 +78,8 @@ protected:
 
     void startProgram()
     {
-        QProcessEnvironment env = session.environment();
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QDir(programFolder).filePath("Gyrolan"));
-        ASSERT_TRUE(program.waitForStarted(5000));
-        ASSERT_TRUE(waitForWindow());
-    }
-
-    QString title() const
-    {
-        QString error;
-        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
-        return out ? QString::fromUtf8(out->trimmed()) : QString();
-    }
-
-    // The title once it is no longer `old` (within a few seconds), or `old`.
-    QString waitForTitleOtherThan(const QString& old) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        QString seen = old;
-        while (timer.elapsed() < 5000 && (seen = title()) == old)
-            QThread::msleep(100);
-        return seen;
-    }
-
-    bool waitForWindow()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
-            QString error;
-            const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
-            if (out && !out->trimmed().isEmpty()) {
-                QThread::msleep(700);
-                return true;
-            }
-            QThread::msleep(200);
-        }
-        return false;
+        ASSERT_TRUE(StartProgram(program, session, dir, programFolder));
+        ASSERT_FALSE(WaitForMeasurementTitle(session, program).isEmpty());
     }
 };
 
@@ -142,12 +93,12 @@ TEST_F(ArmsOnACorner, EAndAltETurnTheArmsOntoTheCornersSides)
     QString error;
     ASSERT_TRUE(Pointer::PressAt(session, base, {"click", "1"}, &error)) << error.toStdString();
     // Each fit shows as a new measurement in the title.
-    const QString start = title();
+    const QString start = MeasurementTitle(session);
     run({"key", "e"});
-    const QString afterA = waitForTitleOtherThan(start);
+    const QString afterA = WaitForTitleOtherThan(session, start);
     EXPECT_NE(afterA, start);
     run({"key", "alt+e"});
-    EXPECT_NE(waitForTitleOtherThan(afterA), afterA);
+    EXPECT_NE(WaitForTitleOtherThan(session, afterA), afterA);
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));

@@ -3,6 +3,7 @@
 // once with RandR knowing only the first monitor and once without RandR.
 
 #include "ProgramFolder.h"
+#include "ProgramRun.h"
 #include "XSession.h"
 
 #include <QElapsedTimer>
@@ -38,21 +39,12 @@ protected:
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
     }
 
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { StopProgram(program); }
 
     void startProgram(const QByteArray& options = {})
     {
         FreshStores(programFolder, options);
-        program.setProcessEnvironment(ProgramEnvironment(session, dir));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QDir(programFolder).filePath("Gyrolan"), {});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_TRUE(StartProgram(program, session, dir, programFolder));
     }
 
     // The protractor window's id once its title reads `expected`, or empty.

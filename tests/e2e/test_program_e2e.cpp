@@ -4,6 +4,7 @@
 
 #include "Pointer.h"
 #include "ProgramFolder.h"
+#include "ProgramRun.h"
 #include "XSession.h"
 
 #include <QDBusConnection>
@@ -80,55 +81,11 @@ protected:
         FreshStores(programFolder);
     }
 
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { StopProgram(program); }
 
     void startProgram(const QStringList& arguments = {})
     {
-        program.setProcessEnvironment(ProgramEnvironment(session, dir));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QDir(programFolder).filePath("Gyrolan"), arguments);
-        ASSERT_TRUE(program.waitForStarted(5000));
-    }
-
-    // The window's title once the first measurement is shown, or empty.
-    QString waitForMeasurementTitle()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
-            QString error;
-            const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
-            if (out && !out->trimmed().isEmpty()) {
-                // Give the compositor a moment to show the first frame.
-                QThread::msleep(700);
-                return QString::fromUtf8(out->trimmed());
-            }
-            QThread::msleep(200);
-        }
-        return {};
-    }
-
-    // The measurement title once it reads `expected` (within a few seconds),
-    // or the last one seen.
-    QString waitForTitle(const QString& expected)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        QString title;
-        while (timer.elapsed() < 5000) {
-            QString error;
-            const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
-            title = out ? QString::fromUtf8(out->trimmed()) : QString();
-            if (title == expected) break;
-            QThread::msleep(100);
-        }
-        return title;
+        ASSERT_TRUE(StartProgram(program, session, dir, programFolder, arguments));
     }
 
     // Presses at `from`, moves in steps to `to` and releases there.
@@ -158,7 +115,7 @@ TEST_F(ProgramOnDesktop, ShowsTheProtractorOverTheDesktopAndLetsClicksThrough)
     // Stands for the windows below the protractor.
     const xcb_window_t below = session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
     startProgram();
-    EXPECT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    EXPECT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
 
     const QImage onGreen = session.grabScreen();
     ASSERT_EQ(onGreen.size(), kScreen);
@@ -202,7 +159,7 @@ TEST_F(ProgramOnDesktop, ShowsTheProtractorOverTheDesktopAndLetsClicksThrough)
 TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
 {
     startProgram();
-    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
     // Grip arm B's slide between its pivot and its buttons, and swing it from
     // 10 to 60 degrees; sticky snapping holds it on 60.
     const auto along = [](double length, double degrees) {
@@ -218,7 +175,7 @@ TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
         QThread::msleep(30);
     }
     session.runTool("xdotool", {"mouseup", "1"}, &error);
-    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 60 度")), QString::fromUtf8("Gyrolan 60 度"));
+    EXPECT_EQ(WaitForTitle(session, QString::fromUtf8("Gyrolan 60 度")), QString::fromUtf8("Gyrolan 60 度"));
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_TRUE(ReadFile(QDir(programFolder).filePath("Gyrolan.ini")).contains("AngleB=60\n"));
@@ -228,16 +185,16 @@ TEST_F(ProgramOnDesktop, SnappingNeverMovesAnArmNobodyDragged)
 {
     FreshStores(programFolder, "AngleA=0\nAngleB=227.5\nStickyAngle=1\n");
     startProgram();
-    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 227.5 度"));
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 227.5 度"));
     // Move the protractor by its base: the measurement stays.
     drag(kCentre + QPoint(-120, 0), kCentre + QPoint(-90, 20));
     QThread::msleep(500);
-    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 227.5 度")), QString::fromUtf8("Gyrolan 227.5 度"));
+    EXPECT_EQ(WaitForTitle(session, QString::fromUtf8("Gyrolan 227.5 度")), QString::fromUtf8("Gyrolan 227.5 度"));
     // Turn arm A from 0 to 30 degrees about the new centre: it snaps to 30,
     // arm B keeps its 227.5.
     const QPoint moved(30, 20);
     drag(Along(226, 0) + moved, Along(226, 31) + moved);
-    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 197.5 度")), QString::fromUtf8("Gyrolan 197.5 度"));
+    EXPECT_EQ(WaitForTitle(session, QString::fromUtf8("Gyrolan 197.5 度")), QString::fromUtf8("Gyrolan 197.5 度"));
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     const QString options = ReadFile(QDir(programFolder).filePath("Gyrolan.ini"));
@@ -248,7 +205,7 @@ TEST_F(ProgramOnDesktop, SnappingNeverMovesAnArmNobodyDragged)
 TEST_F(ProgramOnDesktop, QuickDoubleClicksAlwaysLandOnThePreset)
 {
     startProgram();
-    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
     // Arm B goes to 0 from anywhere but 0, and from 0 to 270.
     double angle = 10;
     for (int i = 0; i < 10; ++i) {
@@ -259,29 +216,29 @@ TEST_F(ProgramOnDesktop, QuickDoubleClicksAlwaysLandOnThePreset)
             << error.toStdString();
         angle = angle == 0 ? 270 : 0;
         const QString expected = QString::fromUtf8("Gyrolan %1 度").arg(angle);
-        ASSERT_EQ(waitForTitle(expected), expected);
+        ASSERT_EQ(WaitForTitle(session, expected), expected);
         // Past the double-click time, so the next pair starts afresh.
         QThread::msleep(600);
-        ASSERT_EQ(waitForTitle(expected), expected);
+        ASSERT_EQ(WaitForTitle(session, expected), expected);
     }
 }
 
 TEST_F(ProgramOnDesktop, TypingANumberSetsTheAngle)
 {
     startProgram();
-    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
     // A click on the base gives the protractor the keyboard.
     click(kCentre + QPoint(-120, 0));
     QString error;
     ASSERT_TRUE(session.runTool("xdotool", {"type", "--delay", "30", "72.5"}, &error)) << error.toStdString();
     ASSERT_TRUE(session.runTool("xdotool", {"key", "Return"}, &error)) << error.toStdString();
-    EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 72.5 度")), QString::fromUtf8("Gyrolan 72.5 度"));
+    EXPECT_EQ(WaitForTitle(session, QString::fromUtf8("Gyrolan 72.5 度")), QString::fromUtf8("Gyrolan 72.5 度"));
 }
 
 TEST_F(ProgramOnDesktop, AnEntryThatIsNotANumberGetsAnError)
 {
     startProgram();
-    ASSERT_EQ(waitForMeasurementTitle(), QString::fromUtf8("Gyrolan 10 度"));
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
     click(kCentre + QPoint(-120, 0));
     QString error;
     ASSERT_TRUE(session.runTool("xdotool", {"type", "--delay", "30", "+."}, &error)) << error.toStdString();
@@ -391,7 +348,7 @@ TEST_F(SplashOnDesktop, AStartForAClientShowsTheSplashAsUsual)
 TEST_F(ProgramOnDesktop, TerminationSavesTheOptions)
 {
     startProgram();
-    ASSERT_FALSE(waitForMeasurementTitle().isEmpty());
+    ASSERT_FALSE(WaitForMeasurementTitle(session, program).isEmpty());
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
