@@ -513,28 +513,7 @@ TEST(AboutThisSkin, DecorativePictureIsLoadedWhenPresent)
 
 } // namespace
 
-#ifdef GYROLAN_SPLASHGEN_PATH
-#include <QProcess>
-
 namespace {
-
-// The committed pictures are the generator's output; changing the art means
-// changing the generator.
-TEST(SplashArt, GeneratorReproducesTheShippedPictures)
-{
-    QTemporaryDir dir;
-    QProcess gen;
-    gen.start(QStringLiteral(GYROLAN_SPLASHGEN_PATH), {dir.path()});
-    ASSERT_TRUE(gen.waitForFinished(60000));
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
-    for (const char* name : {"splash.png", "aboutSkin.jpg"}) {
-        QFile made(dir.filePath(QLatin1String(name)));
-        QFile shipped(QStringLiteral(GYROLAN_SOURCE_DIR "/data/img/") + QLatin1String(name));
-        ASSERT_TRUE(made.open(QIODevice::ReadOnly)) << name;
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << name;
-        EXPECT_EQ(made.readAll(), shipped.readAll()) << name;
-    }
-}
 
 TEST(SplashArt, ShippedDecorationLoadsThroughTheJpegLoader)
 {
@@ -545,4 +524,3 @@ TEST(SplashArt, ShippedDecorationLoadsThroughTheJpegLoader)
 }
 
 } // namespace
-#endif

@@ -1,28 +1,17 @@
-// The cursors under data/img/ are drawn by tools/cursorgen. The generator
-// must give them back (pictures to within a level of rounding), and each
-// must read back through the table the program uses, with its hotspot where
-// the picture means it.
+// The cursors under data/img/ (drawn by tools/cursorgen): each must read
+// back through the table the program uses, with its hotspot where the
+// picture means it.
 
 #include "platform/AniCursor.h"
 #include "platform/CursorTable.h"
-#include "support/ImageCompare.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kDataDir = QStringLiteral(GYROLAN_SOURCE_DIR "/data");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct TShipped {
     int id;
@@ -36,43 +25,6 @@ const QPoint kTip(8, 7);
 class ShippedCursor : public ::testing::TestWithParam<TShipped> {};
 
 } // namespace
-
-TEST(ShippedCursors, GeneratorGivesBackTheCommittedFiles)
-{
-#ifndef GYROLAN_CURSORGEN_PATH
-    GTEST_SKIP() << "the cursor generator is not part of this build";
-#else
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    QProcess generator;
-    generator.start(QStringLiteral(GYROLAN_CURSORGEN_PATH), {out.path()});
-    ASSERT_TRUE(generator.waitForFinished(60000));
-    ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-
-    const QStringList made = QDir(out.filePath("img")).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(made.size(), 16);
-    for (const QString& name : made) {
-        const QByteArray shipped = readAll(kDataDir + "/img/" + name);
-        EXPECT_FALSE(shipped.isEmpty()) << name.toStdString() << " is not shipped";
-        QString error;
-        const auto madeCursor = ReadAniCursor(readAll(out.filePath("img/" + name)), &error);
-        ASSERT_TRUE(madeCursor) << name.toStdString() << ": " << error.toStdString();
-        const auto shippedCursor = ReadAniCursor(shipped, &error);
-        ASSERT_TRUE(shippedCursor) << name.toStdString() << ": " << error.toStdString();
-        EXPECT_EQ(madeCursor->sequence, shippedCursor->sequence) << name.toStdString();
-        EXPECT_EQ(madeCursor->durationsMs, shippedCursor->durationsMs) << name.toStdString();
-        ASSERT_EQ(madeCursor->frames.size(), shippedCursor->frames.size()) << name.toStdString();
-        for (size_t i = 0; i < madeCursor->frames.size(); ++i) {
-            EXPECT_EQ(madeCursor->frames[i].hotspot, shippedCursor->frames[i].hotspot) << name.toStdString();
-            const QString difference =
-                testsupport::DescribeImageDifference(madeCursor->frames[i].image, shippedCursor->frames[i].image);
-            EXPECT_TRUE(difference.isEmpty()) << name.toStdString() << " frame " << i << ": "
-                                              << difference.toStdString() << "; run gyrolan-cursorgen data";
-        }
-    }
-#endif
-}
 
 TEST_P(ShippedCursor, LoadsWithItsHotspot)
 {

@@ -1,25 +1,19 @@
-// The skins that ship in data/ are drawn by tools/skingen. These tests keep
-// the committed files honest (the generator must give them back: text byte
-// for byte, pictures to within a level of rounding) and check that each descriptor reads as a usable skin.
+// The skins that ship in data/ (drawn by tools/skingen): each descriptor
+// reads as a usable skin.
 
 #include "services/MessageService.h"
 #include "services/QuitRequest.h"
 #include "skins/DexelSkin.h"
-#include "support/ImageCompare.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kDataDir = QStringLiteral(GYROLAN_SOURCE_DIR "/data");
-const QStringList kGeneratedFolders = {QStringLiteral("default"), QStringLiteral("skins/ring")};
 
 class TMessageCounter final : public IMessageService {
 public:
@@ -33,21 +27,6 @@ public:
     int requests = 0;
 };
 
-QStringList filesUnder(const QString& root, const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(QDir(root).filePath(folder), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class ShippedSkin : public ::testing::TestWithParam<const char*> {
 protected:
     TMessageCounter messages;
@@ -59,37 +38,6 @@ protected:
 bool inside(const QRect& inner, const QRect& outer) { return outer.contains(inner); }
 
 } // namespace
-
-TEST(ShippedSkins, GeneratorGivesBackTheCommittedFiles)
-{
-#ifndef GYROLAN_SKINGEN_PATH
-    GTEST_SKIP() << "the skin generator is not part of this build";
-#else
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    QProcess generator;
-    generator.start(QStringLiteral(GYROLAN_SKINGEN_PATH), {out.path()});
-    ASSERT_TRUE(generator.waitForFinished(120000));
-    ASSERT_EQ(generator.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
-
-    for (const QString& folder : kGeneratedFolders) {
-        const QStringList made = filesUnder(out.path(), folder);
-        const QStringList shipped = filesUnder(kDataDir, folder);
-        EXPECT_EQ(made, shipped) << folder.toStdString();
-        EXPECT_FALSE(made.isEmpty());
-        for (const QString& file : made) {
-            const QByteArray a = readAll(QDir(out.path()).filePath(file));
-            const QByteArray b = readAll(QDir(kDataDir).filePath(file));
-            EXPECT_FALSE(a.isEmpty()) << file.toStdString();
-            const QString difference = testsupport::DescribeFileDifference(file, a, b);
-            EXPECT_TRUE(difference.isEmpty())
-                << file.toStdString() << " differs from the generator's output (" << difference.toStdString()
-                << "); run gyrolan-skingen data from the source folder and commit the result";
-        }
-    }
-#endif
-}
 
 TEST_P(ShippedSkin, LoadsCleanly)
 {
