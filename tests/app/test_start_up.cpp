@@ -1,8 +1,8 @@
 #include "app/StartUp.h"
 
-#include "services/MessageService.h"
 #include "settings/DexelOptions.h"
 #include "settings/ProgramPaths.h"
+#include "support/ServiceFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TCapturedMessages final : public IMessageService {
-public:
-    void showMessage(const QString& text, Severity) override { shown << text; }
-    QStringList shown;
-};
 
 // A package made with the standard zip tool from one descriptor.
 QString MakePackage(const QString& folder, const QString& name, const QByteArray& descriptor)
@@ -50,7 +44,7 @@ TEST(StartUpPackages, ErrorsNameThePackageAndTheNextOneIsStillInstalled)
     const QString good = MakePackage(dir.path(), QString::fromUtf8("蓝色 皮肤"), "[Horizontal]\nImage=x.png\n");
     ASSERT_FALSE(good.isEmpty());
 
-    TCapturedMessages messages;
+    TRecordedMessages messages;
     TScopedMessageService scope(messages);
     EXPECT_EQ(InstallSkinPackages({broken, dir.filePath("missing.gyrolanskin"), good}, program), 1);
 
@@ -74,7 +68,7 @@ TEST(StartUpPackages, AnInstalledProgramUnpacksIntoTheUsersFolders)
     const QString package = MakePackage(dir.path(), "green", "[Horizontal]\nImage=x.png\n");
     ASSERT_FALSE(package.isEmpty());
 
-    TCapturedMessages messages;
+    TRecordedMessages messages;
     TScopedMessageService scope(messages);
     EXPECT_EQ(InstallSkinPackages({package}, paths), 1);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();

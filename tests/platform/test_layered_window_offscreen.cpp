@@ -1,22 +1,12 @@
 #include "platform/DesktopGeometry.h"
 #include "platform/LayeredWindow.h"
-#include "services/MessageService.h"
+#include "support/ServiceFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
-
-namespace {
-
-class TRecordingMessages final : public IMessageService {
-public:
-    void showMessage(const QString& text, Severity) override { texts << text; }
-    QStringList texts;
-};
-
-} // namespace
 
 // Without a window system (the offscreen platform of the unit tests) the
 // window still holds and paints its buffer; only the X shapes are left out.
@@ -73,7 +63,7 @@ TEST(LayeredWindowOffscreen, PaintsThePresentedPixels)
 
 TEST(LayeredWindowOffscreen, NoTransparencyMessageWhereNothingIsToBeShaped)
 {
-    TRecordingMessages messages;
+    TRecordedMessages messages;
     TScopedMessageService scope(messages);
     TLayeredWindow window;
     window.show();
@@ -81,7 +71,7 @@ TEST(LayeredWindowOffscreen, NoTransparencyMessageWhereNothingIsToBeShaped)
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.blends());
     EXPECT_FALSE(window.usesBoundingShape());
-    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST(LayeredWindowOffscreen, GeometryIsSetAgainOnRequest)

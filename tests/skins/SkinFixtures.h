@@ -1,7 +1,6 @@
 #pragma once
 
-#include "services/MessageService.h"
-#include "services/QuitRequest.h"
+#include "support/ServiceFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,28 +15,11 @@
 
 namespace skin_fixtures {
 
-struct TShownMessage {
-    QString text;
-    IMessageService::Severity severity;
-};
-
-class TCapturedMessages final : public IMessageService {
-public:
-    void showMessage(const QString& text, Severity severity) override { shown.append({text, severity}); }
-    QList<TShownMessage> shown;
-};
-
-class TQuitRecorder final : public IQuitRequester {
-public:
-    void requestQuit() override { ++requests; }
-    int requests = 0;
-};
-
 // Captures every message and quit request a test causes.
 class SkinTest : public ::testing::Test {
 protected:
-    TCapturedMessages messages;
-    TQuitRecorder quit;
+    TRecordedMessages messages;
+    TRecordedQuits quit;
     TScopedMessageService messageScope{messages};
     TScopedQuitRequester quitScope{quit};
 };

@@ -344,9 +344,9 @@ TEST_F(DexelSkinTest, ANewerSkinWarnsAndStillLoads)
 {
     TDexelSkin skin(skinWith(QStringLiteral("[一般]\r\n名称=新皮肤\r\nGyrolanVersion=5\r\n[Horizontal]\r\nImage=skin.png\r\nBaseRect=1, 2, 3, 4\r\n")));
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text,
+    EXPECT_EQ(messages.shown[0],
               QStringLiteral("此皮肤 \"新皮肤\" 是制作版本 5 量角器.\r\n\r\n删除此皮肤或获取版本5 量角器从 ") + QString::fromUtf16(kMakerWebHost));
-    EXPECT_EQ(messages.shown[0].severity, IMessageService::Severity::Information);   // a plain box
+    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Information);   // a plain box
     EXPECT_EQ(skin.GyrolanVersion, 5);
     EXPECT_EQ(skin.BaseRect, (TSkinRect{1, 2, 4, 6}));
     EXPECT_EQ(skin.ImageWidth, 100);
@@ -376,8 +376,8 @@ TEST_P(DexelSkinBadImage, IsUnrecoverable)
     TDexelSkin skin(descriptorOnly(QStringLiteral("[一般]\r\n名称=坏皮肤\r\n") + descriptor
                                    + QStringLiteral("\r\nBaseRect=10, 10, 20, 20\r\nCloseRect=1, 1, 5, 5\r\n")));
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("皮肤有一个不可恢复的问题 \"坏皮肤\".\r\n\r\n请删除此皮肤修复这个错误."));
-    EXPECT_EQ(messages.shown[0].severity, IMessageService::Severity::Information);   // a plain box
+    EXPECT_EQ(messages.shown[0], QStringLiteral("皮肤有一个不可恢复的问题 \"坏皮肤\".\r\n\r\n请删除此皮肤修复这个错误."));
+    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Information);   // a plain box
     EXPECT_EQ(quit.requests, 1);
     EXPECT_TRUE(skin.ImageFailed);
     EXPECT_EQ(skin.ImageWidth, 0);
@@ -434,7 +434,7 @@ TEST_F(DexelSkinTest, AMissingDescriptorIsASkinWithoutKeys)
     EXPECT_EQ(skin.SkinName, QStringLiteral("未命名"));
     EXPECT_EQ(skin.ImagePath, dir.path() + "/");
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("皮肤有一个不可恢复的问题 \"未命名\".\r\n\r\n请删除此皮肤修复这个错误."));
+    EXPECT_EQ(messages.shown[0], QStringLiteral("皮肤有一个不可恢复的问题 \"未命名\".\r\n\r\n请删除此皮肤修复这个错误."));
     EXPECT_EQ(quit.requests, 1);
 }
 

@@ -1,9 +1,8 @@
 // The skins that ship in data/ (drawn by tools/skingen): each descriptor
 // reads as a usable skin.
 
-#include "services/MessageService.h"
-#include "services/QuitRequest.h"
 #include "skins/DexelSkin.h"
+#include "support/ServiceFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,22 +14,10 @@ namespace {
 
 const QString kDataDir = QStringLiteral(GYROLAN_SOURCE_DIR "/data");
 
-class TMessageCounter final : public IMessageService {
-public:
-    void showMessage(const QString& text, Severity) override { shown << text; }
-    QStringList shown;
-};
-
-class TQuitCounter final : public IQuitRequester {
-public:
-    void requestQuit() override { ++requests; }
-    int requests = 0;
-};
-
 class ShippedSkin : public ::testing::TestWithParam<const char*> {
 protected:
-    TMessageCounter messages;
-    TQuitCounter quit;
+    TRecordedMessages messages;
+    TRecordedQuits quit;
     TScopedMessageService messageScope{messages};
     TScopedQuitRequester quitScope{quit};
 };

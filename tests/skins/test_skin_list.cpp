@@ -239,8 +239,8 @@ TEST_F(SkinListTest, ANewerSkinWarnsWhenListedAndAgainWhenCurrent)
     WriteGbkFile(installedPath("new"), QStringLiteral("[一般]\r\n名称=New\r\nGyrolanVersion=6\r\n[Horizontal]\r\nImage=skin.png\r\n"));
     auto list = build(installedPath("new"));
     ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_EQ(messages.shown[0].text, SkinVersionWarningText("New", 6));
-    EXPECT_EQ(messages.shown[1].text, SkinVersionWarningText("New", 6));
+    EXPECT_EQ(messages.shown[0], SkinVersionWarningText("New", 6));
+    EXPECT_EQ(messages.shown[1], SkinVersionWarningText("New", 6));
     EXPECT_EQ(list->SkinNames.size(), 2);
     EXPECT_EQ(quit.requests, 0);
 }
@@ -250,7 +250,7 @@ TEST_F(SkinListTest, AMissingDefaultSkinIsUnrecoverable)
     QFile::remove(defaultPath());
     auto list = build();
     ASSERT_FALSE(messages.shown.isEmpty());
-    EXPECT_EQ(messages.shown[0].text, SkinUnrecoverableText(QStringLiteral("未命名")));
+    EXPECT_EQ(messages.shown[0], SkinUnrecoverableText(QStringLiteral("未命名")));
     EXPECT_GE(quit.requests, 1);
     // The list stays whole until the program ends.
     EXPECT_EQ(list->SkinPaths, QStringList{defaultPath()});
@@ -280,7 +280,7 @@ TEST_F(SkinListTest, AnUnreadableSkinIsReportedOnceAndLeftOut)
     breakDescriptor(installedPath("b"));
     auto list = build(installedPath("b"));
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text, SkinProblemText());
+    EXPECT_EQ(messages.shown[0], SkinProblemText());
     EXPECT_EQ(list->SkinNames, (QStringList{QStringLiteral("默认"), "A", "C"}));
     EXPECT_EQ(list->SelectedIndex, 0);
     ASSERT_TRUE(list->CurrentSkin);
@@ -302,7 +302,7 @@ TEST_F(SkinListTest, ASkinThatBreaksAfterListingKeepsThePreviousOneCurrent)
     EXPECT_EQ(list->SelectedIndex, 1);
     EXPECT_EQ(list->CurrentSkin.get(), before);
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0].text, SkinProblemText());
+    EXPECT_EQ(messages.shown[0], SkinProblemText());
 
     breakDescriptor(installedPath("a"));
     EXPECT_FALSE(list->ReloadCurrentSkin());
