@@ -3,36 +3,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "platform/CursorTable.h"
-
-#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
-TPointerCursors::TPointerCursors(TCursorTable* cursors, const QList<QWidget*>& widgets, QObject* parent)
-    : QObject(parent), m_cursors(cursors)
-{
-    if (!m_cursors) return;
-    for (QWidget* w : widgets) {
-        if (!w || !m_cursors->cursor(CursorId::Pointer)) continue;
-        m_cursors->show(w, CursorId::Pointer);
-        w->installEventFilter(this);
-    }
-}
-
-bool TPointerCursors::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w && m_cursors) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            if (m_cursors->cursor(CursorId::Down)) m_cursors->show(w, CursorId::Down);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            m_cursors->show(w, CursorId::Pointer);
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 void CenterOnScreen(QWidget* dialog)
 {

@@ -3,6 +3,7 @@
 #include "app/CustomUnitsHost.h"
 #include "app/DialogSupport.h"
 #include "app/FrmFractionUnits.h"
+#include "app/SmallWindowCursor.h"
 #include "settings/FloatText.h"
 #include "units/Measurements.h"
 
@@ -207,7 +208,8 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, ICustomUnitsHost* host, T
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOkClick(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    new TPointerCursors(m_cursors, {cmdAddUnit, cmdRemoveUnit, cmdOk, cmdCancel, lblHelp}, this);
+    (new TSmallWindowCursor(m_cursors, this))
+        ->Watch({cmdAddUnit, cmdRemoveUnit, cmdOk, cmdCancel, lblHelp}, TSmallWindowCursor::Button);
 
     updateFields();
     // The first unit's name cell is current even when it is a grey built-in

@@ -1,6 +1,7 @@
 #include "app/FrmFractionUnits.h"
 
 #include "app/DialogSupport.h"
+#include "app/SmallWindowCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,7 +121,8 @@ TfrmFractionUnits::TfrmFractionUnits(Confirmed onConfirmed, TCursorTable* cursor
     for (QLineEdit* e : {txtDecimalUnits, txtDenominator, txtUnitPadding})
         e->installEventFilter(this);
 
-    new TPointerCursors(m_cursors, {cmdOk, cmdCancel, chkFractions, chkNegativeAngles}, this);
+    (new TSmallWindowCursor(m_cursors, this))
+        ->Watch({cmdOk, cmdCancel, chkFractions, chkNegativeAngles}, TSmallWindowCursor::Button);
     setFixedSize(sizeHint().expandedTo(QSize(264, 248)));
 }
 

@@ -3,6 +3,7 @@
 #include "app/FrmSplash.h"
 #include "app/FrmTransparency.h"
 #include "app/SmallWindowCursor.h"
+#include "platform/CursorTable.h"
 
 #include "settings/DexelOptions.h"
 #include "skins/DexelSkin.h"
@@ -121,14 +122,43 @@ TEST(Splash, ShowsTheShippedPicture)
 
 TEST(SmallWindowCursor, RoleTable)
 {
-    struct Case { TSmallWindowCursor::Role role; bool press; int id; };
+    using T = TSmallWindowCursor;
+    struct Case { T::Role role; QEvent::Type type; int id; };
     const Case cases[] = {
-        {TSmallWindowCursor::Control, false, 3}, {TSmallWindowCursor::Control, true, 4},
-        {TSmallWindowCursor::Normal, false, 0}, {TSmallWindowCursor::Normal, true, -1},
-        {TSmallWindowCursor::Strip, false, 0}, {TSmallWindowCursor::Strip, true, 4},
+        {T::Control, QEvent::MouseMove, 3}, {T::Control, QEvent::MouseButtonPress, 4},
+        {T::Control, QEvent::MouseButtonRelease, -1},
+        {T::Normal, QEvent::MouseMove, 0}, {T::Normal, QEvent::MouseButtonPress, -1},
+        {T::Strip, QEvent::MouseMove, 0}, {T::Strip, QEvent::MouseButtonPress, 4},
+        // A widget's own cursor stays while the mouse is over it.
+        {T::Button, QEvent::MouseMove, -1}, {T::Button, QEvent::MouseButtonPress, 4},
+        {T::Button, QEvent::MouseButtonDblClick, 4}, {T::Button, QEvent::MouseButtonRelease, 3},
+        {T::Control, QEvent::KeyPress, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TSmallWindowCursor::CursorFor(c.role, c.press), c.id) << int(c.role) << c.press;
+        EXPECT_EQ(T::CursorFor(c.role, c.type), c.id) << int(c.role) << " " << int(c.type);
+}
+
+// The unit dialogs put the cursors on their own buttons, from the table.
+TEST(SmallWindowCursor, AButtonShowsThePointerAndTheDownCursorWhileHeld)
+{
+    TCursorTable table;
+    ASSERT_EQ(table.load(QStringLiteral(GYROLAN_SOURCE_DIR "/data")), CursorId::Last);
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("x"), &window);
+    TSmallWindowCursor cursors(&table, &window);
+    cursors.Watch(button, TSmallWindowCursor::Button);
+    EXPECT_TRUE(table.cursor(CursorId::Pointer)->isShownOn(button));
+    QTest::mousePress(button, Qt::LeftButton);
+    EXPECT_TRUE(table.cursor(CursorId::Down)->isShownOn(button));
+    EXPECT_FALSE(table.cursor(CursorId::Pointer)->isShownOn(button));
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_TRUE(table.cursor(CursorId::Pointer)->isShownOn(button));
+
+    // Without a table the system's cursor stays.
+    auto* plain = new QPushButton(QStringLiteral("y"), &window);
+    TSmallWindowCursor none(static_cast<TCursorTable*>(nullptr), &window);
+    none.Watch(plain, TSmallWindowCursor::Button);
+    EXPECT_FALSE(plain->testAttribute(Qt::WA_SetCursor));
 }
 
 // ---------------------------------------------------------------- help
