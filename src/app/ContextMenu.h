@@ -1,25 +1,22 @@
 #pragma once
 
-#include "app/ContextMenuHost.h"
-#include "settings/ProgramPaths.h"
+#include "protractor/ProtractorCommands.h"
+#include "protractor/ProtractorWindow.h"
 
 #include <QMenu>
 #include <QString>
 
-#include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QActionGroup;
-class TDexelOptions;
-class TMeasurements;
-class TProtractorState;
-class TSkinList;
 
-// The protractor's popup menu "PopupMenu1" and the commands behind it: the
-// units and skins to choose from, the options, the angle commands and the way
-// out. Every option command stores its value in the options object and saves
-// the options file at once. What needs a window or service of the program
-// (dialogs, links, the tray, the start-up entry) is asked of the host.
+// The protractor's popup menu "PopupMenu1": the units and skins to choose
+// from, the options, the angle commands and the way out. It builds itself
+// and keeps its check marks and greyed items in step with the options, the
+// state, the catalogue and the window; every item runs a command of the
+// commands object.
 //
 // Items carry their program names as object names ("mnuStayOnTop", ...);
 // unit and skin items carry their tag (unit index, skin index) as data.
@@ -27,12 +24,7 @@ class TContextMenu : public QMenu {
     Q_OBJECT
 
 public:
-    // skins is the window's own pointer: the menu replaces the list when the
-    // skins folders changed since it was built. paths says where the skins
-    // folders and the default skin are.
-    TContextMenu(TDexelOptions& options, TMeasurements& units, TProtractorState& state,
-                 std::unique_ptr<TSkinList>& skins, const TProgramPaths& paths, IContextMenuHost& host,
-                 QWidget* parent = nullptr);
+    explicit TContextMenu(TProtractorCommands& commands, QWidget* parent = nullptr);
     ~TContextMenu() override;
 
     // The item with this object name, or null.
@@ -47,45 +39,25 @@ public:
     // check mark and greyed item up to date.
     void PopupMenu1Popup();
     // Check marks, radio groups, greyed items and "显示量角器" from the
-    // options, the state, the catalogue and the host, without any side effect.
+    // options, the state, the catalogue and the window, without any side effect.
     void RefreshItems();
-
-    // -1: custom units dialog; -2: zero angle on/off; 0 or more: that unit.
-    void ChooseUnit(int tag);
-    // Makes skin index current, saves it as "skinPath" and rebuilds the scene.
-    void SelectSkin(int index);
-    void ShowCustomUnitsDialog();
-
-    void SetQuality(bool high);
-    void SetStayOnTop(bool on);
-    void SetColorBars(bool on);
-    void SetTooltips(bool on);
-    void SetRunAtStart(bool on);
-    void SetHideSplash(bool on);
-    void SetStickyAngle(bool on);
-    void SetLinkAngles(bool on);
-    void SwapAngles();
-    void CenterOnScreen();
 
 private:
     QAction* addNamed(QMenu* menu, const QString& name, const QString& caption, bool checkable = false);
+    QAction* addOption(QMenu* menu, const QString& name, const QString& caption, TOption option);
     QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption);
-    void SetZeroAngle(bool on);
     void syncUnitChecks();
     void syncSkinChecks();
-    void enableFor(QAction* item, TMenuCommand command);
+    void enableFor(QAction* item, TWindowCommand command);
 
-    TDexelOptions& m_options;
-    TMeasurements& m_units;
-    TProtractorState& m_state;
-    std::unique_ptr<TSkinList>& m_skins;
-    TProgramPaths m_paths;
-    IContextMenuHost& m_host;
+    TProtractorCommands& m_commands;
+    IProtractorWindow& m_window;
 
     QMenu* m_unitsMenu = nullptr;
     QMenu* m_skinsMenu = nullptr;
     QActionGroup* m_unitGroup = nullptr;
     QActionGroup* m_skinGroup = nullptr;
+    std::vector<std::pair<QAction*, TOption>> m_optionItems;
     QAction* m_customUnits = nullptr;
     QAction* m_zeroAngle = nullptr;
     QAction* m_low = nullptr;
@@ -94,16 +66,10 @@ private:
     QAction* m_separator3 = nullptr;
     QAction* m_aboutThisSkin = nullptr;
     QAction* m_moreSkins = nullptr;
-    QAction* m_stayOnTop = nullptr;
-    QAction* m_colorBars = nullptr;
-    QAction* m_tooltips = nullptr;
     QAction* m_runAtStart = nullptr;
-    QAction* m_hideSplash = nullptr;
     QAction* m_transparency = nullptr;
     QAction* m_magnifier = nullptr;
     QAction* m_help = nullptr;
     QAction* m_webLink = nullptr;
-    QAction* m_sticky = nullptr;
-    QAction* m_link = nullptr;
     QAction* m_open = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/FrmCustomUnits.h"
 
-#include "app/CustomUnitsHost.h"
+#include "protractor/ProtractorCommands.h"
+
 #include "app/DialogSupport.h"
 #include "app/FrmFractionUnits.h"
 #include "app/SmallWindowCursor.h"
@@ -121,8 +122,8 @@ private:
     TfrmCustomUnits& m_dialog;
 };
 
-TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors, QWidget* parent)
-    : QDialog(parent), m_units(units), m_host(host), m_cursors(cursors),
+TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors, QWidget* parent)
+    : QDialog(parent), m_units(units), m_commands(commands), m_cursors(cursors),
       m_runFormatDialog([](TfrmFractionUnits& d) { return d.exec(); }),
       m_beep([] { QApplication::beep(); })
 {
@@ -162,7 +163,7 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, ICustomUnitsHost* host, T
     lblHelp->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     lblHelp->setCursor(Qt::PointingHandCursor);
     connect(lblHelp, &QLabel::linkActivated, this, [this] {
-        if (m_host) m_host->OpenWebLink(QStringLiteral("helpCalibrate"));
+        if (m_commands) m_commands->OpenWebLink(QStringLiteral("helpCalibrate"));
     });
     noteRow->addWidget(lblHelp);
     panelLayout->addLayout(noteRow);
@@ -226,7 +227,7 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, ICustomUnitsHost* host, T
 
 TfrmCustomUnits::~TfrmCustomUnits() = default;
 
-bool TfrmCustomUnits::Execute(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors, QWidget* parent)
+bool TfrmCustomUnits::Execute(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors, QWidget* parent)
 {
     // One dialog at a time: each one confirms its own copy of the catalogue,
     // so the one confirmed last would silently undo the other's changes.
@@ -236,7 +237,7 @@ bool TfrmCustomUnits::Execute(TMeasurements& units, ICustomUnitsHost* host, TCur
         open->activateWindow();
         return false;
     }
-    TfrmCustomUnits dialog(units, host, cursors, parent);
+    TfrmCustomUnits dialog(units, commands, cursors, parent);
     open = &dialog;
     return dialog.exec() == QDialog::Accepted;
 }
@@ -425,7 +426,7 @@ void TfrmCustomUnits::cmdOkClick()
     for (int r = 0; r < rows; ++r) m_units.SetUnit(r, confirmed[r]);
     if (gridUnits->currentRow() >= 0) m_units.SelectUnit(gridUnits->currentRow());
     m_units.SaveCatalogue();
-    if (m_host) m_host->UnitsChanged();
+    if (m_commands) m_commands->UnitsChanged();
     accept();
 }
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-class ICustomUnitsHost;
+class TProtractorCommands;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,15 +31,15 @@ class TfrmCustomUnits : public QDialog {
     Q_OBJECT
 
 public:
-    // units must outlive the dialog; host and cursors may be null.
-    TfrmCustomUnits(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors = nullptr,
+    // units must outlive the dialog; commands and cursors may be null.
+    TfrmCustomUnits(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors = nullptr,
                     QWidget* parent = nullptr);
     ~TfrmCustomUnits() override;
 
     // Creates the dialog, shows it modally and frees it; true when confirmed.
     // While one is open, another call brings it to the front and returns
     // false at once.
-    static bool Execute(TMeasurements& units, ICustomUnitsHost* host, TCursorTable* cursors, QWidget* parent);
+    static bool Execute(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors, QWidget* parent);
 
     // Column headings and widths, and the grid's row for each unit.
     void updateFields();
@@ -97,7 +97,7 @@ private:
     void editorOpened(QLineEdit* editor, int col, int row);
 
     TMeasurements& m_units;
-    ICustomUnitsHost* m_host;
+    TProtractorCommands* m_commands;
     TCursorTable* m_cursors;
     // The catalogue as it was when the dialog opened: cells left as shown
     // keep their exact values (factors beyond 15 digits, formats beyond one

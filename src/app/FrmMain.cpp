@@ -4,6 +4,7 @@
 #include "app/FrmCustomUnits.h"
 #include "app/FrmHelp.h"
 #include "app/FrmTransparency.h"
+#include "app/WaitCursor.h"
 #include "automation/ClientLifetime.h"
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
@@ -57,20 +58,18 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);
     m_motion->SetSkin(m_skins->CurrentSkin.get());
     m_repeat.connectTick(this, [this] { m_motion->timMoverTimer(); });
-    IMouseHost& host = *this;
-    m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, host);
-    m_mouse->SetSkin(m_skins->CurrentSkin.get());
-    IKeyboardHost& keyHost = *this;
-    m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, keyHost);
-    IContextMenuHost& menuHost = *this;
-    m_menu = std::make_unique<TContextMenu>(*m_options, *m_units, m_state, m_skins, m_paths, menuHost);
+    IProtractorWindow& window = *this;
+    m_commands = std::make_unique<TProtractorCommands>(m_state, *m_options, *m_units, m_skins, m_paths, window);
+    m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, *m_motion, *m_commands, window);
+    m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, *m_commands,
+                                                     window);
+    m_menu = std::make_unique<TContextMenu>(*m_commands);
     m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, *m_options, m_programFolder, m_menu.get());
     IWindowBehaviourHost& behaviourHost = *this;
     m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, *m_options, *m_tray, m_registry, m_shell, m_questions);
     // The tray's tooltip is the measurement line the title carries.
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { m_tray->SetToolTip(title); });
-    IAutomationHost& automationHost = *this;
-    m_automation = std::make_unique<TKelvaroGyrolan>(automationHost);
+    m_automation = std::make_unique<TKelvaroGyrolan>(*m_commands);
     // No session bus, or another copy already answering: the program simply
     // is not scriptable this time.
     m_automation->Publish(QDBusConnection::sessionBus());
@@ -225,21 +224,6 @@ void TfrmMain::ShowTooltipNow(const QString& text, const QPoint& at)
         QToolTip::showText(mapToGlobal(at), text, this, QRect(), 6000);
 }
 
-void TfrmMain::StartControlMotion(TSkinControl control, int step)
-{
-    m_motion->StartControlMotion(control, step);
-}
-
-void TfrmMain::StopMotion()
-{
-    m_motion->StopMotion();
-}
-
-void TfrmMain::HideOrClose()
-{
-    m_behaviours->HideOrClose();
-}
-
 void TfrmMain::ShowContextMenu(const QPoint& at)
 {
     // The menu control opens the menu whatever the right-click option says.
@@ -250,15 +234,26 @@ void TfrmMain::RebuildLayers()
 {
     // The current skin object may have been replaced (a reload, another
     // skin, a new skin list): everyone who holds it takes the new one.
-    TDexelSkin* skin = m_skins->CurrentSkin.get();
-    if (m_mouse) m_mouse->SetSkin(skin);
-    if (m_motion) m_motion->SetSkin(skin);
-    if (HasSkin()) m_scene->RebuildLayers(*skin, *m_options, m_state);
+    if (m_motion) m_motion->SetSkin(m_skins->CurrentSkin.get());
+    if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
 }
 
 void TfrmMain::ApplyStayOnTop()
 {
     setStayOnTop(m_options->StayOnTop);
+}
+
+void TfrmMain::ApplyRunAtStart()
+{
+    autostart::SetEnabled(m_options->RunAtStart, m_paths.ProgramFile());
+}
+
+void TfrmMain::SetBusy(bool busy)
+{
+    if (busy)
+        m_busy = std::make_unique<TWaitCursor>();
+    else
+        m_busy.reset();
 }
 
 QString TfrmMain::ClipboardText() const
@@ -271,27 +266,6 @@ void TfrmMain::SetClipboardText(const QString& text)
     QGuiApplication::clipboard()->setText(text);
 }
 
-void TfrmMain::NextArmColour(TArm arm)
-{
-    m_mouse->NextColour(arm);
-}
-
-void TfrmMain::ReloadSkin()
-{
-    m_skins->ReloadCurrentSkin();
-    RebuildLayers();
-}
-
-void TfrmMain::SetStickyAngle(bool on)
-{
-    m_menu->SetStickyAngle(on);
-}
-
-void TfrmMain::SetLinkAngles(bool on)
-{
-    m_menu->SetLinkAngles(on);
-}
-
 void TfrmMain::CloseWindow()
 {
     close();
@@ -300,6 +274,11 @@ void TfrmMain::CloseWindow()
 void TfrmMain::HideToTray()
 {
     m_behaviours->HideToTray();
+}
+
+void TfrmMain::HideOrClose()
+{
+    m_behaviours->HideOrClose();
 }
 
 void TfrmMain::StartSecondCopy()
@@ -312,32 +291,31 @@ void TfrmMain::ShowHelp()
     (new TAboutBox(m_programFolder, [this](int id) { ShowScreenWideCursor(id); }))->show();
 }
 
-void TfrmMain::ShowEntryError(const QString& text)
+void TfrmMain::ShowError(const QString& text)
 {
     ShowMessage(text, IMessageService::Severity::Error);
 }
 
-bool TfrmMain::Supports(TMenuCommand command) const
+bool TfrmMain::Supports(TWindowCommand command) const
 {
     // The other commands' windows are not part of the program yet; their
     // items stay in the menu, greyed.
     switch (command) {
-    case TMenuCommand::RunAtStart:
-    case TMenuCommand::CustomUnits:
-    case TMenuCommand::Help:
-    case TMenuCommand::Transparency:
-    case TMenuCommand::AboutThisSkin:
-    case TMenuCommand::MoreSkins:
-    case TMenuCommand::WebSite:
-    case TMenuCommand::Magnifier: return true;
+    case TWindowCommand::RunAtStart:
+    case TWindowCommand::CustomUnits:
+    case TWindowCommand::Help:
+    case TWindowCommand::Transparency:
+    case TWindowCommand::AboutThisSkin:
+    case TWindowCommand::MoreSkins:
+    case TWindowCommand::WebSite:
+    case TWindowCommand::Magnifier: return true;
     default: return false;
     }
 }
 
 void TfrmMain::ShowCustomUnitsDialog()
 {
-    ICustomUnitsHost& host = *this;
-    TfrmCustomUnits::Execute(*m_units, &host, &m_cursors, this);
+    TfrmCustomUnits::Execute(*m_units, m_commands.get(), &m_cursors, this);
 }
 
 void TfrmMain::EndWhenClientsLeave()
@@ -349,11 +327,6 @@ void TfrmMain::EndWhenClientsLeave()
     connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] { CloseForGood(); });
 }
 
-void TfrmMain::UnitsChanged()
-{
-    m_menu->RebuildUnitsMenu();
-    m_state.SceneDirty = true;
-}
 void TfrmMain::ShowScreenWideCursor(int id)
 {
     m_cursors.showScreenWide(id);
@@ -366,26 +339,24 @@ void TfrmMain::ShowAboutThisSkin()
                                          [this](int id) { ShowScreenWideCursor(id); }, this);
     dialog->exec();   // frees itself when closed
 }
+
 void TfrmMain::OpenWebLink(const QString& action)
 {
     m_behaviours->OpenWebLink(action);
 }
+
 void TfrmMain::ShowTransparency()
 {
     if (!m_transparency)
         m_transparency = std::make_unique<TfrmTransparency>(
-            *m_options, [this](int percent) { SetOpacityPercent(percent); }, [this](int id) { ShowScreenWideCursor(id); },
-            this);
+            *m_options, [this](int percent) { m_commands->SetOpacityPercent(percent); },
+            [this](int id) { ShowScreenWideCursor(id); }, this);
     m_transparency->Execute();
 }
+
 void TfrmMain::LaunchMagnifier()
 {
     m_behaviours->LaunchMagnifier();
-}
-
-void TfrmMain::SetRunAtStart(bool on)
-{
-    autostart::SetEnabled(on, m_paths.ProgramFile());
 }
 
 void TfrmMain::CloseForGood()
@@ -436,62 +407,4 @@ void TfrmMain::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && isMinimized()) m_behaviours->WindowMinimised();
     TLayeredWindow::changeEvent(event);
-}
-
-void TfrmMain::SetStayOnTop(bool on)
-{
-    m_menu->SetStayOnTop(on);
-}
-
-int TfrmMain::OpacityPercent() const
-{
-    return 100 - m_options->Transparency;
-}
-
-void TfrmMain::SetOpacityPercent(int percent)
-{
-    m_options->Transparency = 100 - std::clamp(percent, 0, 100);
-    // The opacity is applied when presenting: a redraw is enough, no need to
-    // rebuild the layers (the transparency slider calls this at every step).
-    m_state.SceneDirty = true;
-}
-
-void TfrmMain::SwapAngles()
-{
-    m_menu->SwapAngles();
-}
-
-int TfrmMain::SkinsCount() const
-{
-    return int(m_skins->SkinPaths.size());
-}
-
-int TfrmMain::SelectedSkin() const
-{
-    return m_skins->SelectedIndex;
-}
-
-QString TfrmMain::SkinFolder() const
-{
-    return m_skins->SkinFolder;
-}
-
-QString TfrmMain::SkinName(int index) const
-{
-    return m_skins->SkinNames.value(index);
-}
-
-QString TfrmMain::SkinPath(int index) const
-{
-    return m_skins->SkinPaths.value(index);
-}
-
-QString TfrmMain::SelectSkin(int index)
-{
-    const int before = m_skins->SelectedIndex;
-    m_menu->SelectSkin(index);
-    // A different skin of the list that did not become current failed to load.
-    if (index >= 0 && index < SkinsCount() && index != before && m_skins->SelectedIndex != index)
-        return SkinProblemText();
-    return {};
 }

@@ -2,16 +2,13 @@
 
 #include "app/ContextMenu.h"
 #include "app/FirstCopyLock.h"
-#include "app/CustomUnitsHost.h"
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
 #include "platform/QtKelvaroRegistry.h"
 #include "platform/QtQuestionService.h"
 #include "platform/QtShellService.h"
 #include "platform/QtTrayIcon.h"
-#include "automation/AutomationHost.h"
 #include "automation/AutomationObjects.h"
-#include "app/ContextMenuHost.h"
 #include "platform/CursorTable.h"
 #include "platform/LayeredWindow.h"
 #include "platform/QtCursorPosition.h"
@@ -21,6 +18,8 @@
 #include "protractor/KeyboardCommands.h"
 #include "protractor/MotionCommands.h"
 #include "protractor/MouseInteraction.h"
+#include "protractor/ProtractorCommands.h"
+#include "protractor/ProtractorWindow.h"
 #include "protractor/ProtractorState.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
@@ -42,13 +41,7 @@
 // and forwards the window system's events to them. State changes only mark
 // the scene dirty; the scene is brought up to date once the event loop has
 // nothing else to do, so a burst of changes costs one redraw.
-class TfrmMain : public TLayeredWindow,
-                 private IMouseHost,
-                 private IKeyboardHost,
-                 private IContextMenuHost,
-                 private IAutomationHost,
-                 private ICustomUnitsHost,
-                 private IWindowBehaviourHost {
+class TfrmMain : public TLayeredWindow, private IProtractorWindow, private IWindowBehaviourHost {
     Q_OBJECT
 
 public:
@@ -66,19 +59,18 @@ public:
     // The end of a hidden start ("/m"): the window goes to the tray once the
     // event loop runs.
     void FinishHiddenStart();
-    // The maker's link page; an empty action is the home page.
-    void OpenWebLink(const QString& action) override;
     // The bus started the program for a client: it ends, saving as on quit,
     // once every client that called it has left, unless the user took over.
     void EndWhenClientsLeave();
 
-    TProtractorState& State() override { return m_state; }
-    TDexelOptions& Options() override { return *m_options; }
-    TMeasurements& Units() override { return *m_units; }
+    TProtractorState& State() { return m_state; }
+    TDexelOptions& Options() { return *m_options; }
+    TMeasurements& Units() { return *m_units; }
     TSkinList& Skins() { return *m_skins; }
     TScene& Scene() { return *m_scene; }
     TMouseInteraction& Mouse() { return *m_mouse; }
     TMotionCommands& Motion() { return *m_motion; }
+    TProtractorCommands& Commands() { return *m_commands; }
     TContextMenu& Menu() { return *m_menu; }
 
 signals:
@@ -97,69 +89,44 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // What the mouse logic asks of the window.
-    void SetCursorId(int id) override;
-    void ShowTooltipNow(const QString& text, const QPoint& at) override;
-    void StartControlMotion(TSkinControl control, int step) override;
-    void StopMotion() override;
-    void HideOrClose() override;
-    void ShowContextMenu(const QPoint& at) override;
-    void RebuildLayers() override;
-    void ApplyStayOnTop() override;
-
-    // What the keyboard commands ask of the window.
-    QString ClipboardText() const override;
-    void SetClipboardText(const QString& text) override;
-    void NextArmColour(TArm arm) override;
-    void ReloadSkin() override;
-    void SetStickyAngle(bool on) override;
-    void SetLinkAngles(bool on) override;
-    void CloseWindow() override;
-    void HideToTray() override;
-    void StartSecondCopy() override;
+    // What only the window can do, for the commands, the mouse and the keys.
+    bool Supports(TWindowCommand command) const override;
     void ShowHelp() override;
-    // Both the key and the bus: the arm turned onto the edge beneath it, or
-    // a hint beside the arm and nothing.
-    std::optional<double> FitArmToEdge(TArm arm) override;
-    void SetLoupe(bool on) override;
-    // The desktop beneath the window over area, without the window's pixels.
-    std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
-    // Shows, moves, fades or hides the loupe for the part being moved.
-    void UpdateLoupe();
-    void ShowEntryError(const QString& text) override;
-
-
-    void PlaceOnFirstStart();
-    // What the context menu asks of the window.
-    bool Supports(TMenuCommand command) const override;
     void ShowCustomUnitsDialog() override;
     void ShowAboutThisSkin() override;
     void ShowTransparency() override;
     void LaunchMagnifier() override;
-    void SetRunAtStart(bool on) override;
+    void OpenWebLink(const QString& action) override;
+    void ShowError(const QString& text) override;
     void CloseForGood() override;
-    QRect PrimaryScreenRect() const override;
+    void HideOrClose() override;
+    void HideToTray() override;
     void RestoreFromTray() override;
     bool HiddenInTray() const override;
+    void StartSecondCopy() override;
+    QRect PrimaryScreenRect() const override;
+    void ApplyStayOnTop() override;
+    void ApplyRunAtStart() override;
+    void ApplyLoupe() override;
+    void RebuildLayers() override;
+    void SetBusy(bool busy) override;
+    void SetCursorId(int id) override;
+    void ShowTooltipNow(const QString& text, const QPoint& at) override;
+    void ShowContextMenu(const QPoint& at) override;
+    QString ClipboardText() const override;
+    void SetClipboardText(const QString& text) override;
+    std::optional<double> EdgeBeneathArm(TArm arm) override;
 
-    // What the automation objects ask of the window.
-    void SetStayOnTop(bool on) override;
-    int OpacityPercent() const override;
-    void SetOpacityPercent(int percent) override;
-    void SwapAngles() override;
-    int SkinsCount() const override;
-    int SelectedSkin() const override;
-    QString SkinFolder() const override;
-    QString SkinName(int index) const override;
-    QString SkinPath(int index) const override;
-    QString SelectSkin(int index) override;
-
-    // The custom units dialog changed the catalogue.
-    void UnitsChanged() override;
+    // The desktop beneath the window over area, without the window's pixels.
+    std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
+    // Shows, moves, fades or hides the loupe for the part being moved.
+    void UpdateLoupe();
+    void PlaceOnFirstStart();
 
     // What the window behaviours ask of the window.
     void HideWindow() override;
     void ShowWindow() override;
+    void CloseWindow() override;
     void ResetCloseControl() override;
     void MarkSceneDirty() override;
 
@@ -188,6 +155,7 @@ private:
     TQtRepeatTimer m_repeat;
     TCursorTable m_cursors;
     std::unique_ptr<TMotionCommands> m_motion;
+    std::unique_ptr<TProtractorCommands> m_commands;
     std::unique_ptr<TMouseInteraction> m_mouse;
     std::unique_ptr<TKeyboardCommands> m_keyboard;
     // Last, so that they go first: they refer to everything above.
@@ -202,6 +170,7 @@ private:
     std::unique_ptr<TTrayBehaviour> m_tray;
     std::unique_ptr<TWindowBehaviours> m_behaviours;
     QMetaObject::Connection m_idleConnection;
+    std::unique_ptr<class TWaitCursor> m_busy;   // the hourglass of a slow command
     bool m_saved = false;
     bool m_inIdle = false;
 };

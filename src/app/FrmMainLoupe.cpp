@@ -12,11 +12,9 @@ constexpr int kLoupeStartDistance = 3;
 
 } // namespace
 
-void TfrmMain::SetLoupe(bool on)
+void TfrmMain::ApplyLoupe()
 {
-    m_options->Loupe = on;
-    m_options->Save();
-    if (!on && m_scene->LoupeShown()) {
+    if (!m_options->Loupe && m_scene->LoupeShown()) {
         m_scene->HideLoupe();
         m_state.SceneDirty = true;
     }

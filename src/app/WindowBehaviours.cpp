@@ -10,8 +10,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
-
 const QString& TWindowBehaviours::MagnifierTitle()
 {
     static const QString text = QStringLiteral("Kelvaro放大镜");
@@ -89,30 +87,6 @@ void TWindowBehaviours::RestoreFromTray()
     m_tray.SetHidden(false);
     m_host.ResetCloseControl();
     m_host.MarkSceneDirty();
-}
-
-void TWindowBehaviours::SetStayOnTop(bool on)
-{
-    m_options.StayOnTop = on;
-    m_options.Save();
-    ApplyStayOnTop();
-    m_host.MarkSceneDirty();
-}
-
-void TWindowBehaviours::ApplyStayOnTop()
-{
-    m_host.ApplyStayOnTop();
-}
-
-void TWindowBehaviours::SetOpacityPercent(int p)
-{
-    m_options.Transparency = 100 - std::clamp(p, 0, 100);
-    m_host.RebuildLayers();
-}
-
-int TWindowBehaviours::OpacityPercent() const
-{
-    return 100 - std::clamp(m_options.Transparency, 0, 100);
 }
 
 QString LinkNotOpenedText(const QString& target)

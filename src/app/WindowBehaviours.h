@@ -23,10 +23,6 @@ public:
     // The window's own close, at once (not queued): its close event asks
     // TWindowBehaviours::FormClose() whether to end or to hide.
     virtual void CloseWindow() = 0;
-    // Puts the window above others or not, after the option "StayOnTop".
-    virtual void ApplyStayOnTop() = 0;
-    // Rebuilds the scene from the current skin and options.
-    virtual void RebuildLayers() = 0;
     // Hides the pressed and hover looks of the skin's close control, so that
     // it does not come back looking pressed.
     virtual void ResetCloseControl() = 0;
@@ -34,8 +30,8 @@ public:
 };
 
 // The protractor window's behaviour as a desktop tool: closing that only
-// hides it to the tray, hiding and restoring, staying on top, the overall
-// opacity, the magnifier and the links to the maker's web site.
+// hides it to the tray, hiding and restoring, the magnifier and the links to
+// the maker's web site.
 class TWindowBehaviours {
 public:
     static const QString& MagnifierTitle();   // "Kelvaro放大镜"
@@ -66,15 +62,6 @@ public:
     void HideToTray();
     void RestoreFromTray();
     bool HiddenInTray() const { return m_hidden; }
-
-    // Stores "StayOnTop", saves the options file and applies it.
-    void SetStayOnTop(bool on);
-    void ApplyStayOnTop();
-
-    // p in percent of full opacity (taken within 0..100): "Transparency"
-    // becomes 100 - p, not saved until the next save of the options file.
-    void SetOpacityPercent(int p);
-    int OpacityPercent() const;
 
     // Opens the maker's link page for action (empty: the home page). Returns
     // whether an address was handed to the desktop. Without an address (no

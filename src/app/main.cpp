@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     QPointer<TfrmSplash> splash;
     if (!start.StartMinimised && !TDexelOptions(paths.OptionsFile()).HideSplash) {
         splash = new TfrmSplash(paths.DataFolder(), [&windowForLink] {
-            if (windowForLink) windowForLink->OpenWebLink({});
+            if (windowForLink) windowForLink->Commands().OpenWebLink({});
         });
         splash->ShowAndPaint();
     }

@@ -2,9 +2,11 @@
 
 #include "automation/BusObject.h"
 #include "automation/PrecisionObject.h"
+#include "protractor/ProtractorCommands.h"
 #include "protractor/ProtractorGeometry.h"
 #include "protractor/ProtractorState.h"
 #include "settings/DexelOptions.h"
+#include "skins/SkinList.h"
 #include "units/Measurements.h"
 
 #include <QTimer>
@@ -117,31 +119,31 @@ int AutomationOpacityPut(float percent)
 
 // ---------------------------------------------------------------- units
 
-TKelvaroGyrolanUnits::TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent)
-    : TAutomationObject(parent), m_host(host)
+TKelvaroGyrolanUnits::TKelvaroGyrolanUnits(TProtractorCommands& commands, QObject* parent)
+    : TAutomationObject(parent), m_commands(commands)
 {
 }
 
 int TKelvaroGyrolanUnits::UnitsCount()
 {
-    return m_host.Units().UnitsCount();
+    return m_commands.Units().UnitsCount();
 }
 
 int TKelvaroGyrolanUnits::UnitsLockedCount()
 {
-    return m_host.Units().UnitsLockedCount();
+    return m_commands.Units().UnitsLockedCount();
 }
 
 int TKelvaroGyrolanUnits::SelectedUnit()
 {
-    return m_host.Units().SelectedUnit();
+    return m_commands.Units().SelectedUnit();
 }
 
 template <typename Write>
 void TKelvaroGyrolanUnits::put(const char* member, int index, Write write)
 {
     Guarded(m_lastError, [&] {
-        TMeasurements& units = m_host.Units();
+        TMeasurements& units = m_commands.Units();
         if (index < 0 || index >= TMeasurements::MaxUnitsCount)
             Fail(QStringLiteral("%1: unit index %2 lies outside 0 .. %3")
                      .arg(QLatin1String(member))
@@ -157,7 +159,7 @@ void TKelvaroGyrolanUnits::put(const char* member, int index, Write write)
 
 QString TKelvaroGyrolanUnits::Names(int Index)
 {
-    return m_host.Units().Name(Index);
+    return m_commands.Units().Name(Index);
 }
 
 void TKelvaroGyrolanUnits::SetNames(int Index, const QString& value)
@@ -178,7 +180,7 @@ void TKelvaroGyrolanUnits::SetNames(int Index, const QString& value)
 
 double TKelvaroGyrolanUnits::PixelNums(int Index)
 {
-    return FromCatalogue(m_host.Units().PixelNum(Index));
+    return FromCatalogue(m_commands.Units().PixelNum(Index));
 }
 
 void TKelvaroGyrolanUnits::SetPixelNums(int Index, double value)
@@ -188,7 +190,7 @@ void TKelvaroGyrolanUnits::SetPixelNums(int Index, double value)
 
 double TKelvaroGyrolanUnits::UnitNums(int Index)
 {
-    return FromCatalogue(m_host.Units().UnitNum(Index));
+    return FromCatalogue(m_commands.Units().UnitNum(Index));
 }
 
 void TKelvaroGyrolanUnits::SetUnitNums(int Index, double value)
@@ -198,7 +200,7 @@ void TKelvaroGyrolanUnits::SetUnitNums(int Index, double value)
 
 int TKelvaroGyrolanUnits::DecimalNums(int Index)
 {
-    return m_host.Units().DecimalNum(Index);
+    return m_commands.Units().DecimalNum(Index);
 }
 
 void TKelvaroGyrolanUnits::SetDecimalNums(int Index, int value)
@@ -212,12 +214,13 @@ void TKelvaroGyrolanUnits::SetDecimalNums(int Index, int value)
 
 void TKelvaroGyrolanUnits::Select(int Index)
 {
-    m_host.Units().SelectUnit(Index);
+    // Only the selection changes: the protractor shows it at its next redraw.
+    m_commands.Units().SelectUnit(Index);
 }
 
 bool TKelvaroGyrolanUnits::NumeratorIsPI(int Index)
 {
-    return m_host.Units().NumeratorIsPI(Index);
+    return m_commands.Units().NumeratorIsPI(Index);
 }
 
 void TKelvaroGyrolanUnits::SetNumeratorIsPI(int Index, bool value)
@@ -227,7 +230,7 @@ void TKelvaroGyrolanUnits::SetNumeratorIsPI(int Index, bool value)
 
 int TKelvaroGyrolanUnits::Denominator(int Index)
 {
-    return m_host.Units().Denominator(Index);
+    return m_commands.Units().Denominator(Index);
 }
 
 void TKelvaroGyrolanUnits::SetDenominator(int Index, int value)
@@ -241,7 +244,7 @@ void TKelvaroGyrolanUnits::SetDenominator(int Index, int value)
 
 int TKelvaroGyrolanUnits::Padding(int Index)
 {
-    return m_host.Units().Padding(Index);
+    return m_commands.Units().Padding(Index);
 }
 
 void TKelvaroGyrolanUnits::SetPadding(int Index, int value)
@@ -255,7 +258,7 @@ void TKelvaroGyrolanUnits::SetPadding(int Index, int value)
 
 bool TKelvaroGyrolanUnits::NegativeAngles(int Index)
 {
-    return m_host.Units().NegativeAngles(Index);
+    return m_commands.Units().NegativeAngles(Index);
 }
 
 void TKelvaroGyrolanUnits::SetNegativeAngles(int Index, bool value)
@@ -265,41 +268,50 @@ void TKelvaroGyrolanUnits::SetNegativeAngles(int Index, bool value)
 
 // ---------------------------------------------------------------- skins
 
-TKelvaroGyrolanSkins::TKelvaroGyrolanSkins(IAutomationHost& host, QObject* parent)
-    : TAutomationObject(parent), m_host(host)
+namespace {
+
+int SkinCount(const TSkinList* skins)
+{
+    return skins ? int(skins->SkinPaths.size()) : 0;
+}
+
+} // namespace
+
+TKelvaroGyrolanSkins::TKelvaroGyrolanSkins(TProtractorCommands& commands, QObject* parent)
+    : TAutomationObject(parent), m_commands(commands)
 {
 }
 
 int TKelvaroGyrolanSkins::SkinsCount()
 {
-    return m_host.SkinsCount();
+    return SkinCount(m_commands.Skins());
 }
 
 int TKelvaroGyrolanSkins::SelectedSkin()
 {
-    return m_host.SelectedSkin();
+    return m_commands.Skins() ? m_commands.Skins()->SelectedIndex : 0;
 }
 
 QString TKelvaroGyrolanSkins::SkinFolder()
 {
-    return Guarded(m_lastError, [&] { return m_host.SkinFolder(); });
+    return Guarded(m_lastError, [&] { return m_commands.Skins() ? m_commands.Skins()->SkinFolder : QString(); });
 }
 
 QString TKelvaroGyrolanSkins::Names(int Index)
 {
     return Guarded(m_lastError, [&] {
-        if (Index < 0 || Index >= m_host.SkinsCount())
+        if (Index < 0 || Index >= SkinCount(m_commands.Skins()))
             Fail(OutOfBounds(Index));
-        return m_host.SkinName(Index);
+        return m_commands.Skins()->SkinNames.value(Index);
     });
 }
 
 QString TKelvaroGyrolanSkins::Paths(int Index)
 {
     return Guarded(m_lastError, [&] {
-        if (Index < 0 || Index >= m_host.SkinsCount())
+        if (Index < 0 || Index >= SkinCount(m_commands.Skins()))
             Fail(OutOfBounds(Index));
-        return m_host.SkinPath(Index);
+        return m_commands.Skins()->SkinPaths.value(Index);
     });
 }
 
@@ -308,7 +320,7 @@ void TKelvaroGyrolanSkins::Select(int Index)
     Guarded(m_lastError, [&] {
         if (Index < 0)
             Fail(OutOfBounds(Index));
-        const QString problem = m_host.SelectSkin(Index);
+        const QString problem = m_commands.SelectSkin(Index);
         if (!problem.isEmpty())
             Fail(problem);
     });
@@ -316,16 +328,16 @@ void TKelvaroGyrolanSkins::Select(int Index)
 
 // ---------------------------------------------------------------- application
 
-TKelvaroGyrolan::TKelvaroGyrolan(IAutomationHost& host, QObject* parent)
-    : TAutomationObject(parent), m_host(host), m_units(new TKelvaroGyrolanUnits(host, this)),
-      m_skins(new TKelvaroGyrolanSkins(host, this)),
+TKelvaroGyrolan::TKelvaroGyrolan(TProtractorCommands& commands, QObject* parent)
+    : TAutomationObject(parent), m_commands(commands), m_units(new TKelvaroGyrolanUnits(commands, this)),
+      m_skins(new TKelvaroGyrolanSkins(commands, this)),
       m_busApplication(new TBusObject(*this, QString::fromLatin1(GyrolanBus::ApplicationInterface),
                                       QString::fromLatin1(GyrolanBus::ApplicationPath), this)),
       m_busUnits(new TBusObject(*m_units, QString::fromLatin1(GyrolanBus::UnitsInterface),
                                 QString::fromLatin1(GyrolanBus::UnitsPath), this)),
       m_busSkins(new TBusObject(*m_skins, QString::fromLatin1(GyrolanBus::SkinsInterface),
                                 QString::fromLatin1(GyrolanBus::SkinsPath), this)),
-      m_precision(new TGyrolanPrecision(host, this)),
+      m_precision(new TGyrolanPrecision(commands, this)),
       m_busPrecision(new TBusObject(*m_precision, QString::fromLatin1(GyrolanBus::PrecisionInterface),
                                     QString::fromLatin1(GyrolanBus::ApplicationPath), this))
 {
@@ -375,38 +387,38 @@ void TKelvaroGyrolan::FireOnQuit()
 
 double TKelvaroGyrolan::MeasurementA()
 {
-    return m_host.State().LengthA;
+    return m_commands.State().LengthA;
 }
 
 void TKelvaroGyrolan::SetMeasurementA(double value)
 {
     Guarded(m_lastError, [&] {
-        m_host.State().LengthA = ToSingle("MeasurementA", value);
-        m_host.State().SceneDirty = true;
+        m_commands.State().LengthA = ToSingle("MeasurementA", value);
+        m_commands.State().SceneDirty = true;
     });
 }
 
 double TKelvaroGyrolan::MeasurementB()
 {
-    return m_host.State().LengthB;
+    return m_commands.State().LengthB;
 }
 
 void TKelvaroGyrolan::SetMeasurementB(double value)
 {
     Guarded(m_lastError, [&] {
-        m_host.State().LengthB = ToSingle("MeasurementB", value);
-        m_host.State().SceneDirty = true;
+        m_commands.State().LengthB = ToSingle("MeasurementB", value);
+        m_commands.State().SceneDirty = true;
     });
 }
 
 QString TKelvaroGyrolan::DisplayText()
 {
-    return Guarded(m_lastError, [&] { return m_host.State().MeasurementText; });
+    return Guarded(m_lastError, [&] { return m_commands.State().MeasurementText; });
 }
 
 double TKelvaroGyrolan::DisplayMeasurement()
 {
-    return Guarded(m_lastError, [&] { return static_cast<double>(m_host.State().MeasuredValue); });
+    return Guarded(m_lastError, [&] { return static_cast<double>(m_commands.State().MeasuredValue); });
 }
 
 QDBusObjectPath TKelvaroGyrolan::Units()
@@ -421,7 +433,7 @@ QDBusObjectPath TKelvaroGyrolan::Skins()
 
 void TKelvaroGyrolan::Repaint()
 {
-    m_host.State().SceneDirty = true;
+    m_commands.State().SceneDirty = true;
 }
 
 double TKelvaroGyrolan::Version()
@@ -431,59 +443,59 @@ double TKelvaroGyrolan::Version()
 
 bool TKelvaroGyrolan::StickyAngles()
 {
-    return m_host.Options().StickyAngle;
+    return m_commands.Options().StickyAngle;
 }
 
 void TKelvaroGyrolan::SetStickyAngles(bool value)
 {
-    Guarded(m_lastError, [&] { m_host.SetStickyAngle(value); });
+    Guarded(m_lastError, [&] { m_commands.SetOption(TOption::StickyAngle, value); });
 }
 
 bool TKelvaroGyrolan::LinkAngles()
 {
-    return m_host.Options().LinkAngles;
+    return m_commands.Options().LinkAngles;
 }
 
 void TKelvaroGyrolan::SetLinkAngles(bool value)
 {
-    Guarded(m_lastError, [&] { m_host.SetLinkAngles(value); });
+    Guarded(m_lastError, [&] { m_commands.SetOption(TOption::LinkAngles, value); });
 }
 
 double TKelvaroGyrolan::AngleA()
 {
-    return NormalizeAngle(m_host.State().AngleA);
+    return NormalizeAngle(m_commands.State().AngleA);
 }
 
 void TKelvaroGyrolan::SetAngleA(double value)
 {
     Guarded(m_lastError, [&] {
-        m_host.State().AngleA = AutomationAnglePut(ToSingle("AngleA", value));
-        m_host.State().SceneDirty = true;
+        m_commands.State().AngleA = AutomationAnglePut(ToSingle("AngleA", value));
+        m_commands.State().SceneDirty = true;
     });
 }
 
 double TKelvaroGyrolan::AngleB()
 {
-    return NormalizeAngle(m_host.State().AngleB);
+    return NormalizeAngle(m_commands.State().AngleB);
 }
 
 void TKelvaroGyrolan::SetAngleB(double value)
 {
     Guarded(m_lastError, [&] {
-        m_host.State().AngleB = AutomationAnglePut(ToSingle("AngleB", value));
-        m_host.State().SceneDirty = true;
+        m_commands.State().AngleB = AutomationAnglePut(ToSingle("AngleB", value));
+        m_commands.State().SceneDirty = true;
     });
 }
 
 void TKelvaroGyrolan::ShowHelp()
 {
-    Guarded(m_lastError, [&] { m_host.ShowHelp(); });
+    Guarded(m_lastError, [&] { m_commands.ShowHelp(); });
 }
 
 void TKelvaroGyrolan::VisitWebsite()
 {
     // Without a browser the user is told so in a box: after the reply.
-    RunAfterReply(this, [this] { m_host.OpenWebLink(QString()); });
+    RunAfterReply(this, [this] { m_commands.OpenWebLink(QString()); });
 }
 
 void TKelvaroGyrolan::MoveTo(int X, int Y)
@@ -491,42 +503,42 @@ void TKelvaroGyrolan::MoveTo(int X, int Y)
     Guarded(m_lastError, [&] {
         if (std::abs(static_cast<qint64>(X)) > MaxCoordinate || std::abs(static_cast<qint64>(Y)) > MaxCoordinate)
             Fail(QStringLiteral("MoveTo: position (%1, %2) lies outside -%3 .. %3").arg(X).arg(Y).arg(MaxCoordinate));
-        m_host.State().BaseX = X;
-        m_host.State().BaseY = Y;
-        m_host.State().SceneDirty = true;
+        m_commands.State().BaseX = X;
+        m_commands.State().BaseY = Y;
+        m_commands.State().SceneDirty = true;
     });
 }
 
 int TKelvaroGyrolan::X()
 {
-    return m_host.Options().X;
+    return m_commands.Options().X;
 }
 
 int TKelvaroGyrolan::Y()
 {
-    return m_host.Options().Y;
+    return m_commands.Options().Y;
 }
 
 bool TKelvaroGyrolan::StayOnTop()
 {
-    return m_host.Options().StayOnTop;
+    return m_commands.Options().StayOnTop;
 }
 
 void TKelvaroGyrolan::SetStayOnTop(bool value)
 {
-    Guarded(m_lastError, [&] { m_host.SetStayOnTop(value); });
+    Guarded(m_lastError, [&] { m_commands.SetOption(TOption::StayOnTop, value); });
 }
 
 void TKelvaroGyrolan::Quit()
 {
     // Closing ends the program; run it from the event loop so that the
     // client gets its reply first rather than a broken connection.
-    RunAfterReply(this, [this] { m_host.CloseWindow(); });
+    RunAfterReply(this, [this] { m_commands.Quit(); });
 }
 
 double TKelvaroGyrolan::Transparency()
 {
-    return Guarded(m_lastError, [&] { return static_cast<double>(m_host.OpacityPercent()); });
+    return Guarded(m_lastError, [&] { return static_cast<double>(m_commands.OpacityPercent()); });
 }
 
 void TKelvaroGyrolan::SetTransparency(double value)
@@ -536,27 +548,27 @@ void TKelvaroGyrolan::SetTransparency(double value)
             Fail(QStringLiteral("Transparency: nan is not a usable number"));
         // Infinite or huge values clamp like any other out-of-range one.
         const double bounded = std::clamp(value, -1000.0, 1000.0);
-        m_host.SetOpacityPercent(AutomationOpacityPut(static_cast<float>(bounded)));
+        m_commands.SetOpacityPercent(AutomationOpacityPut(static_cast<float>(bounded)));
     });
 }
 
 void TKelvaroGyrolan::Hide()
 {
-    RunAfterReply(this, [this] { m_host.HideOrClose(); });
+    RunAfterReply(this, [this] { m_commands.HideOrClose(); });
 }
 
 void TKelvaroGyrolan::UnHide()
 {
-    Guarded(m_lastError, [&] { m_host.RestoreFromTray(); });
+    Guarded(m_lastError, [&] { m_commands.RestoreFromTray(); });
 }
 
 void TKelvaroGyrolan::ShowCalibrationScreen()
 {
     // The dialog is modal and waits for the user; the caller must not.
-    RunAfterReply(this, [this] { m_host.ShowCustomUnitsDialog(); });
+    RunAfterReply(this, [this] { m_commands.ShowCustomUnitsDialog(); });
 }
 
 void TKelvaroGyrolan::SwapAngles()
 {
-    Guarded(m_lastError, [&] { m_host.SwapAngles(); });
+    Guarded(m_lastError, [&] { m_commands.SwapAngles(); });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "automation/AutomationHost.h"
 #include "automation/AutomationObject.h"
 
 #include <QDBusConnection>
@@ -11,6 +10,7 @@
 #include <functional>
 
 class TBusObject;
+class TProtractorCommands;
 class TGyrolanPrecision;
 
 // The automation interface on the session bus. Three objects, one interface
@@ -58,7 +58,7 @@ public:
     // Longer names would only make a menu wider than any screen.
     static constexpr int MaxNameLength = 256;
 
-    explicit TKelvaroGyrolanUnits(IAutomationHost& host, QObject* parent = nullptr);
+    explicit TKelvaroGyrolanUnits(TProtractorCommands& commands, QObject* parent = nullptr);
 
 public slots:
     int UnitsCount();
@@ -89,7 +89,7 @@ private:
     template <typename Write>
     void put(const char* member, int index, Write write);
 
-    IAutomationHost& m_host;
+    TProtractorCommands& m_commands;
 };
 
 // The skin catalogue, and the skin switch.
@@ -106,7 +106,7 @@ class TKelvaroGyrolanSkins : public TAutomationObject {
     Q_PROPERTY(QString SkinFolder READ SkinFolder CONSTANT)
 
 public:
-    explicit TKelvaroGyrolanSkins(IAutomationHost& host, QObject* parent = nullptr);
+    explicit TKelvaroGyrolanSkins(TProtractorCommands& commands, QObject* parent = nullptr);
 
 public slots:
     int SkinsCount();
@@ -121,7 +121,7 @@ public slots:
     void Select(int Index);
 
 private:
-    IAutomationHost& m_host;
+    TProtractorCommands& m_commands;
 };
 
 // The application object. It owns the units and skins objects, and the
@@ -176,7 +176,7 @@ public:
     // can be shown there, and sums on them must stay inside int.
     static constexpr int MaxCoordinate = 1 << 24;
 
-    explicit TKelvaroGyrolan(IAutomationHost& host, QObject* parent = nullptr);
+    explicit TKelvaroGyrolan(TProtractorCommands& commands, QObject* parent = nullptr);
     ~TKelvaroGyrolan() override;
 
     TKelvaroGyrolanUnits& UnitsObject() { return *m_units; }
@@ -250,7 +250,7 @@ public slots:
     void SetMeasurementB(double value);
 
 private:
-    IAutomationHost& m_host;
+    TProtractorCommands& m_commands;
     TKelvaroGyrolanUnits* m_units;
     TKelvaroGyrolanSkins* m_skins;
     TBusObject* m_busApplication;

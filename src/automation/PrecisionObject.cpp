@@ -1,9 +1,11 @@
 #include "automation/PrecisionObject.h"
 
+#include "protractor/ProtractorCommands.h"
+
 #include "automation/AutomationObjects.h"
 
-TGyrolanPrecision::TGyrolanPrecision(IAutomationHost& host, QObject* parent)
-    : TAutomationObject(parent), m_host(host)
+TGyrolanPrecision::TGyrolanPrecision(TProtractorCommands& commands, QObject* parent)
+    : TAutomationObject(parent), m_commands(commands)
 {
 }
 
@@ -13,7 +15,7 @@ double TGyrolanPrecision::FitArmToEdge(int arm)
         m_lastError = QStringLiteral("FitArmToEdge: arm %1 is neither 0 (A) nor 1 (B)").arg(arm);
         return 0;
     }
-    const std::optional<double> angle = m_host.FitArmToEdge(arm == 0 ? TArm::A : TArm::B);
+    const std::optional<double> angle = m_commands.FitArmToEdge(arm == 0 ? TArm::A : TArm::B);
     if (!angle) {
         m_lastError = QStringLiteral("No straight edge beneath arm %1").arg(arm == 0 ? QStringLiteral("A") : QStringLiteral("B"));
         m_lastErrorName = QString::fromLatin1(GyrolanBus::ErrorNoEdge);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "automation/AutomationHost.h"
 #include "automation/AutomationObject.h"
+
+class TProtractorCommands;
 
 namespace GyrolanBus {
 inline constexpr auto PrecisionInterface = "com.kelvaro.Gyrolan.Precision";
@@ -15,7 +16,7 @@ class TGyrolanPrecision : public TAutomationObject {
     Q_OBJECT
 
 public:
-    TGyrolanPrecision(IAutomationHost& host, QObject* parent = nullptr);
+    TGyrolanPrecision(TProtractorCommands& commands, QObject* parent = nullptr);
 
 public slots:
     // arm 0 is A, 1 is B. Turns the arm about the centre onto the straight
@@ -24,5 +25,5 @@ public slots:
     double FitArmToEdge(int arm);
 
 private:
-    IAutomationHost& m_host;
+    TProtractorCommands& m_commands;
 };

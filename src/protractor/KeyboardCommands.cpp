@@ -1,6 +1,8 @@
 #include "protractor/KeyboardCommands.h"
 
 #include "protractor/MotionCommands.h"
+#include "protractor/ProtractorCommands.h"
+#include "protractor/ProtractorWindow.h"
 #include "protractor/ProtractorGeometry.h"
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
@@ -48,8 +50,10 @@ QString EntryErrorText(const QString& entry)
 }
 
 TKeyboardCommands::TKeyboardCommands(TProtractorState& state, TMotionCommands& motion, TMouseInteraction& mouse,
-                                     const TMeasurements& units, const TDexelOptions& options, IKeyboardHost& host)
-    : m_state(state), m_motion(motion), m_mouse(mouse), m_units(units), m_options(options), m_host(host)
+                                     const TMeasurements& units, const TDexelOptions& options,
+                                     TProtractorCommands& commands, IProtractorWindow& window)
+    : m_state(state), m_motion(motion), m_mouse(mouse), m_units(units), m_options(options), m_commands(commands),
+      m_window(window)
 {
 }
 
@@ -94,34 +98,34 @@ bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
     }
 
     switch (qtKey) {
-    case Qt::Key_R: m_host.ReloadSkin(); ran = true; break;
+    case Qt::Key_R: m_commands.ReloadSkin(); ran = true; break;
     case Qt::Key_C:
         if (!shift.Ctrl) {
-            m_host.NextArmColour(TArm::A);
+            m_commands.NextArmColour(TArm::A);
             ran = true;
         }
         break;
-    case Qt::Key_I: m_state.SwapAngles(); ran = true; break;
-    case Qt::Key_K: m_host.NextArmColour(TArm::B); ran = true; break;
+    case Qt::Key_I: m_commands.SwapAngles(); ran = true; break;
+    case Qt::Key_K: m_commands.NextArmColour(TArm::B); ran = true; break;
     case Qt::Key_F: m_motion.SnapArmTo45(arm, true, false, false); ran = true; break;
     case Qt::Key_L: m_motion.SnapArmTo45(arm, false, false, false); ran = true; break;
-    case Qt::Key_E: m_host.FitArmToEdge(arm); ran = true; break;
-    case Qt::Key_M: m_host.SetLoupe(!m_options.Loupe); ran = true; break;
-    case Qt::Key_S: m_host.SetStickyAngle(!m_options.StickyAngle); ran = true; break;
-    case Qt::Key_A: m_host.SetLinkAngles(!m_options.LinkAngles); ran = true; break;
+    case Qt::Key_E: m_commands.FitArmToEdge(arm); ran = true; break;
+    case Qt::Key_M: m_commands.SetOption(TOption::Loupe, !m_options.Loupe); ran = true; break;
+    case Qt::Key_S: m_commands.SetOption(TOption::StickyAngle, !m_options.StickyAngle); ran = true; break;
+    case Qt::Key_A: m_commands.SetOption(TOption::LinkAngles, !m_options.LinkAngles); ran = true; break;
     case Qt::Key_Q:
         // The close may end everything that owns this state: touch nothing after it.
         m_state.SceneDirty = true;
-        m_host.CloseWindow();
+        m_commands.Quit();
         return true;
     case Qt::Key_H:
         if (m_options.SystemTrayIcon && m_options.RightClickMenu) {
-            m_host.HideToTray();
+            m_commands.HideToTray();
             ran = true;
         }
         break;
-    case Qt::Key_N: m_host.StartSecondCopy(); ran = true; break;
-    case Qt::Key_F1: m_host.ShowHelp(); ran = true; break;
+    case Qt::Key_N: m_commands.StartSecondCopy(); ran = true; break;
+    case Qt::Key_F1: m_commands.ShowHelp(); ran = true; break;
     default: break;
     }
 
@@ -182,7 +186,7 @@ bool TKeyboardCommands::FormKeyPress(QChar ch)
     if (ch == u'\r') {
         if (m_state.Typing) {
             // The entry stays on show, so that it can be put right with Backspace.
-            if (EvaluateEntry() == TEntryOutcome::Rejected) m_host.ShowEntryError(EntryErrorText(text));
+            if (EvaluateEntry() == TEntryOutcome::Rejected) m_window.ShowError(EntryErrorText(text));
             consumed = true;
         }
     } else if (ch == u'\b') {
@@ -215,13 +219,13 @@ bool TKeyboardCommands::FormKeyPress(QChar ch)
 
 void TKeyboardCommands::CopyMeasurement()
 {
-    m_host.SetClipboardText(m_state.MeasurementText);
+    m_window.SetClipboardText(m_state.MeasurementText);
 }
 
 bool TKeyboardCommands::PasteAngle()
 {
     // Copied text often ends with a line break.
-    const std::optional<double> value = ParseDecimal(m_host.ClipboardText().trimmed(), true);
+    const std::optional<double> value = ParseDecimal(m_window.ClipboardText().trimmed(), true);
     if (!value) return false;
     const long double degrees = ToDegrees(*value);
     const double shown = static_cast<double>(degrees);

@@ -8,42 +8,11 @@
 
 #include <optional>
 
+class IProtractorWindow;
 class TDexelOptions;
 class TMeasurements;
 class TMotionCommands;
-
-// What the keyboard logic asks of the window around it.
-class IKeyboardHost {
-public:
-    virtual ~IKeyboardHost() = default;
-    // The clipboard's plain text, empty when it holds none.
-    virtual QString ClipboardText() const = 0;
-    virtual void SetClipboardText(const QString& text) = 0;
-    // The next colour of an arm's colour bar (as its colour control does),
-    // with the layers built again.
-    virtual void NextArmColour(TArm arm) = 0;
-    // Reads the current skin from its files again and rebuilds the layers.
-    virtual void ReloadSkin() = 0;
-    // The option commands of the menu: check mark, option, save.
-    virtual void SetStickyAngle(bool on) = 0;
-    virtual void SetLinkAngles(bool on) = 0;
-    // A plain close (the program ends while QuitOnClose holds). The window
-    // must not be destroyed inside this call.
-    virtual void CloseWindow() = 0;
-    // Only asked when both the tray icon and the right-click menu are on.
-    virtual void HideToTray() = 0;
-    // A second copy of the program, no arguments, in a normal window.
-    virtual void StartSecondCopy() = 0;
-    virtual void ShowHelp() = 0;
-    // Turns the arm onto the straight edge on the desktop beneath it and
-    // gives its new angle, or tells the user that there is none.
-    virtual std::optional<double> FitArmToEdge(TArm arm) = 0;
-    // Switches the loupe and saves the option.
-    virtual void SetLoupe(bool on) = 0;
-    // Tells the user that an entry could not be taken (a message box that
-    // waits for an answer).
-    virtual void ShowEntryError(const QString& text) = 0;
-};
+class TProtractorCommands;
 
 // What the user is told when Enter finds an entry that is not a number.
 QString EntryErrorText(const QString& entry);
@@ -61,7 +30,8 @@ enum class TEntryOutcome {
 class TKeyboardCommands {
 public:
     TKeyboardCommands(TProtractorState& state, TMotionCommands& motion, TMouseInteraction& mouse,
-                      const TMeasurements& units, const TDexelOptions& options, IKeyboardHost& host);
+                      const TMeasurements& units, const TDexelOptions& options, TProtractorCommands& commands,
+                      IProtractorWindow& window);
 
     // Returns whether the key ran a command; every key marks the scene dirty.
     bool FormKeyDown(int qtKey, TShiftState shift);
@@ -93,5 +63,6 @@ private:
     TMouseInteraction& m_mouse;
     const TMeasurements& m_units;
     const TDexelOptions& m_options;
-    IKeyboardHost& m_host;
+    TProtractorCommands& m_commands;
+    IProtractorWindow& m_window;
 };

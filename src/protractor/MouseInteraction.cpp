@@ -1,6 +1,9 @@
 #include "protractor/MouseInteraction.h"
 
+#include "protractor/MotionCommands.h"
+#include "protractor/ProtractorCommands.h"
 #include "protractor/ProtractorGeometry.h"
+#include "protractor/ProtractorWindow.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 
@@ -77,11 +80,14 @@ QString TypedEntryHelpText()
     return QStringLiteral("键入一个数字, 按回车键跳转到新角度\r\n\r\n键入+, -, *, 或 / 和一个数字计算\r\n\r\nLorwen汉化版");
 }
 
-TMouseInteraction::TMouseInteraction(TProtractorState& state, TScene& scene, TDexelOptions& options, IMouseHost& host)
+TMouseInteraction::TMouseInteraction(TProtractorState& state, TScene& scene, TDexelOptions& options,
+                                     TMotionCommands& motion, TProtractorCommands& commands, IProtractorWindow& window)
     : m_state(state)
     , m_scene(scene)
     , m_options(options)
-    , m_host(host)
+    , m_motion(motion)
+    , m_commands(commands)
+    , m_window(window)
 {
 }
 
@@ -133,7 +139,7 @@ bool TMouseInteraction::Uncovered(TSkinControl control, const QPoint& at) const
 void TMouseInteraction::SetCursor(int id)
 {
     Cursor = id;
-    m_host.SetCursorId(id);
+    m_window.SetCursorId(id);
 }
 
 void TMouseInteraction::SetLayerVisible(TRotLayer* layer, bool visible)
@@ -173,7 +179,7 @@ void TMouseInteraction::SrcMouseDown(const QPoint& at, TShiftState shift)
     for (int i = 0; i < kSkinControlCount; ++i) {
         const auto control = TSkinControl(i);
         if (!PressControl(control, PlusAllowed(control), at, shift)) continue;
-        if (i >= IndexOf(TSkinControl::FlipARect)) m_host.StartControlMotion(control, step);
+        if (i >= IndexOf(TSkinControl::FlipARect)) m_motion.StartControlMotion(control, step);
         return;
     }
     // A control's look is still changing: this press only finishes that.
@@ -284,13 +290,13 @@ void TMouseInteraction::SrcMouseMove(const QPoint& at, TShiftState shift)
         const QString shown = TooltipsOn ? Tooltip : QString();
         if (shown != LastHintText) {
             LastHintText = shown;
-            m_host.ShowTooltipNow(shown, at);
+            m_window.ShowTooltipNow(shown, at);
         }
     }
     m_state.LastMouseX = at.x();
     m_state.LastMouseY = at.y();
-    m_host.SetCursorId(Cursor);
-    m_host.ApplyStayOnTop();
+    m_window.SetCursorId(Cursor);
+    m_window.ApplyStayOnTop();
 }
 
 void TMouseInteraction::UpdateCursor(TShiftState shift, const QPoint& at, bool pressedForm)
@@ -318,7 +324,7 @@ void TMouseInteraction::UpdateCursor(TShiftState shift, const QPoint& at, bool p
             id = shift.Alt || shift.Ctrl ? CursorId::HandRelative : shift.Shift ? CursorId::HandMove : CursorId::Hand;
     }
     if (id != 0) Cursor = id;
-    m_host.SetCursorId(Cursor);
+    m_window.SetCursorId(Cursor);
 }
 
 void TMouseInteraction::ResetControl(TSkinControl control)
@@ -328,23 +334,10 @@ void TMouseInteraction::ResetControl(TSkinControl control)
     SetLayerVisible(layers.Hover, false);
 }
 
-void TMouseInteraction::NextColour(TArm arm)
-{
-    if (!m_skin) return;
-    if (arm == TArm::A) {
-        m_skin->NextSlideAColor();
-        m_options.SelectedSlideAColor = m_skin->SlideAColorIndex;
-    } else {
-        m_skin->NextSlideBColor();
-        m_options.SelectedSlideBColor = m_skin->SlideBColorIndex;
-    }
-    m_host.RebuildLayers();
-}
-
 void TMouseInteraction::SrcMouseUp(const QPoint& at, TShiftState)
 {
     LeftButtonHeld = false;
-    m_host.StopMotion();
+    m_motion.StopMotion();
     // A sticky-snapped angle of the dragged arm becomes the stored one.
     m_state.EndDrag();
     if (Cursor == CursorId::Grab) {
@@ -356,17 +349,17 @@ void TMouseInteraction::SrcMouseUp(const QPoint& at, TShiftState)
         Cursor = CursorId::PointerPlus;
         ReleasedOnControl = true;
     }
-    m_host.SetCursorId(Cursor);
+    m_window.SetCursorId(Cursor);
 
     for (TSkinControl control : {TSkinControl::CloseRect, TSkinControl::ColorSlideARect, TSkinControl::ColorSlideBRect,
                                  TSkinControl::MenuRect}) {
         const TControlLayers& layers = m_scene.ControlLayers(control);
         if (!layers.Normal || !layers.Pressed->Visible() || !layers.Normal->HitTest(at.x(), at.y())) continue;
         switch (control) {
-        case TSkinControl::CloseRect: m_host.HideOrClose(); break;
-        case TSkinControl::ColorSlideARect: NextColour(TArm::A); break;
-        case TSkinControl::ColorSlideBRect: NextColour(TArm::B); break;
-        default: m_host.ShowContextMenu(at); break;
+        case TSkinControl::CloseRect: m_commands.HideOrClose(); break;
+        case TSkinControl::ColorSlideARect: m_commands.NextArmColour(TArm::A); break;
+        case TSkinControl::ColorSlideBRect: m_commands.NextArmColour(TArm::B); break;
+        default: m_window.ShowContextMenu(at); break;
         }
     }
     m_state.SceneDirty = true;

@@ -10,7 +10,10 @@
 
 #include <optional>
 
+class IProtractorWindow;
 class TDexelOptions;
+class TMotionCommands;
+class TProtractorCommands;
 class TScene;
 
 // The modifier keys held with a mouse event.
@@ -19,27 +22,6 @@ struct TShiftState {
     bool Alt = false;
     bool Ctrl = false;
     bool Any() const { return Shift || Alt || Ctrl; }
-};
-
-// What the mouse logic asks of the window around it.
-class IMouseHost {
-public:
-    virtual ~IMouseHost() = default;
-    // Shows cursor id 1..16 on the window and screen-wide.
-    virtual void SetCursorId(int id) = 0;
-    // Shows the tooltip text at once at the point (an empty text hides it).
-    virtual void ShowTooltipNow(const QString& text, const QPoint& at) = 0;
-    // The first step of a control's motion command (rows 5 to 24), which
-    // then repeats while the button is held.
-    virtual void StartControlMotion(TSkinControl control, int step) = 0;
-    virtual void StopMotion() = 0;
-    // The release actions of the close, colour and menu controls.
-    virtual void HideOrClose() = 0;
-    virtual void ShowContextMenu(const QPoint& at) = 0;
-    // The arm colours changed: the layers must be built again.
-    virtual void RebuildLayers() = 0;
-    // Every move over the window asserts its place in the window order again.
-    virtual void ApplyStayOnTop() = 0;
 };
 
 // What a press of the left button took hold of, and so what its drag does.
@@ -66,10 +48,8 @@ QString TypedEntryHelpText();
 // cursor and the tooltip. Window coordinates equal desktop coordinates.
 class TMouseInteraction {
 public:
-    TMouseInteraction(TProtractorState& state, TScene& scene, TDexelOptions& options, IMouseHost& host);
-
-    // The skin in use; changes with every skin change.
-    void SetSkin(TDexelSkin* skin) { m_skin = skin; }
+    TMouseInteraction(TProtractorState& state, TScene& scene, TDexelOptions& options, TMotionCommands& motion,
+                      TProtractorCommands& commands, IProtractorWindow& window);
 
     void SrcMouseDown(const QPoint& at, TShiftState shift);
     void SrcMouseMove(const QPoint& at, TShiftState shift);
@@ -77,8 +57,6 @@ public:
     void SrcDblClick();
     // Chooses the cursor for the modifiers now held (keys call it too).
     void UpdateCursor(TShiftState shift, const QPoint& at, bool pressedForm);
-    // The arm's colour bar steps to its next colour (kept in the options).
-    void NextColour(TArm arm);
     // Back to the normal look (a control that hid the window must not come
     // back looking pressed).
     void ResetControl(TSkinControl control);
@@ -112,6 +90,7 @@ private:
     TProtractorState& m_state;
     TScene& m_scene;
     TDexelOptions& m_options;
-    IMouseHost& m_host;
-    TDexelSkin* m_skin = nullptr;
+    TMotionCommands& m_motion;
+    TProtractorCommands& m_commands;
+    IProtractorWindow& m_window;
 };

@@ -1,6 +1,8 @@
 #include "app/ContextMenu.h"
 #include "app/WaitCursor.h"
 
+#include "protractor/ProtractorFakes.h"
+
 #include "protractor/ProtractorState.h"
 #include "protractor/SceneFixture.h"
 #include "settings/DexelOptions.h"
@@ -23,50 +25,6 @@
 
 namespace {
 
-struct FakeHost : IContextMenuHost {
-    std::set<TMenuCommand> supported;
-    bool hidden = false;
-    bool throwOnRebuild = false;
-    int rebuilds = 0;
-    int stayOnTop = 0;
-    int customUnits = 0;
-    int aboutSkin = 0;
-    int transparency = 0;
-    int magnifier = 0;
-    int help = 0;
-    int closes = 0;
-    int restores = 0;
-    QStringList links;
-    QList<bool> runAtStart;
-    bool cursorWasWaitAtRebuild = false;
-
-    bool Supports(TMenuCommand command) const override { return supported.count(command) > 0; }
-    void ShowCustomUnitsDialog() override { ++customUnits; }
-    void ShowAboutThisSkin() override { ++aboutSkin; }
-    void OpenWebLink(const QString& action) override { links << action; }
-    void ShowTransparency() override { ++transparency; }
-    void LaunchMagnifier() override { ++magnifier; }
-    void ShowHelp() override { ++help; }
-    void SetRunAtStart(bool on) override { runAtStart << on; }
-    void ApplyStayOnTop() override { ++stayOnTop; }
-    void RebuildLayers() override
-    {
-        ++rebuilds;
-        const QCursor* cursor = QGuiApplication::overrideCursor();
-        cursorWasWaitAtRebuild = cursor && cursor->shape() == Qt::WaitCursor;
-        if (throwOnRebuild) throw std::runtime_error("rebuild failed");
-    }
-    void CloseForGood() override { ++closes; }
-    QRect PrimaryScreenRect() const override { return QRect(0, 0, 1000, 800); }
-    void RestoreFromTray() override { ++restores; }
-    bool HiddenInTray() const override { return hidden; }
-};
-
-const std::set<TMenuCommand> kAllCommands = {
-    TMenuCommand::CustomUnits, TMenuCommand::AboutThisSkin, TMenuCommand::MoreSkins, TMenuCommand::Transparency,
-    TMenuCommand::Magnifier,   TMenuCommand::Help,          TMenuCommand::WebSite,   TMenuCommand::RunAtStart,
-};
-
 // A test skin under the given descriptor path, with its own name.
 void WriteNamedSkin(const QString& descriptorPath, const QString& name)
 {
@@ -84,7 +42,8 @@ protected:
     std::unique_ptr<TMeasurements> units;
     std::unique_ptr<TSkinList> skins;
     TProtractorState state;
-    FakeHost host;
+    FakeProtractorWindow host;
+    std::unique_ptr<TProtractorCommands> commands;
     std::unique_ptr<TContextMenu> menu;
 
     QString iniPath() const { return program.filePath("Gyrolan.ini"); }
@@ -103,14 +62,19 @@ protected:
         options = std::make_unique<TDexelOptions>(iniPath());
         units = std::make_unique<TMeasurements>(program.path(), program.filePath("no-user-store.ini"));
         state.Options = options.get();
+        host.supported.clear();
+        host.options = options.get();
     }
 
     void build()
     {
         skins = std::make_unique<TSkinList>(TSkinList::SkinsFolderOf(program.path()), options->skinPath,
                                             TSkinList::DefaultSkinPathOf(program.path()));
-        menu = std::make_unique<TContextMenu>(*options, *units, state, skins,
-                                              TProgramPaths::PortableIn(program.path(), TBaseFolders::FromEnvironment()), host);
+        menu.reset();
+        commands = std::make_unique<TProtractorCommands>(
+            state, *options, *units, skins, TProgramPaths::PortableIn(program.path(), TBaseFolders::FromEnvironment()),
+            host);
+        menu = std::make_unique<TContextMenu>(*commands);
     }
 
     QAction* item(const QString& name) const
@@ -223,13 +187,17 @@ TEST_F(ContextMenuTest, UnitsSubmenuListsTheCatalogue)
 struct BoolOptionCase {
     const char* item;
     bool TDexelOptions::*option;
+    TOption command;
 };
 
 const std::vector<BoolOptionCase> kCheckItems = {
-    {"mnuStayOnTop", &TDexelOptions::StayOnTop},     {"mnuThinColorBars", &TDexelOptions::ColorBars},
-    {"mnuShowTooltips", &TDexelOptions::Tooltips},   {"mnuRunatStartUp", &TDexelOptions::RunAtStart},
-    {"mnuHideSplash", &TDexelOptions::HideSplash},   {"mnuStickyAngle", &TDexelOptions::StickyAngle},
-    {"mnuLinkAngles", &TDexelOptions::LinkAngles},
+    {"mnuStayOnTop", &TDexelOptions::StayOnTop, TOption::StayOnTop},
+    {"mnuThinColorBars", &TDexelOptions::ColorBars, TOption::ColorBars},
+    {"mnuShowTooltips", &TDexelOptions::Tooltips, TOption::Tooltips},
+    {"mnuRunatStartUp", &TDexelOptions::RunAtStart, TOption::RunAtStart},
+    {"mnuHideSplash", &TDexelOptions::HideSplash, TOption::HideSplash},
+    {"mnuStickyAngle", &TDexelOptions::StickyAngle, TOption::StickyAngle},
+    {"mnuLinkAngles", &TDexelOptions::LinkAngles, TOption::LinkAngles},
 };
 
 TEST_F(ContextMenuTest, InitialChecksFollowTheOptions)
@@ -246,7 +214,7 @@ TEST_F(ContextMenuTest, InitialChecksFollowTheOptions)
 
 TEST_F(ContextMenuTest, OptionTogglesAreStoredAndSaved)
 {
-    host.supported = kAllCommands;
+    host.supported = kAllWindowCommands;
     build();
     for (const BoolOptionCase& c : kCheckItems) {
         SCOPED_TRACE(c.item);
@@ -258,7 +226,7 @@ TEST_F(ContextMenuTest, OptionTogglesAreStoredAndSaved)
         item(c.item)->trigger();
         EXPECT_EQ(saved().*c.option, before);
     }
-    EXPECT_EQ(host.stayOnTop, 2);
+    EXPECT_EQ(host.stayOnTops, 2);
     EXPECT_EQ(host.runAtStart, (QList<bool>{true, false}));
     EXPECT_EQ(host.rebuilds, 2);   // the colour bars, twice
 }
@@ -285,7 +253,7 @@ TEST_F(ContextMenuTest, ChoosingAUnitSelectsItWithAnHourglassThatGoesAway)
     EXPECT_TRUE(state.SceneDirty);
     EXPECT_TRUE(item("mnuUnit3")->isChecked());
     EXPECT_FALSE(item("mnuUnit0")->isChecked());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(host.busy, 0);
 }
 
 struct ZeroCase {
@@ -326,14 +294,15 @@ TEST_F(ContextMenuTest, ZeroAngleMarkFollowsTheOffsetInForce)
     build();
     state.AngleA = 0;
     state.AngleB = 30;
-    menu->ChooseUnit(-2);
+    commands->SetZeroAngle(true);
     EXPECT_NEAR(state.ZeroAngle, 30.0f, 1e-4);
     menu->RebuildUnitsMenu();
     EXPECT_TRUE(item("mnuZeroAngle")->isChecked());
     // Choosing it now removes the offset, as its mark says.
     item("mnuZeroAngle")->trigger();
     EXPECT_EQ(state.ZeroAngle, 0.0f);
-    menu->ChooseUnit(-2);
+    commands->SetZeroAngle(true);
+    EXPECT_TRUE(item("mnuZeroAngle")->isChecked());
     item("mnuCenterOnScreen")->trigger();
     EXPECT_EQ(state.ZeroAngle, 0.0f);
     EXPECT_FALSE(item("mnuZeroAngle")->isChecked());
@@ -361,8 +330,8 @@ TEST_F(ContextMenuTest, ChoosingASkinSavesItsPathAndRebuildsUnderAnHourglass)
     EXPECT_TRUE(item("mnuSkin1")->isChecked());
     EXPECT_FALSE(item("mnuDefaultSkin")->isChecked());
     EXPECT_EQ(host.rebuilds, 1);
-    EXPECT_TRUE(host.cursorWasWaitAtRebuild);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(host.busyAtRebuild);
+    EXPECT_EQ(host.busy, 0);
 
     // The checked skin again: nothing reloaded, still saved and rebuilt.
     const TDexelSkin* current = skins->CurrentSkin.get();
@@ -380,9 +349,9 @@ TEST_F(ContextMenuTest, HourglassGoesAwayWhenTheRebuildFails)
 {
     build();
     host.throwOnRebuild = true;
-    EXPECT_THROW(menu->SelectSkin(2), std::runtime_error);
-    EXPECT_TRUE(host.cursorWasWaitAtRebuild);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_THROW(commands->SelectSkin(2), std::runtime_error);
+    EXPECT_TRUE(host.busyAtRebuild);
+    EXPECT_EQ(host.busy, 0);
     EXPECT_EQ(saved().skinPath, skinPath("b"));
 }
 
@@ -401,7 +370,7 @@ TEST_F(ContextMenuTest, SkinIndexOutsideTheListChangesNothingButSaves)
 {
     build();
     for (int index : {-1, 3, 99}) {
-        menu->SelectSkin(index);
+        commands->SelectSkin(index);
         EXPECT_EQ(skins->SelectedIndex, 0);
         EXPECT_TRUE(item("mnuDefaultSkin")->isChecked());
     }
@@ -453,14 +422,14 @@ TEST_F(ContextMenuTest, OpenItemShowsOnlyWhileHiddenInTray)
 
 struct HostItemCase {
     const char* item;
-    TMenuCommand command;
+    TWindowCommand command;
 };
 
 const std::vector<HostItemCase> kHostItems = {
-    {"mnuCustomUnits", TMenuCommand::CustomUnits}, {"mnuAboutThisSkin", TMenuCommand::AboutThisSkin},
-    {"MoreSkins1", TMenuCommand::MoreSkins},       {"mnuTransparency", TMenuCommand::Transparency},
-    {"mnuMagnifier", TMenuCommand::Magnifier},     {"mnuHelp", TMenuCommand::Help},
-    {"mnuWebLink", TMenuCommand::WebSite},         {"mnuRunatStartUp", TMenuCommand::RunAtStart},
+    {"mnuCustomUnits", TWindowCommand::CustomUnits}, {"mnuAboutThisSkin", TWindowCommand::AboutThisSkin},
+    {"MoreSkins1", TWindowCommand::MoreSkins},       {"mnuTransparency", TWindowCommand::Transparency},
+    {"mnuMagnifier", TWindowCommand::Magnifier},     {"mnuHelp", TWindowCommand::Help},
+    {"mnuWebLink", TWindowCommand::WebSite},         {"mnuRunatStartUp", TWindowCommand::RunAtStart},
 };
 
 TEST_F(ContextMenuTest, ItemsTheHostCannotServeAreGreyed)
@@ -480,7 +449,7 @@ TEST_F(ContextMenuTest, ItemsTheHostCannotServeAreGreyed)
 
 TEST_F(ContextMenuTest, HostCommandsReachTheHost)
 {
-    host.supported = kAllCommands;
+    host.supported = kAllWindowCommands;
     build();
     for (const char* name : {"mnuCustomUnits", "mnuAboutThisSkin", "MoreSkins1", "mnuTransparency", "mnuMagnifier",
                              "mnuHelp", "mnuWebLink", "mnuExit"})
@@ -490,7 +459,7 @@ TEST_F(ContextMenuTest, HostCommandsReachTheHost)
     EXPECT_EQ(host.links, (QStringList{"getskins", QString()}));
     EXPECT_EQ(host.transparency, 1);
     EXPECT_EQ(host.magnifier, 1);
-    EXPECT_EQ(host.help, 1);
+    EXPECT_EQ(host.helps, 1);
     EXPECT_EQ(host.closes, 1);
 }
 
@@ -520,17 +489,23 @@ TEST_F(ContextMenuTest, SwapTwiceRestoresAndCentreResetsTheShape)
     EXPECT_EQ(state.BaseY, 400 - 40);
 }
 
-TEST_F(ContextMenuTest, StickyAndLinkSetRatherThanToggle)
+// The keys and the bus run the same commands; the marks follow at once.
+TEST_F(ContextMenuTest, CommandsFromElsewhereMoveTheChecks)
 {
     options->StickyAngle = false;
     build();
-    menu->SetStickyAngle(true);
-    menu->SetStickyAngle(true);
-    EXPECT_TRUE(item("mnuStickyAngle")->isChecked());
-    EXPECT_TRUE(saved().StickyAngle);
-    menu->SetLinkAngles(true);
-    EXPECT_TRUE(item("mnuLinkAngles")->isChecked());
-    EXPECT_TRUE(saved().LinkAngles);
+    for (const BoolOptionCase& c : kCheckItems) {
+        SCOPED_TRACE(c.item);
+        const bool before = (*options).*c.option;
+        const TOption option = c.command;
+        commands->SetOption(option, !before);
+        commands->SetOption(option, !before);
+        EXPECT_EQ(item(c.item)->isChecked(), !before);
+        EXPECT_EQ(saved().*c.option, !before);
+    }
+    commands->SetOption(TOption::Quality, false);
+    EXPECT_TRUE(item("mnuLow")->isChecked());
+    EXPECT_FALSE(item("mnuHigh")->isChecked());
 }
 
 } // namespace

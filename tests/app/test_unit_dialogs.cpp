@@ -1,4 +1,5 @@
-#include "app/CustomUnitsHost.h"
+#include "protractor/ProtractorCommands.h"
+#include "protractor/ProtractorFakes.h"
 #include "app/FrmCustomUnits.h"
 #include "app/FrmFractionUnits.h"
 #include "units/FormatSummary.h"
@@ -30,11 +31,14 @@
 
 namespace {
 
-struct FakeHost : ICustomUnitsHost {
-    int changed = 0;
-    QStringList links;
-    void UnitsChanged() override { ++changed; }
-    void OpenWebLink(const QString& action) override { links << action; }
+// The commands the dialog reaches, over a window that records the links.
+struct FakeHost {
+    TProtractorState state;
+    std::unique_ptr<TDexelOptions> options;
+    std::unique_ptr<TSkinList> skins;
+    FakeProtractorWindow window;
+    std::unique_ptr<TProtractorCommands> commands;
+    int changed = 0;   // announcements of a changed catalogue
 };
 
 // Six built-in units and one custom unit, as the program ships.
@@ -60,6 +64,13 @@ protected:
         f.close();
         units = std::make_unique<TMeasurements>(folder, dir.path() + QStringLiteral("/no-user-copy.ini"));
         ASSERT_EQ(units->UnitsCount(), 7);
+        host.options = std::make_unique<TDexelOptions>(folder + QStringLiteral("Gyrolan.ini"));
+        host.commands = std::make_unique<TProtractorCommands>(
+            host.state, *host.options, *units, host.skins,
+            TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host.window);
+        host.commands->SetChangeListener([this](TCommandChange change) {
+            if (change == TCommandChange::UnitCatalogue) ++host.changed;
+        });
     }
 
     QByteArray storeBytes() const
@@ -70,7 +81,7 @@ protected:
 
     std::unique_ptr<TfrmCustomUnits> makeDialog()
     {
-        auto d = std::make_unique<TfrmCustomUnits>(*units, &host);
+        auto d = std::make_unique<TfrmCustomUnits>(*units, host.commands.get());
         d->SetBeep([this] { ++beeps; });
         return d;
     }
@@ -236,7 +247,7 @@ TEST_F(UnitDialogs, HelpLinkAsksTheHost)
 {
     auto d = makeDialog();
     emit d->lblHelp->linkActivated(QStringLiteral("helpCalibrate"));
-    EXPECT_EQ(host.links, QStringList{QStringLiteral("helpCalibrate")});
+    EXPECT_EQ(host.window.links, QStringList{QStringLiteral("helpCalibrate")});
 }
 
 TEST_F(UnitDialogs, RemoveButtonOnlyOnLaterCustomRows)
@@ -484,11 +495,11 @@ TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
     QTimer::singleShot(0, [&] {
         first = QApplication::activeModalWidget();
         firstOpened = first != nullptr;
-        secondResult = TfrmCustomUnits::Execute(*units, &host, nullptr, nullptr);
+        secondResult = TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr);
         secondReturned = true;
         if (first) qobject_cast<QDialog*>(first.data())->reject();
     });
-    EXPECT_FALSE(TfrmCustomUnits::Execute(*units, &host, nullptr, nullptr));
+    EXPECT_FALSE(TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr));
     EXPECT_TRUE(firstOpened);
     EXPECT_TRUE(secondReturned);
     EXPECT_FALSE(secondResult);
@@ -501,7 +512,7 @@ TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
         nextOpened = modal != nullptr;
         if (modal) qobject_cast<QDialog*>(modal)->reject();
     });
-    TfrmCustomUnits::Execute(*units, &host, nullptr, nullptr);
+    TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr);
     EXPECT_TRUE(nextOpened);
 }
 

@@ -3,7 +3,6 @@
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
 #include "services/MessageService.h"
-#include "protractor/SceneGeometry.h"
 #include "settings/DexelOptions.h"
 
 #include <QDir>
@@ -29,7 +28,7 @@ struct FakeWindow : IWindowBehaviourHost {
     TWindowBehaviours* behaviours = nullptr;
     bool shown = true;
     bool ended = false;
-    int hides = 0, showings = 0, stayOnTops = 0, rebuilds = 0, closeResets = 0, dirty = 0;
+    int hides = 0, showings = 0, closeResets = 0, dirty = 0;
 
     void HideWindow() override
     {
@@ -45,8 +44,6 @@ struct FakeWindow : IWindowBehaviourHost {
     {
         if (behaviours->FormClose()) ended = true;
     }
-    void ApplyStayOnTop() override { ++stayOnTops; }
-    void RebuildLayers() override { ++rebuilds; }
     void ResetCloseControl() override { ++closeResets; }
     void MarkSceneDirty() override { ++dirty; }
 };
@@ -201,58 +198,6 @@ TEST(WindowBehaviours, MinimisingHidesToTheTray)
     rig.behaviours->WindowMinimised();
     EXPECT_TRUE(rig.behaviours->HiddenInTray());
     EXPECT_FALSE(rig.window.ended);
-}
-
-TEST(WindowBehaviours, StayOnTopIsStoredSavedAndApplied)
-{
-    Rig rig;
-    rig.behaviours->SetStayOnTop(false);
-    EXPECT_FALSE(rig.options->StayOnTop);
-    EXPECT_FALSE(TDexelOptions(rig.iniPath()).StayOnTop);
-    EXPECT_EQ(rig.window.stayOnTops, 1);
-    EXPECT_EQ(rig.window.dirty, 1);
-    rig.behaviours->ApplyStayOnTop();
-    EXPECT_EQ(rig.window.stayOnTops, 2);
-}
-
-namespace {
-
-struct OpacityCase {
-    int percent;
-    int transparency;  // stored
-    int factor;        // active window
-};
-
-const OpacityCase kOpacityCases[] = {
-    {100, 0, 255}, {90, 10, 230}, {50, 50, 128}, {10, 90, 26}, {0, 100, 0},
-    // Outside 0..100 is taken within it.
-    {150, 0, 255}, {-20, 100, 0},
-};
-
-class OpacityTest : public ::testing::TestWithParam<OpacityCase> {};
-
-} // namespace
-
-TEST_P(OpacityTest, PercentBecomesTransparencyAndFactor)
-{
-    const OpacityCase& c = GetParam();
-    Rig rig;
-    rig.behaviours->SetOpacityPercent(c.percent);
-    EXPECT_EQ(rig.options->Transparency, c.transparency);
-    EXPECT_EQ(OpacityFactorFor(rig.options->Transparency, true), c.factor);
-    EXPECT_EQ(rig.behaviours->OpacityPercent(), 100 - c.transparency);
-    EXPECT_EQ(rig.window.rebuilds, 1);
-    // Not saved until the next save of the options file.
-    EXPECT_EQ(TDexelOptions(rig.iniPath()).Transparency, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, OpacityTest, ::testing::ValuesIn(kOpacityCases));
-
-TEST(WindowBehaviours, OpacityPercentReadsTheOption)
-{
-    Rig rig;
-    rig.options->Transparency = 30;
-    EXPECT_EQ(rig.behaviours->OpacityPercent(), 70);
 }
 
 TEST(WindowBehaviours, WebLinkOpensTheAddressOrNothing)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "automation/AutomationHost.h"
+#include "protractor/ProtractorCommands.h"
+#include "protractor/ProtractorFakes.h"
+#include "protractor/SceneFixture.h"
 #include "automation/AutomationObjects.h"
 #include "services/MessageService.h"
 #include "protractor/ProtractorState.h"
@@ -13,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -26,33 +29,27 @@
 #include <stdexcept>
 #include <vector>
 
-// Stands in for the protractor window: real state, options and unit
-// catalogue in a scratch folder; every command only writes to the log.
-class TFakeAutomationHost : public IAutomationHost {
+// Stands in for the protractor window: real state, options, unit catalogue,
+// skins and commands in a scratch folder; whatever reaches the window only
+// writes to the log.
+class TFakeAutomationHost : public FakeProtractorWindow {
 public:
     explicit TFakeAutomationHost(const QString& folder)
         : options(folder + QStringLiteral("/Gyrolan.ini")),
           units(std::make_unique<TMeasurements>(folder, folder + QStringLiteral("/user/angles.ini"))),
+          skins(WriteSkins(folder)),
+          commands(state, options, *units, skins, TProgramPaths::PortableIn(folder, TBaseFolders::FromEnvironment()),
+                   *this),
           m_folder(folder)
     {
     }
 
     // The catalogue as the next start of the program would read it.
-    void ReloadUnits() { units = std::make_unique<TMeasurements>(m_folder, m_folder + QStringLiteral("/user/angles.ini")); }
-
-    TProtractorState& State() override { return state; }
-    TDexelOptions& Options() override { return options; }
-    TMeasurements& Units() override { return *units; }
-
-    void SetStickyAngle(bool on) override { options.StickyAngle = on; log << QStringLiteral("SetStickyAngle(%1)").arg(on); }
-    void SetLinkAngles(bool on) override { options.LinkAngles = on; log << QStringLiteral("SetLinkAngles(%1)").arg(on); }
-    void SetStayOnTop(bool on) override { options.StayOnTop = on; log << QStringLiteral("SetStayOnTop(%1)").arg(on); }
-    int OpacityPercent() const override { return 100 - options.Transparency; }
-    void SetOpacityPercent(int percent) override
+    std::unique_ptr<TMeasurements> SavedUnits() const
     {
-        options.Transparency = 100 - percent;
-        log << QStringLiteral("SetOpacityPercent(%1)").arg(percent);
+        return std::make_unique<TMeasurements>(m_folder, m_folder + QStringLiteral("/user/angles.ini"));
     }
+
     void ShowHelp() override
     {
         callThread = QThread::currentThread();
@@ -71,55 +68,52 @@ public:
         if (whileDialogOpen)
             whileDialogOpen();
     }
-    void SwapAngles() override
+    void CloseForGood() override { log << QStringLiteral("CloseForGood"); }
+    void ApplyStayOnTop() override { log << QStringLiteral("ApplyStayOnTop"); }
+    void RebuildLayers() override { log << QStringLiteral("RebuildLayers"); }
+    std::optional<double> EdgeBeneathArm(TArm arm) override
     {
-        state.SwapAngles();
-        log << QStringLiteral("SwapAngles");
-    }
-    void CloseWindow() override { log << QStringLiteral("CloseWindow"); }
-
-    std::optional<double> FitArmToEdge(TArm arm) override
-    {
-        log << QStringLiteral("FitArmToEdge(%1)").arg(arm == TArm::A ? QStringLiteral("A") : QStringLiteral("B"));
+        log << QStringLiteral("EdgeBeneathArm(%1)").arg(arm == TArm::A ? QStringLiteral("A") : QStringLiteral("B"));
         return edgeAngle;
     }
 
-    int SkinsCount() const override { return static_cast<int>(skinNames.size()); }
-    int SelectedSkin() const override { return selectedSkin; }
-    QString SkinFolder() const override { return QStringLiteral("/opt/gyrolan/skins"); }
-    QString SkinName(int index) const override { return skinNames.at(index); }
-    QString SkinPath(int index) const override { return skinPaths.at(index); }
-    QString SelectSkin(int index) override
-    {
-        log << QStringLiteral("SelectSkin(%1)").arg(index);
-        if (!skinFailure.isEmpty()) {
-            // As the catalogue does for a skin it cannot load.
-            ShowMessage(skinFailure, IMessageService::Severity::Information);
-            return skinFailure;
-        }
-        if (index < SkinsCount() && index != selectedSkin)
-            selectedSkin = index;
-        return {};
-    }
+    // The skin folders: the default skin "默认" and the skins "Brass" and "Glass".
+    QString SkinsFolder() const { return TSkinList::SkinsFolderOf(m_folder); }
 
     TProtractorState state;
     TDexelOptions options;
     std::unique_ptr<TMeasurements> units;
+    std::unique_ptr<TSkinList> skins;
     QStringList log;
     QString failure;
-    QString skinFailure;
     // The thread the last ShowHelp ran on.
     QThread* callThread = nullptr;
     // Runs while the (modal) custom units dialog would be open.
     std::function<void()> whileDialogOpen;
-    QStringList skinNames{QStringLiteral("默认"), QStringLiteral("Brass"), QStringLiteral("Glass")};
-    QStringList skinPaths{QStringLiteral("/opt/gyrolan/default/default.ini"),
-                          QStringLiteral("/opt/gyrolan/skins/Brass/brass.ini"),
-                          QStringLiteral("/opt/gyrolan/skins/Glass/glass.ini")};
-    int selectedSkin = 0;
     std::optional<double> edgeAngle;
+    TProtractorCommands commands;
 
 private:
+    static std::unique_ptr<TSkinList> WriteSkins(const QString& folder)
+    {
+        const QString skinsFolder = TSkinList::SkinsFolderOf(folder);
+        const std::pair<QString, QString> skins[] = {
+            {TSkinList::DefaultSkinPathOf(folder), QStringLiteral("默认")},
+            {TSkinList::DescriptorPathIn(skinsFolder, QStringLiteral("Brass"), QStringLiteral("skin.ini")),
+             QStringLiteral("Brass")},
+            {TSkinList::DescriptorPathIn(skinsFolder, QStringLiteral("Glass"), QStringLiteral("skin.ini")),
+             QStringLiteral("Glass")},
+        };
+        for (const auto& [path, name] : skins) {
+            const QString skinFolder = QFileInfo(path).path();
+            WriteTestSkin(skinFolder);
+            IniFile ini(skinFolder + QStringLiteral("/skin.ini"));
+            ini.writeString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), name);
+            ini.saveAs(path);
+        }
+        return std::make_unique<TSkinList>(skinsFolder, QString(), TSkinList::DefaultSkinPathOf(folder));
+    }
+
     QString m_folder;
 };
 

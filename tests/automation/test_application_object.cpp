@@ -175,6 +175,7 @@ struct PropertyWriteCase {
 TEST_F(ApplicationObjectTest, PropertyWritesFollowTheRulesOfTheSetMethods)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    m_host->options.StickyAngle = m_host->options.LinkAngles = m_host->options.StayOnTop = false;
     const PropertyWriteCase cases[] = {
         {"AngleA", -90.0, {}},
         {"AngleB", 300.0, {}},
@@ -206,9 +207,10 @@ TEST_F(ApplicationObjectTest, PropertyWritesFollowTheRulesOfTheSetMethods)
     EXPECT_EQ(m_host->state.LengthA, 123.5f);
     EXPECT_EQ(m_host->state.LengthB, 80.0f);
     EXPECT_EQ(m_host->options.Transparency, 46);
-    EXPECT_TRUE(m_host->log.contains(QStringLiteral("SetStickyAngle(1)")));
-    EXPECT_TRUE(m_host->log.contains(QStringLiteral("SetLinkAngles(1)")));
-    EXPECT_TRUE(m_host->log.contains(QStringLiteral("SetStayOnTop(1)")));
+    EXPECT_TRUE(m_host->options.StickyAngle);
+    EXPECT_TRUE(m_host->options.LinkAngles);
+    EXPECT_TRUE(m_host->options.StayOnTop);
+    EXPECT_TRUE(m_host->log.contains(QStringLiteral("ApplyStayOnTop")));
     // The refused write of a float names the member, as the method does.
     EXPECT_TRUE(SetProperty("AngleA", nan).errorMessage().contains(QLatin1String("AngleA")));
 }
@@ -245,23 +247,24 @@ TEST_F(ApplicationObjectTest, ChangedPropertiesAreAnnouncedBeforeOnUpdate)
 struct OptionCase {
     const char* member;
     bool TDexelOptions::*field;
-    const char* hostCall;
+    QStringList windowCalls;   // what the window is asked after the change
 };
 
 TEST_F(ApplicationObjectTest, OptionPutsRunTheMenuCommands)
 {
     const OptionCase cases[] = {
-        {"StickyAngles", &TDexelOptions::StickyAngle, "SetStickyAngle"},
-        {"LinkAngles", &TDexelOptions::LinkAngles, "SetLinkAngles"},
-        {"StayOnTop", &TDexelOptions::StayOnTop, "SetStayOnTop"},
+        {"StickyAngles", &TDexelOptions::StickyAngle, {}},
+        {"LinkAngles", &TDexelOptions::LinkAngles, {}},
+        {"StayOnTop", &TDexelOptions::StayOnTop, {QStringLiteral("ApplyStayOnTop")}},
     };
     for (const OptionCase& c : cases) {
         for (bool value : {true, false}) {
             m_host->log.clear();
             ASSERT_EQ(App(QStringLiteral("Set") + QLatin1String(c.member), {value}).type(), QDBusMessage::ReplyMessage);
-            EXPECT_EQ(m_host->log, QStringList{QStringLiteral("%1(%2)").arg(QLatin1String(c.hostCall)).arg(value)});
+            EXPECT_EQ(m_host->log, c.windowCalls);
             EXPECT_EQ(ReplyValue(App(QLatin1String(c.member))).toBool(), value) << c.member;
             EXPECT_EQ(m_host->options.*c.field, value);
+            EXPECT_EQ(TDexelOptions(m_host->options.IniPath).*c.field, value);
         }
     }
 }
@@ -276,13 +279,19 @@ TEST_F(ApplicationObjectTest, CommandsReachTheWindow)
     const CommandCase cases[] = {
         {"ShowHelp", "ShowHelp"},
         {"UnHide", "RestoreFromTray"},
-        {"SwapAngles", "SwapAngles"},
     };
     for (const CommandCase& c : cases) {
         m_host->log.clear();
         ASSERT_EQ(App(QLatin1String(c.member)).type(), QDBusMessage::ReplyMessage) << c.member;
         EXPECT_EQ(m_host->log, QStringList{QLatin1String(c.hostCall)});
     }
+    m_host->state.AngleA = 12.0f;
+    m_host->state.AngleB = 34.0f;
+    m_host->state.SceneDirty = false;
+    ASSERT_EQ(App(QStringLiteral("SwapAngles")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_host->state.AngleA, 34.0f);
+    EXPECT_EQ(m_host->state.AngleB, 12.0f);
+    EXPECT_TRUE(m_host->state.SceneDirty);
 }
 
 struct StrayCallCase {
@@ -329,7 +338,7 @@ TEST_F(ApplicationObjectTest, RepaintOnlyMarksTheSceneDirty)
 
 TEST_F(ApplicationObjectTest, QuitAndHideReplyFirstThenReachTheWindow)
 {
-    const CommandCase cases[] = {{"Quit", "CloseWindow"},
+    const CommandCase cases[] = {{"Quit", "CloseForGood"},
                                  {"Hide", "HideOrClose"},
                                  {"VisitWebsite", "OpenWebLink()"},
                                  {"ShowCalibrationScreen", "ShowCustomUnitsDialog"}};
@@ -385,7 +394,7 @@ TEST_F(ApplicationObjectTest, ASecondServerCannotTakeTheName)
     QDBusConnection second = QDBusConnection::connectToBus(BusAddress(), name);
     ASSERT_TRUE(second.isConnected());
     {
-        TKelvaroGyrolan other(*m_host);
+        TKelvaroGyrolan other(m_host->commands);
         QString error;
         EXPECT_FALSE(other.Publish(second, &error));
         EXPECT_TRUE(error.contains(QLatin1String(GyrolanBus::ServiceName))) << error.toStdString();

@@ -1,4 +1,7 @@
 #include "AutomationFixture.h"
+#include "skins/SkinMessages.h"
+
+#include <QDir>
 
 #include <limits>
 
@@ -47,9 +50,9 @@ TEST_F(UnitsObjectTest, ANamePutAtTheEndGrowsTheCatalogue)
     EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("PixelNums"), {count})).toDouble(), 0.0);
     EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitNums"), {count})).toDouble(), 0.0);
     // Saved at once: the next start has it.
-    m_host->ReloadUnits();
-    EXPECT_EQ(m_host->units->UnitsCount(), count + 1);
-    EXPECT_EQ(m_host->units->Name(count), QStringLiteral("密位"));
+    const auto reread = m_host->SavedUnits();
+    EXPECT_EQ(reread->UnitsCount(), count + 1);
+    EXPECT_EQ(reread->Name(count), QStringLiteral("密位"));
 }
 
 struct FieldPutCase {
@@ -71,23 +74,23 @@ TEST_F(UnitsObjectTest, EveryFieldPutIsReadBackAndSaved)
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.member << reply.errorMessage().toStdString();
         EXPECT_EQ(ReplyValue(UnitsCall(member, {custom})), c.value) << c.member;
     }
-    m_host->ReloadUnits();
-    EXPECT_EQ(m_host->units->PixelNum(custom), 360.0L);
-    EXPECT_EQ(m_host->units->UnitNum(custom), 6400.0L);
-    EXPECT_EQ(m_host->units->DecimalNum(custom), 3);
-    EXPECT_TRUE(m_host->units->NumeratorIsPI(custom));
-    EXPECT_EQ(m_host->units->Denominator(custom), 8);
-    EXPECT_EQ(m_host->units->Padding(custom), 4);
-    EXPECT_TRUE(m_host->units->NegativeAngles(custom));
-    EXPECT_EQ(m_host->units->Name(custom), QStringLiteral("千分"));
+    const auto reread = m_host->SavedUnits();
+    EXPECT_EQ(reread->PixelNum(custom), 360.0L);
+    EXPECT_EQ(reread->UnitNum(custom), 6400.0L);
+    EXPECT_EQ(reread->DecimalNum(custom), 3);
+    EXPECT_TRUE(reread->NumeratorIsPI(custom));
+    EXPECT_EQ(reread->Denominator(custom), 8);
+    EXPECT_EQ(reread->Padding(custom), 4);
+    EXPECT_TRUE(reread->NegativeAngles(custom));
+    EXPECT_EQ(reread->Name(custom), QStringLiteral("千分"));
 }
 
 TEST_F(UnitsObjectTest, ABuiltInUnitChangeLastsOnlyUntilTheEnd)
 {
     ASSERT_EQ(UnitsCall(QStringLiteral("SetPixelNums"), {1, 200.0}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("PixelNums"), {1})).toDouble(), 200.0);
-    m_host->ReloadUnits();
-    EXPECT_EQ(m_host->units->PixelNum(1), 180.0L);
+    const auto reread = m_host->SavedUnits();
+    EXPECT_EQ(reread->PixelNum(1), 180.0L);
 }
 
 TEST_F(UnitsObjectTest, FloatsGoThroughSinglePrecision)
@@ -109,8 +112,8 @@ TEST_F(UnitsObjectTest, SelectChangesOnlyTheSelection)
     EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("SelectedUnit"))).toInt(), 2);
     EXPECT_FALSE(m_host->state.SceneDirty);
     EXPECT_TRUE(m_host->log.isEmpty());
-    m_host->ReloadUnits();
-    EXPECT_EQ(m_host->units->SelectedUnit(), 0);
+    const auto reread = m_host->SavedUnits();
+    EXPECT_EQ(reread->SelectedUnit(), 0);
 }
 
 struct BadPutCase {
@@ -180,13 +183,14 @@ TEST_F(UnitsObjectTest, AFactorOfZeroIsKeptAndTheDisplayFallsBackToDegrees)
 
 TEST_F(SkinsObjectTest, ReadingsOfTheCatalogue)
 {
-    m_host->selectedSkin = 1;
+    m_host->commands.SelectSkin(1);
     EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SkinsCount"))).toInt(), 3);
     EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SelectedSkin"))).toInt(), 1);
-    EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SkinFolder"))).toString(), QStringLiteral("/opt/gyrolan/skins"));
+    EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SkinFolder"))).toString(), m_host->SkinsFolder());
+    const QStringList names{QStringLiteral("默认"), QStringLiteral("Brass"), QStringLiteral("Glass")};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("Names"), {i})).toString(), m_host->skinNames.at(i));
-        EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("Paths"), {i})).toString(), m_host->skinPaths.at(i));
+        EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("Names"), {i})).toString(), names.at(i));
+        EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("Paths"), {i})).toString(), m_host->skins->SkinPaths.at(i));
     }
 }
 
@@ -204,30 +208,39 @@ TEST_F(SkinsObjectTest, ReadingsOutsideTheCatalogueFail)
 
 TEST_F(SkinsObjectTest, SelectGoesToTheWindowsSkinSwitch)
 {
-    for (int index : {2, 2, 3, 99, 0}) {
+    const struct {
+        int index;
+        int selected;
+    } cases[] = {{2, 2}, {2, 2}, {3, 2}, {99, 2}, {0, 0}};
+    for (const auto& c : cases) {
         m_host->log.clear();
-        ASSERT_EQ(SkinsCall(QStringLiteral("Select"), {index}).type(), QDBusMessage::ReplyMessage);
-        EXPECT_EQ(m_host->log, QStringList{QStringLiteral("SelectSkin(%1)").arg(index)});
+        ASSERT_EQ(SkinsCall(QStringLiteral("Select"), {c.index}).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(m_host->log, QStringList{QStringLiteral("RebuildLayers")});
+        EXPECT_EQ(m_host->skins->SelectedIndex, c.selected);
     }
     EXPECT_EQ(ReplyValue(SkinsCall(QStringLiteral("SelectedSkin"))).toInt(), 0);
 }
 
 TEST_F(SkinsObjectTest, ANegativeSelectIsRefusedAndChangesNothing)
 {
-    m_host->selectedSkin = 1;
+    m_host->commands.SelectSkin(1);
+    m_host->log.clear();
     const QDBusMessage reply = SkinsCall(QStringLiteral("Select"), {-1});
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(reply.errorMessage(), QStringLiteral("List index out of bounds (-1)"));
     EXPECT_TRUE(m_host->log.isEmpty());
-    EXPECT_EQ(m_host->selectedSkin, 1);
+    EXPECT_EQ(m_host->skins->SelectedIndex, 1);
 }
 
 TEST_F(SkinsObjectTest, ASkinThatFailsToLoadFailsTheCall)
 {
-    m_host->skinFailure = QStringLiteral("皮肤文件已损坏");
+    // The skin's descriptor became a folder after the list was read.
+    ASSERT_TRUE(QFile::remove(m_host->skins->SkinPaths.at(2)));
+    ASSERT_TRUE(QDir().mkpath(m_host->skins->SkinPaths.at(2)));
     const QDBusMessage reply = SkinsCall(QStringLiteral("Select"), {2});
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(reply.errorMessage(), QStringLiteral("皮肤文件已损坏"));
+    EXPECT_EQ(reply.errorMessage(), SkinProblemText());
+    EXPECT_EQ(m_host->skins->SelectedIndex, 0);
 }
 
 } // namespace

@@ -30,8 +30,8 @@ TEST_F(PrecisionObjectTest, FitReturnsTheArmsNewAngleOrTheNoEdgeError)
         EXPECT_EQ(bad.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(bad.errorName(), QLatin1String(GyrolanBus::ErrorUnexpected));
     }
-    EXPECT_EQ(m_host->log, (QStringList{QStringLiteral("FitArmToEdge(A)"), QStringLiteral("FitArmToEdge(B)"),
-                                        QStringLiteral("FitArmToEdge(B)")}));
+    EXPECT_EQ(m_host->log, (QStringList{QStringLiteral("EdgeBeneathArm(A)"), QStringLiteral("EdgeBeneathArm(B)"),
+                                        QStringLiteral("EdgeBeneathArm(B)")}));
 }
 
 TEST_F(PrecisionObjectTest, IntrospectionListsBothInterfacesOfTheApplicationObject)

@@ -1,4 +1,7 @@
 #include "AutomationFixture.h"
+#include "skins/SkinMessages.h"
+
+#include <QDir>
 
 #include <QDBusPendingCall>
 
@@ -54,16 +57,18 @@ TEST_F(ReplyBeforeTheUserTest, AFailureAfterTheReplyEndsThereAndTheProgramGoesOn
 
 TEST_F(ReplyBeforeTheUserTest, ABrokenSkinRepliesItsErrorAndThenShowsTheBox)
 {
-    m_host->skinFailure = QStringLiteral("皮肤文件已损坏");
+    // The skin's descriptor became a folder after the list was read.
+    ASSERT_TRUE(QFile::remove(m_host->skins->SkinPaths.at(2)));
+    ASSERT_TRUE(QDir().mkpath(m_host->skins->SkinPaths.at(2)));
     QDBusPendingCall call = Send(GyrolanBus::SkinsPath, GyrolanBus::SkinsInterface, QStringLiteral("Select"), {2});
     TBoxWitness witness(call);
     TScopedMessageService scope(witness);
     ASSERT_TRUE(WaitFor([&] { return !witness.shown.isEmpty(); }));
-    EXPECT_EQ(witness.shown, QStringList{QStringLiteral("皮肤文件已损坏")});
+    EXPECT_EQ(witness.shown, QStringList{SkinProblemText()});
     EXPECT_TRUE(witness.answeredBeforeBox);
     ASSERT_TRUE(call.isFinished());
     EXPECT_EQ(call.error().name(), QLatin1String(GyrolanBus::ErrorUnexpected));
-    EXPECT_EQ(call.error().message(), QStringLiteral("皮肤文件已损坏"));
+    EXPECT_EQ(call.error().message(), SkinProblemText());
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #include "protractor/KeyboardCommands.h"
 
-#include "services/CursorPosition.h"
-#include "services/RepeatTimer.h"
-#include "services/TickCounter.h"
+#include "ProtractorFakes.h"
 #include "protractor/MotionCommands.h"
+#include "protractor/ProtractorCommands.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
@@ -17,78 +16,6 @@
 #include <numbers>
 
 namespace {
-
-class KeyFakeCursor : public ICursorPosition {
-public:
-    QPoint at{5, 5};
-    int moves = 0;
-    QPoint pos() const override { return at; }
-    void setPos(QPoint p) override
-    {
-        at = p;
-        ++moves;
-    }
-};
-
-class KeyFakeClock : public ITickCounter {
-public:
-    quint32 now() const override { return 1000; }
-};
-
-class KeyFakeTimer : public IRepeatTimer {
-public:
-    int starts = 0;
-    void start(int, int) override { ++starts; }
-    void stop() override {}
-    void setInterval(int) override {}
-    int threshold() const override { return 0; }
-    bool isActive() const override { return false; }
-};
-
-class KeyFakeMouseHost : public IMouseHost {
-public:
-    int cursor = 0;
-    int cursorCalls = 0;
-    void SetCursorId(int id) override
-    {
-        cursor = id;
-        ++cursorCalls;
-    }
-    void ShowTooltipNow(const QString&, const QPoint&) override {}
-    void StartControlMotion(TSkinControl, int) override {}
-    void StopMotion() override {}
-    void HideOrClose() override {}
-    void ShowContextMenu(const QPoint&) override {}
-    void RebuildLayers() override {}
-    void ApplyStayOnTop() override {}
-};
-
-class FakeKeyboardHost : public IKeyboardHost {
-public:
-    QString clipboard;
-    int colourA = 0, colourB = 0, reloads = 0, closes = 0, hides = 0, copies = 0, helps = 0;
-    QList<bool> sticky, link;
-    QString ClipboardText() const override { return clipboard; }
-    void SetClipboardText(const QString& text) override { clipboard = text; }
-    void NextArmColour(TArm arm) override { ++(arm == TArm::A ? colourA : colourB); }
-    void ReloadSkin() override { ++reloads; }
-    void SetStickyAngle(bool on) override { sticky << on; }
-    void SetLinkAngles(bool on) override { link << on; }
-    void CloseWindow() override { ++closes; }
-    void HideToTray() override { ++hides; }
-    void StartSecondCopy() override { ++copies; }
-    void ShowHelp() override { ++helps; }
-    std::optional<double> FitArmToEdge(TArm arm) override
-    {
-        fits << arm;
-        return std::nullopt;
-    }
-    QList<TArm> fits;
-    void SetLoupe(bool on) override { loupe << on; }
-    QList<bool> loupe;
-    void ShowEntryError(const QString& text) override { errors << text; }
-    QStringList errors;
-};
 
 constexpr TShiftState kNone{};
 constexpr TShiftState kShift{true, false, false};
@@ -109,11 +36,13 @@ protected:
     TDexelSkin skin{QStringLiteral(GYROLAN_SOURCE_DIR "/data/default/default.ini")};
     TScene scene{QSize(1280, 800)};
     TProtractorState state;
-    KeyFakeCursor cursor;
-    KeyFakeClock clock;
-    KeyFakeTimer timer;
-    KeyFakeMouseHost mouseHost;
-    FakeKeyboardHost host;
+    FakeCursor cursor;
+    FakeClock clock;
+    FakeTimer timer;
+    std::unique_ptr<TSkinList> skins = ShippedSkins();
+    FakeProtractorWindow host;
+    TProtractorCommands commands{state, options, units, skins,
+                                 TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
     std::unique_ptr<TMotionCommands> motion;
     std::unique_ptr<TMouseInteraction> mouse;
     std::unique_ptr<TKeyboardCommands> keys;
@@ -137,9 +66,9 @@ protected:
         state.AngleB = 100;
         scene.RebuildLayers(skin, options, state);
         motion = std::make_unique<TMotionCommands>(state, cursor, clock, timer);
-        mouse = std::make_unique<TMouseInteraction>(state, scene, options, mouseHost);
-        mouse->SetSkin(&skin);
-        keys = std::make_unique<TKeyboardCommands>(state, *motion, *mouse, units, options, host);
+        cursor.at = QPoint(5, 5);
+        mouse = std::make_unique<TMouseInteraction>(state, scene, options, *motion, commands, host);
+        keys = std::make_unique<TKeyboardCommands>(state, *motion, *mouse, units, options, commands, host);
         state.LastMouseX = 5;
         state.LastMouseY = 5;
         state.LengthA = 200;
@@ -266,19 +195,26 @@ TEST_F(Keys, LetterCommands)
 {
     options.StickyAngle = true;
     options.LinkAngles = false;
+    const TDexelSkin* before = skins->CurrentSkin.get();
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_R, kNone));
-    EXPECT_EQ(host.reloads, 1);
+    EXPECT_NE(skins->CurrentSkin.get(), before);   // read again from its files
+    EXPECT_EQ(host.rebuilds, 1);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_C, kNone));
-    EXPECT_EQ(host.colourA, 1);
+    EXPECT_EQ(options.SelectedSlideAColor, 1);
+    EXPECT_EQ(skins->CurrentSkin->SlideAColorIndex, 1);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_K, kNone));
-    EXPECT_EQ(host.colourB, 1);
+    EXPECT_EQ(options.SelectedSlideBColor, 1);
+    EXPECT_EQ(skins->CurrentSkin->SlideBColorIndex, 1);
+    EXPECT_EQ(host.rebuilds, 3);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_I, kNone));
     EXPECT_FLOAT_EQ(state.AngleA, 100);
     EXPECT_FLOAT_EQ(state.AngleB, 30);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_S, kNone));
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_A, kNone));
-    EXPECT_EQ(host.sticky, QList<bool>{false});
-    EXPECT_EQ(host.link, QList<bool>{true});
+    EXPECT_FALSE(options.StickyAngle);
+    EXPECT_TRUE(options.LinkAngles);
+    EXPECT_FALSE(TDexelOptions(options.IniPath).StickyAngle);
+    EXPECT_TRUE(TDexelOptions(options.IniPath).LinkAngles);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_N, kNone));
     EXPECT_EQ(host.copies, 1);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_F1, kNone));
@@ -293,19 +229,21 @@ TEST_F(Keys, EFitsArmAAndAltEArmBToTheEdgeBeneath)
 {
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_E, kNone));
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_E, kAlt));
-    EXPECT_EQ(host.fits, (QList<TArm>{TArm::A, TArm::B}));
+    EXPECT_EQ(host.edgeAsks, (QList<TArm>{TArm::A, TArm::B}));
     // The key goes down once; its release does nothing more.
     keys->FormKeyUp(kNone);
-    EXPECT_EQ(host.fits.size(), 2);
+    EXPECT_EQ(host.edgeAsks.size(), 2);
 }
 
 TEST_F(Keys, MSwitchesTheLoupe)
 {
     options.Loupe = true;
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_M, kNone));
-    options.Loupe = false;
+    EXPECT_FALSE(options.Loupe);
+    EXPECT_FALSE(TDexelOptions(options.IniPath).Loupe);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_M, kNone));
-    EXPECT_EQ(host.loupe, (QList<bool>{false, true}));
+    EXPECT_TRUE(options.Loupe);
+    EXPECT_EQ(host.loupes, 2);
 }
 
 TEST_F(Keys, SnapKeysTurnTheChosenArmToA45DegreeMultiple)
@@ -338,11 +276,11 @@ TEST_F(Keys, HideNeedsTrayIconAndRightClickMenu)
     } cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}, {false, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tray " << c.tray << " menu " << c.menu);
-        host.hides = 0;
+        host.trayHides = 0;
         options.SystemTrayIcon = c.tray;
         options.RightClickMenu = c.menu;
         EXPECT_EQ(keys->FormKeyDown(Qt::Key_H, kNone), c.hides == 1);
-        EXPECT_EQ(host.hides, c.hides);
+        EXPECT_EQ(host.trayHides, c.hides);
         EXPECT_EQ(host.closes, 0);
     }
 }
@@ -352,10 +290,10 @@ TEST_F(Keys, CtrlCCopiesAndNeverChangesTheColour)
     state.MeasurementText = QStringLiteral("45.00");
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_C, kCtrl));
     EXPECT_EQ(host.clipboard, QStringLiteral("45.00"));
-    EXPECT_EQ(host.colourA, 0);
+    EXPECT_EQ(options.SelectedSlideAColor, 0);
     host.clipboard.clear();
     keys->FormKeyDown(Qt::Key_C, kNone);
-    EXPECT_EQ(host.colourA, 1);
+    EXPECT_EQ(options.SelectedSlideAColor, 1);
     EXPECT_TRUE(host.clipboard.isEmpty());
 }
 
@@ -374,15 +312,16 @@ TEST_F(Keys, OtherKeysOnlyMarkTheSceneDirty)
         EXPECT_FLOAT_EQ(state.AngleB, 100);
         EXPECT_EQ(state.BaseX, 200);
     }
-    EXPECT_EQ(host.reloads + host.colourA + host.colourB + host.closes + host.hides + host.copies + host.helps, 0);
+    EXPECT_EQ(host.rebuilds + host.closes + host.trayHides + host.copies + host.helps, 0);
+    EXPECT_EQ(options.SelectedSlideAColor + options.SelectedSlideBColor, 0);
 }
 
 TEST_F(Keys, KeyDownChoosesTheCursorFirst)
 {
     mouse->Cursor = CursorId::Pointer;
     keys->FormKeyDown(Qt::Key_Z, kShift);
-    EXPECT_EQ(mouseHost.cursorCalls, 1);
-    EXPECT_EQ(mouseHost.cursor, CursorId::Pointer);
+    EXPECT_EQ(host.cursorCalls, 1);
+    EXPECT_EQ(host.cursor, CursorId::Pointer);
 }
 
 // --- key-up -------------------------------------------------------------------
@@ -408,7 +347,7 @@ TEST_F(Keys, KeyUpSwitchesBetweenPointerAndPointerPlus)
         mouse->Cursor = c.before;
         keys->FormKeyUp(c.held);
         EXPECT_EQ(mouse->Cursor, c.after);
-        EXPECT_EQ(mouseHost.cursor, c.after);
+        EXPECT_EQ(host.cursor, c.after);
     }
 }
 

@@ -1,12 +1,10 @@
 #include "protractor/MotionCommands.h"
 
+#include "ProtractorFakes.h"
 #include "SceneFixture.h"
-#include "services/CursorPosition.h"
 #include "platform/QtCursorPosition.h"
 #include "platform/QtRepeatTimer.h"
 #include "platform/QtTickCounter.h"
-#include "services/RepeatTimer.h"
-#include "services/TickCounter.h"
 #include "protractor/ProtractorGeometry.h"
 
 #include <QTemporaryDir>
@@ -21,47 +19,6 @@
 #include <vector>
 
 namespace {
-
-class FakeCursor : public ICursorPosition {
-public:
-    QPoint at{400, 300};
-    int moves = 0;
-    QPoint pos() const override { return at; }
-    void setPos(QPoint p) override
-    {
-        at = p;
-        ++moves;
-    }
-};
-
-class FakeClock : public ITickCounter {
-public:
-    quint32 t = 100000;
-    quint32 now() const override { return t; }
-};
-
-// Behaves like a periodic timer driven by the fake clock: a tick comes each
-// time a whole interval has passed since the start or the previous tick.
-class FakeTimer : public IRepeatTimer {
-public:
-    bool active = false;
-    int interval = 10;
-    int thresholdMs = 0;
-    int starts = 0;
-    int sinceTick = 0;
-    void start(int intervalMs, int thresholdMs_) override
-    {
-        active = true;
-        interval = intervalMs;
-        thresholdMs = thresholdMs_;
-        sinceTick = 0;
-        ++starts;
-    }
-    void stop() override { active = false; }
-    void setInterval(int ms) override { interval = ms; }
-    int threshold() const override { return thresholdMs; }
-    bool isActive() const override { return active; }
-};
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -1,5 +1,8 @@
 #include "protractor/MouseInteraction.h"
 
+#include "ProtractorFakes.h"
+#include "protractor/MotionCommands.h"
+#include "protractor/ProtractorCommands.h"
 #include "protractor/ProtractorFrame.h"
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
@@ -16,28 +19,6 @@
 
 namespace {
 
-class FakeHost : public IMouseHost {
-public:
-    int cursor = 0;
-    QStringList tooltips;
-    QList<std::pair<TSkinControl, int>> motions;
-    int stops = 0, hides = 0, menus = 0, rebuilds = 0;
-    std::function<void()> onRebuild;
-
-    void SetCursorId(int id) override { cursor = id; }
-    void ShowTooltipNow(const QString& text, const QPoint&) override { tooltips << text; }
-    void StartControlMotion(TSkinControl control, int step) override { motions.append({control, step}); }
-    void StopMotion() override { ++stops; }
-    void HideOrClose() override { ++hides; }
-    void ShowContextMenu(const QPoint&) override { ++menus; }
-    void RebuildLayers() override
-    {
-        ++rebuilds;
-        if (onRebuild) onRebuild();
-    }
-    void ApplyStayOnTop() override {}
-};
-
 // The shipped default skin on an 1280 x 800 desktop, centre at (400, 350).
 class Mouse : public ::testing::Test {
 protected:
@@ -47,7 +28,14 @@ protected:
     TDexelSkin skin{QStringLiteral(GYROLAN_SOURCE_DIR "/data/default/default.ini")};
     TScene scene{QSize(1280, 800)};
     TProtractorState state;
-    FakeHost host;
+    FakeCursor cursor;
+    FakeClock clock;
+    FakeTimer timer;
+    TMotionCommands motion{state, cursor, clock, timer};
+    std::unique_ptr<TSkinList> skins = ShippedSkins();
+    FakeProtractorWindow host;
+    TProtractorCommands commands{state, options, units, skins,
+                                 TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
     std::unique_ptr<TMouseInteraction> mouse;
 
     void SetUp() override
@@ -60,8 +48,7 @@ protected:
         state.AngleB = 90;
         scene.RebuildLayers(skin, options, state);
         host.onRebuild = [this] { scene.RebuildLayers(skin, options, state); };
-        mouse = std::make_unique<TMouseInteraction>(state, scene, options, host);
-        mouse->SetSkin(&skin);
+        mouse = std::make_unique<TMouseInteraction>(state, scene, options, motion, commands, host);
         update();
     }
     void update()
@@ -142,7 +129,7 @@ TEST_F(Mouse, DraggingAnArmTurnsItAndReleaseCommitsTheSnappedAngle)
     EXPECT_FALSE(state.Dragging);
     EXPECT_FLOAT_EQ(state.AngleB, 45.0f);
     EXPECT_EQ(host.cursor, CursorId::Hand);
-    EXPECT_EQ(host.stops, 1);
+    EXPECT_EQ(timer.stops, 1);
 }
 
 // Sticky snapping belongs to the arm being dragged: moving the base or
@@ -244,22 +231,28 @@ TEST_F(Mouse, PressingAMotionControlStartsItsRepeatingCommand)
 {
     const auto p = ControlPoint(TSkinControl::AngleARect);
     ASSERT_TRUE(p);
+    const float before = state.AngleA;
     mouse->SrcMouseDown(*p, {});
-    ASSERT_EQ(host.motions.size(), 1);
-    EXPECT_EQ(host.motions[0], std::pair(TSkinControl::AngleARect, 1));
+    // The first step at once, the repeat started.
+    EXPECT_FLOAT_EQ(state.AngleA, before + 1);
+    EXPECT_EQ(motion.MotionKind, TMotionCommands::kTurnA);
+    EXPECT_EQ(timer.starts, 1);
     EXPECT_EQ(host.cursor, CursorId::Down);
     EXPECT_TRUE(scene.ControlLayers(TSkinControl::AngleARect).Pressed->Visible());
     EXPECT_FALSE(state.Dragging);
     mouse->SrcMouseUp(*p, {});
-    EXPECT_EQ(host.stops, 1);
+    EXPECT_FALSE(timer.active);
     EXPECT_EQ(host.cursor, CursorId::Pointer);
     EXPECT_TRUE(mouse->ReleasedOnControl);
     mouse->SrcMouseMove(*p, {});   // the next move hides the pressed look
     EXPECT_FALSE(scene.ControlLayers(TSkinControl::AngleARect).Pressed->Visible());
 
     update();
+    const float second = state.AngleA;
     mouse->SrcMouseDown(*p, {true, false, false});
-    EXPECT_EQ(host.motions.back(), std::pair(TSkinControl::AngleARect, 10));
+    EXPECT_FLOAT_EQ(state.AngleA, second + 10);
+    EXPECT_EQ(motion.MotionStep, 10);
+    EXPECT_EQ(timer.starts, 2);
     EXPECT_EQ(host.cursor, CursorId::DownPlus);
 }
 
@@ -268,9 +261,9 @@ TEST_F(Mouse, CloseActsOnlyWhenReleasedOnTheControl)
     const auto p = ControlPoint(TSkinControl::CloseRect);
     ASSERT_TRUE(p);
     mouse->SrcMouseDown(*p, {});
-    EXPECT_TRUE(host.motions.isEmpty());
+    EXPECT_EQ(timer.starts, 0);
     mouse->SrcMouseUp(QPoint(5, 5), {});
-    EXPECT_EQ(host.hides, 0);
+    EXPECT_EQ(host.hideOrCloses, 0);
 
     mouse->SrcMouseMove(QPoint(5, 5), {});   // pressed look goes
     update();
@@ -278,7 +271,7 @@ TEST_F(Mouse, CloseActsOnlyWhenReleasedOnTheControl)
     mouse->SrcMouseMove(QPoint(5, 5), {});
     mouse->SrcMouseMove(*p, {});             // back over it while held
     mouse->SrcMouseUp(*p, {});
-    EXPECT_EQ(host.hides, 1);
+    EXPECT_EQ(host.hideOrCloses, 1);
 }
 
 TEST_F(Mouse, ColourControlStepsTheArmColourAndRebuilds)
@@ -288,7 +281,7 @@ TEST_F(Mouse, ColourControlStepsTheArmColourAndRebuilds)
     mouse->SrcMouseDown(*p, {});
     mouse->SrcMouseUp(*p, {});
     EXPECT_EQ(options.SelectedSlideAColor, 1);
-    EXPECT_EQ(skin.SlideAColorIndex, 1);
+    EXPECT_EQ(skins->CurrentSkin->SlideAColorIndex, 1);
     EXPECT_EQ(host.rebuilds, 1);
 }
 
@@ -337,11 +330,12 @@ TEST_F(Mouse, AnArmLyingOverAControlTakesThePress)
     const auto p = ControlPoint(TSkinControl::FlipARect);
     ASSERT_TRUE(p);
     ASSERT_TRUE(scene.SlideLayer(TArm::B)->HitTest(p->x(), p->y()));
+    const float angleA = state.AngleA;
     mouse->SrcMouseDown(*p, {});
     // Arm B (with its own controls in the same places here) takes it; arm A's
     // control underneath is never pressed.
     EXPECT_FALSE(scene.ControlLayers(TSkinControl::FlipARect).Pressed->Visible());
-    for (const auto& [control, step] : host.motions) EXPECT_NE(control, TSkinControl::FlipARect);
+    EXPECT_EQ(state.AngleA, angleA);
     EXPECT_TRUE(mouse->DragMode == TDragMode::ArmB || mouse->DragMode == TDragMode::Control);
 }
 
