@@ -135,6 +135,12 @@ void TfrmMain::SaveOnClose()
 {
     if (m_saved) return;
     m_saved = true;
+    // A change not drawn yet (a key or a release just before the quit) is
+    // kept as well: the frames mirror the state into the options only when
+    // the event loop comes to rest. A quit in the middle of a drag keeps the
+    // angle the arm shows, as a release would.
+    m_state.EndDrag();
+    m_state.StoreInto(*m_options);
     m_options->Save();
     if (m_copyLock->IsFirstCopy()) m_units->SaveCatalogue();
     if (m_automation) m_automation->FireOnQuit();

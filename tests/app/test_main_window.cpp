@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -105,6 +106,29 @@ TEST_F(MainWindow, APressRightAfterEnteringOntoAControlPressesIt)
     EXPECT_TRUE(layers.Pressed->Visible());
     mouse(QEvent::MouseButtonRelease, *p, Qt::NoButton);
     window->Menu().close();
+}
+
+// A key or a release handled just before the quit, with no redraw between
+// them, still reaches the options file.
+TEST_F(MainWindow, AChangeNotYetDrawnIsSavedOnClose)
+{
+    const int x = window->State().BaseX;
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &right);
+    ASSERT_EQ(window->State().BaseX, x + 1);
+    window->SaveOnClose();
+    EXPECT_EQ(TDexelOptions(QDir(dir.filePath("program")).filePath("Gyrolan.ini")).X, x + 1);
+}
+
+TEST_F(MainWindow, AQuitDuringADragSavesTheAngleTheArmShows)
+{
+    window->Options().StickyAngle = true;
+    TProtractorState& state = window->State();
+    state.Dragging = true;
+    state.DraggedArm = TArm::A;
+    state.AngleA = 31.25f;
+    window->SaveOnClose();
+    EXPECT_EQ(TDexelOptions(QDir(dir.filePath("program")).filePath("Gyrolan.ini")).AngleA, 30.0f);
 }
 
 // Two copies share the options and unit files. The second copy leaves them
