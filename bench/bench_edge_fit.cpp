@@ -100,6 +100,8 @@ BENCHMARK_CAPTURE(FitOn4K, arm_2000px, 2000.0)->Unit(benchmark::kMillisecond)->R
 
 int main(int argc, char** argv)
 {
+    // Pictures only: no display needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     PrintErrorTable();
     benchmark::Initialize(&argc, argv);

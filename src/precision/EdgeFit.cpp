@@ -1,5 +1,7 @@
 #include "precision/EdgeFit.h"
 
+#include "precision/EdgeProfile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -30,6 +32,12 @@ constexpr double kPairAngle = 0.5 * kRadPerDeg;
 constexpr double kSameEdge = 2.0;
 // Room left around the pixels an edge can touch, for the prediction's error.
 constexpr double kWindowRoom = 0.35;
+// The least smear of the edge's model across a station.
+constexpr double kLeastSmear = 0.3;
+// The profile refinement looks at no more stations than this.
+constexpr std::size_t kMostProfileStations = 300;
+// The width of a line is judged on about this many stations.
+constexpr std::size_t kWidthStations = 75;
 // Pixels kept beyond the search range on both sides, for the plateaus.
 constexpr int kMargin = 9;
 
@@ -353,6 +361,282 @@ TRefined Refine(const TBand& band, const TCandidate& start)
     return r;
 }
 
+// Solves the small symmetric system a x = b by elimination with partial
+// pivoting; false when it is singular. a is n x n, row-major.
+template <int N>
+bool SolveSmall(double (&a)[N][N], double (&b)[N])
+{
+    for (int c = 0; c < N; ++c) {
+        int p = c;
+        for (int r = c + 1; r < N; ++r)
+            if (std::abs(a[r][c]) > std::abs(a[p][c])) p = r;
+        if (!(std::abs(a[p][c]) > 1e-12)) return false;
+        if (p != c) {
+            std::swap(a[p], a[c]);
+            std::swap(b[p], b[c]);
+        }
+        for (int r = c + 1; r < N; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (int k = c; k < N; ++k) a[r][k] -= f * a[c][k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (int c = N - 1; c >= 0; --c) {
+        for (int k = c + 1; k < N; ++k) b[c] -= a[c][k] * b[k];
+        b[c] /= a[c][c];
+    }
+    return true;
+}
+
+// What one station says about the edge near the predicted position q.
+struct TStationModel {
+    double Shift = 0;      // the edge lies at q + Shift
+    double ShiftInfo = 0;  // information on Shift, per unit noise variance
+    double Amplitude = 0;  // the edge's contrast there
+    double Rss = 0;        // sum of squared residuals
+    int Dof = 0;
+    bool Ok = false;
+};
+
+// The grey levels of one station in a window around a position, and the
+// least-squares fit of a straight background plus an amplitude times the
+// edge's coverage placed at a given shift. The background takes shading and
+// the slow part of a texture; the window reaches a little beyond the pixels
+// the edge touches, for the background.
+class TStationWindow {
+public:
+    static constexpr int kMost = 24;
+
+    TStationWindow(const TBand& band, const TBand::TStation& s, const TEdgeProfile& profile, double q)
+        : m_profile(profile), m_curved(profile.Width() == 0)
+    {
+        const double reach = profile.Reach() + kShiftReach + (profile.Width() == 0 ? 3.0 : 2.0);
+        const int lo = int(std::ceil(q - reach));
+        const int hi = int(std::floor(q + reach));
+        if (hi - lo + 1 > kMost || !band.has(s, lo, hi)) return;
+        m_count = hi - lo + 1;
+        for (int k = lo; k <= hi; ++k) {
+            const int i = k - lo;
+            m_x[i] = k - q;
+            m_y[i] = band.at(s, k);
+            m_s1 += m_x[i];
+            m_s2 += m_x[i] * m_x[i];
+            m_sy += m_y[i];
+            m_sxy += m_x[i] * m_y[i];
+            m_syy += m_y[i] * m_y[i];
+            m_s3 += m_x[i] * m_x[i] * m_x[i];
+            m_s4 += m_x[i] * m_x[i] * m_x[i] * m_x[i];
+            m_sxxy += m_x[i] * m_x[i] * m_y[i];
+        }
+    }
+
+    bool Ok() const { return m_count > 0; }
+    int Count() const { return m_count; }
+
+    // The residual sum of squares with the edge at shift d; amplitude
+    // receives the fitted contrast.
+    double Rss(double d, double* amplitude = nullptr) const
+    {
+        double sc = 0, sxc = 0, sxxc = 0, scc = 0, syc = 0;
+        for (int i = 0; i < m_count; ++i) {
+            const double c = m_profile.Cover(m_x[i] - d);
+            sc += c;
+            sxc += m_x[i] * c;
+            sxxc += m_x[i] * m_x[i] * c;
+            scc += c * c;
+            syc += m_y[i] * c;
+        }
+        const double n = m_count;
+        if (m_curved) {
+            // A border's own coverage is even about it, like a texture's
+            // bend: the background takes the bend as well.
+            double a[4][4] = {{n, m_s1, m_s2, sc}, {m_s1, m_s2, m_s3, sxc}, {m_s2, m_s3, m_s4, sxxc}, {sc, sxc, sxxc, scc}};
+            double b[4] = {m_sy, m_sxy, m_sxxy, syc};
+            if (!SolveSmall(a, b)) return m_syy;
+            if (amplitude) *amplitude = b[3];
+            return std::max(0.0, m_syy - (b[0] * m_sy + b[1] * m_sxy + b[2] * m_sxxy + b[3] * syc));
+        }
+        double a[3][3] = {{n, m_s1, sc}, {m_s1, m_s2, sxc}, {sc, sxc, scc}};
+        double b[3] = {m_sy, m_sxy, syc};
+        if (!SolveSmall(a, b)) return m_syy;
+        if (amplitude) *amplitude = b[2];
+        return std::max(0.0, m_syy - (b[0] * m_sy + b[1] * m_sxy + b[2] * syc));
+    }
+
+    int Terms() const { return m_curved ? 4 : 3; }
+
+    // What the edge's slope at shift d adds to the fit beyond the
+    // background and the amplitude: the information on the shift for a
+    // contrast of one grey level, per unit noise variance.
+    double ShiftInfo(const TEdgeProfile& smooth, double d) const
+    {
+        double a[4][4] = {};
+        for (int i = 0; i < m_count; ++i) {
+            const double f[4] = {1.0, m_x[i], smooth.Cover(m_x[i] - d), smooth.Slope(m_x[i] - d)};
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) a[r][c] += f[r] * f[c];
+        }
+        double unit[4] = {0, 0, 0, 1};
+        if (!SolveSmall(a, unit) || !(unit[3] > 0)) return 0;
+        return 1 / unit[3];
+    }
+
+    // How far the edge may lie from the predicted position.
+    static constexpr double kShiftReach = 1.0;
+
+private:
+    const TEdgeProfile& m_profile;
+    int m_count = 0;
+    double m_x[kMost] = {};
+    double m_y[kMost] = {};
+    bool m_curved = false;
+    double m_s1 = 0, m_s2 = 0, m_s3 = 0, m_s4 = 0, m_sy = 0, m_sxy = 0, m_sxxy = 0, m_syy = 0;
+};
+
+// The shift of least residual within reach of the predicted position: a
+// coarse scan, then golden-section search around the best step.
+TStationModel FitStation(const TStationWindow& window, const TEdgeProfile& smooth, double reach = TStationWindow::kShiftReach)
+{
+    TStationModel m;
+    if (!window.Ok()) return m;
+    constexpr double kScanStep = 0.25;
+    double best = 0;
+    double bestRss = window.Rss(0);
+    for (double d = -reach; d <= reach + 1e-9; d += kScanStep) {
+        const double r = window.Rss(d);
+        if (r < bestRss) {
+            bestRss = r;
+            best = d;
+        }
+    }
+    constexpr double kGolden = 0.6180339887498949;
+    double lo = best - kScanStep, hi = best + kScanStep;
+    double x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    double r1 = window.Rss(x1), r2 = window.Rss(x2);
+    for (int i = 0; i < 10; ++i) {
+        if (r1 < r2) {
+            hi = x2;
+            x2 = x1;
+            r2 = r1;
+            x1 = hi - kGolden * (hi - lo);
+            r1 = window.Rss(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            r1 = r2;
+            x2 = lo + kGolden * (hi - lo);
+            r2 = window.Rss(x2);
+        }
+    }
+    m.Shift = 0.5 * (lo + hi);
+    m.Rss = window.Rss(m.Shift, &m.Amplitude);
+    m.Dof = window.Count() - window.Terms() - 1;
+    m.ShiftInfo = window.ShiftInfo(smooth, m.Shift);
+    m.Ok = m.Dof > 0 && m.ShiftInfo > 0 && std::abs(m.Shift) < TStationWindow::kShiftReach;
+    return m;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    const auto middle = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), middle, v.end());
+    return *middle;
+}
+
+// The line refined on a model of how the edge looks across each station:
+// every station finds where the edge lies in its pixels (the shift whose
+// model leaves the least residual), the positions are weighted by what each
+// station knows (how steep the edge is in its pixels against the noise), and
+// stations that disagree with the line (Tukey's biweight) or with the model
+// (a texture's blotch, a crossing line) stop counting. width 0 refines a
+// border; a line's width is found as well, starting from width.
+TLine RefineOnProfile(const TBand& band, TLine line, double width)
+{
+    const auto& st = band.Stations;
+    // Long arms know far more than enough: a spread of stations does.
+    const std::size_t every = std::max<std::size_t>(1, st.size() / kMostProfileStations);
+    // The width is one number: fewer stations tell it.
+    const std::size_t widthStride = every * std::max<std::size_t>(1, st.size() / every / kWidthStations);
+    double tMean = 0;
+    for (const auto& s : st) tMean += s.T;
+    tMean /= double(st.size());
+    std::vector<TStationModel> models(st.size());
+    for (int round = 0; round < 4; ++round) {
+        const double smear = std::abs(line.M);
+        const double across = std::sqrt(1 + line.M * line.M);
+        if (width > 0 && (round == 1 || round == 2)) {
+            // The width that explains the stations best, each at its own
+            // best shift: coarsely first, then finely around the best.
+            const double step = round == 1 ? 0.25 : 0.05;
+            const double from = round == 1 ? 1.0 : std::max(1.0, width - 0.2);
+            const double to = round == 1 ? kMaxLineWidth : width + 0.2;
+            double bestWidth = width, bestRss = -1;
+            for (double w = from; w <= to + 1e-9; w += step) {
+                const TEdgeProfile profile(smear, w * across);
+                double sum = 0;
+                for (std::size_t i = 0; i < st.size(); i += widthStride) {
+                    if (!models[i].Ok) continue;
+                    const TStationWindow window(band, st[i], profile, band.Cc + line.B + line.M * st[i].T);
+                    const TStationModel m = FitStation(window, profile);
+                    if (m.Ok) sum += m.Rss;
+                }
+                if (bestRss < 0 || sum < bestRss) {
+                    bestRss = sum;
+                    bestWidth = w;
+                }
+            }
+            width = bestWidth;
+        }
+        const TEdgeProfile profile(smear, width * across);
+        // The weights see a smoother model: at the axes the coverage's
+        // slope jumps at pixel borders.
+        const TEdgeProfile smooth(std::max(smear, kLeastSmear), width * across);
+        std::vector<double> amplitudes, variances;
+        for (std::size_t i = 0; i < st.size(); ++i) {
+            models[i] = {};
+            if (i % every != 0) continue;
+            const TStationWindow window(band, st[i], profile, band.Cc + line.B + line.M * st[i].T);
+            // After the first round the line lies close to every station's edge.
+            models[i] = FitStation(window, smooth, round == 0 ? TStationWindow::kShiftReach : 0.5);
+            if (!models[i].Ok) continue;
+            amplitudes.push_back(models[i].Amplitude);
+            variances.push_back(models[i].Rss / models[i].Dof);
+        }
+        if (amplitudes.size() < 8) return line;
+        const double amplitude = Median(amplitudes);
+        const double noise = std::max(Median(variances), 0.25);
+        if (!(std::abs(amplitude) >= kMinStationContrast)) return line;
+        double sw = 0, st_ = 0, sy = 0, stt = 0, sty = 0;
+        for (std::size_t i = 0; i < st.size(); ++i) {
+            TStationModel& m = models[i];
+            if (!m.Ok) continue;
+            if (m.Rss > 4 * noise * m.Dof || m.Amplitude * amplitude <= 0) {
+                m.Ok = false;
+                continue;
+            }
+            const double variance = noise / (m.ShiftInfo * amplitude * amplitude);
+            const double u = m.Shift / (4.685 * std::sqrt(variance));
+            if (std::abs(u) >= 1) continue;
+            const double w = (1 - u * u) * (1 - u * u) / variance;
+            const double t = st[i].T - tMean;
+            const double y = line.B + line.M * st[i].T + m.Shift;
+            sw += w;
+            st_ += w * t;
+            sy += w * y;
+            stt += w * t * t;
+            sty += w * t * y;
+        }
+        const double det = sw * stt - st_ * st_;
+        if (sw <= 0 || !(det > 1e-9 * sw * sw)) return line;
+        const double m = (sw * sty - st_ * sy) / det;
+        const double yMean = (sy - m * st_) / sw;
+        line.M = m;
+        line.B = yMean - m * tMean;
+    }
+    return line;
+}
+
 // Borders found by the detection, with pairs of opposite borders close
 // together taken as one thin line between them.
 std::vector<TCandidate> Candidates(const TDetector& detector, const std::vector<TPeak>& peaks)
@@ -436,6 +720,8 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
     struct TFound {
         TRefined Fit;
         bool Line = false;
+        double Width = 0;
+        int Polarity = 1;
     };
     std::vector<TFound> found;
     for (const TCandidate& c : candidates) {
@@ -444,7 +730,7 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
         const double phi = std::atan(r.Line.M);
         if (std::abs(phi - phi0) > reach + 0.002 * kRadPerDeg) continue;
         if (std::abs(r.Line.B * std::cos(phi)) > limits.MaxOffsetPixels) continue;
-        found.push_back({r, c.Width > 0});
+        found.push_back({r, c.Width > 0, c.Width, c.Polarity});
     }
     // Fits that ended on the same edge (within a pixel or two all along)
     // count once, as the best seen of them; a thin line's own fit goes
@@ -477,15 +763,33 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
     };
     const auto nearest = std::min_element(edges.begin(), edges.end(), [&](const TLine& a, const TLine& b) { return distance(a) < distance(b); });
     if (nearest == edges.end()) return std::nullopt;
-    const TLine& line = *nearest;
+    const auto winner = std::find_if(found.begin(), found.end(), [&](const TFound& f) { return f.Fit.Line.M == nearest->M && f.Fit.Line.B == nearest->B; });
+    TLine start = *nearest;
+    double width = winner->Width;
+    if (width == 0) {
+        // A border with an opposite one close beside it and parallel to it
+        // is one side of a thin line: the line is refined, both sides count.
+        double nearestApart = kMaxLineWidth;
+        for (const TFound& f : found) {
+            if (f.Line || f.Polarity == winner->Polarity) continue;
+            const TLine& other = f.Fit.Line;
+            const double apartStart = other.B - start.B + (other.M - start.M) * t0;
+            const double apartEnd = other.B - start.B + (other.M - start.M) * t1;
+            const double apart = 0.5 * std::abs(apartStart + apartEnd);
+            if (std::abs(apartStart - apartEnd) > 1 || apart < 0.75 || apart > nearestApart) continue;
+            nearestApart = apart;
+            start = {0.5 * (start.M + other.M), 0.5 * (start.B + other.B)};
+            width = apart / std::sqrt(1 + start.M * start.M);
+        }
+    }
+    const TLine line = RefineOnProfile(band, start, width);
     const double ex = band.Swap ? band.Dir * line.M : band.Dir;
     const double ey = band.Swap ? band.Dir : band.Dir * line.M;
     const double fitted = std::atan2(ey, ex) / kRadPerDeg;
     TFittedEdge best;
     best.AngleDegrees = arm.AngleDegrees + std::remainder(fitted - arm.AngleDegrees, 360.0);
     best.OffsetFromCentre = line.B * std::cos(std::atan(line.M));
-    for (const TFound& f : found)
-        if (f.Fit.Line.M == line.M && f.Fit.Line.B == line.B) best.Support = f.Fit.Support;
+    best.Support = winner->Fit.Support;
     return best;
 }
 

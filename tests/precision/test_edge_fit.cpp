@@ -159,3 +159,67 @@ TEST(EdgeFit, APictureOfItsAreaGivesTheSameFitAsTheWholeDesktop)
 }
 
 } // namespace
+
+namespace {
+
+// Short arms over faint lines: 150 px, 30 grey levels on a textured
+// background, lines near the axes whose sub-pixel phase drifts slowly along
+// them, the borders of faint filled corners.
+struct THardCase {
+    double Angle;
+    double Other;      // the corner's other side
+    double Width;      // 0: the border of a filled corner
+    double Contrast;
+    unsigned TextureSeed;   // 0: flat background
+    unsigned NoiseSeed;
+};
+
+std::ostream& operator<<(std::ostream& out, const THardCase& c)
+{
+    return out << "angle " << c.Angle << " other " << c.Other << " width " << c.Width << " contrast " << c.Contrast << " texture "
+               << c.TextureSeed << " noise " << c.NoiseSeed;
+}
+
+class ShortArmFit : public ::testing::TestWithParam<THardCase> {};
+
+// Each case under several noise patterns, the arm started 2.5 degrees off
+// either way: every fit within 0.05 degrees and the root mean square error
+// well inside it, so that luck with one pattern does not pass a weak fit.
+TEST_P(ShortArmFit, StaysWithinFiveHundredthsOfADegree)
+{
+    const THardCase c = GetParam();
+    const double length = 150;
+    const QPointF centre(180, 180);
+    TCanvas canvas(QSize(360, 360));
+    if (c.TextureSeed) canvas.AddTexture(12, c.TextureSeed);
+    if (c.Width == 0) {
+        canvas.Draw(Wedge(centre, c.Angle, c.Other), c.Contrast);
+    } else {
+        canvas.Draw(Stroke(centre, c.Angle, length, c.Width), c.Contrast);
+        canvas.Draw(Stroke(centre, c.Other, length, c.Width), c.Contrast);
+    }
+    double squares = 0;
+    int fits = 0;
+    for (unsigned pattern = 0; pattern < 6; ++pattern) {
+        const TDesktopPicture picture{canvas.Image(4.0, c.NoiseSeed * 100 + pattern), QPoint(0, 0)};
+        for (double start : {-2.5, 2.5}) {
+            const auto fit = FitEdgeUnderArm(picture, {centre, c.Angle + start, length});
+            ASSERT_TRUE(fit.has_value()) << pattern << " " << start;
+            const double error = AngleError(fit->AngleDegrees, c.Angle);
+            EXPECT_LT(error, 0.05) << pattern << " " << start;
+            squares += error * error;
+            ++fits;
+        }
+    }
+    EXPECT_LT(std::sqrt(squares / fits), 0.025);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeFit, ShortArmFit,
+                         ::testing::Values(THardCase{219.10, 335.86, 1, 30, 11, 4}, THardCase{108.10, 230.07, 1, 30, 12, 6},
+                                           THardCase{177.43, 304.28, 1, -30, 13, 7}, THardCase{192.92, 256.55, 1, -30, 0, 8},
+                                           THardCase{90.31, 149.88, 1, -120, 0, 9}, THardCase{179.86, 254.03, 3, -120, 0, 10},
+                                           THardCase{270.12, 382.46, 3, -30, 14, 11}, THardCase{150.40, 210.72, 0, -30, 15, 12},
+                                           THardCase{82.55, 181.92, 0, 30, 0, 13}, THardCase{259.28, 354.19, 2, -30, 16, 14},
+                                           THardCase{51.33, 181.26, 2, -30, 0, 15}, THardCase{0.2, 70.0, 2, 30, 17, 16}));
+
+} // namespace
