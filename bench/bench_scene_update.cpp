@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -94,6 +95,24 @@ void DragStepWithLoupe(benchmark::State& bench, QSize desktop)
     }
 }
 
+// The loupe's picture alone, as a drag step draws it.
+void LoupeDraw(benchmark::State& bench)
+{
+    QImage beneath(QSize(1920, 1080), QImage::Format_RGB32);
+    beneath.fill(qRgb(90, 100, 110));
+    TLoupeView view;
+    view.Centre = QPointF(960, 540);
+    view.RayAngleDegrees = 20;
+    float step = 0.5f;
+    for (auto _ : bench) {
+        view.RayAngleDegrees += step;
+        step = -step;
+        const double t = view.RayAngleDegrees * 3.14159265358979 / 180;
+        view.Focus = view.Centre + 300 * QPointF(std::cos(t), std::sin(t));
+        benchmark::DoNotOptimize(DrawLoupe(beneath, QPoint(0, 0), view));
+    }
+}
+
 void FullDesktop(benchmark::State& bench, QSize desktop)
 {
     TBenchScene s(desktop);
@@ -107,6 +126,7 @@ BENCHMARK_CAPTURE(DragStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicr
 BENCHMARK_CAPTURE(BaseStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(DragStepWithLoupe, 1920x1080, QSize(1920, 1080))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(DragStepWithLoupe, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(LoupeDraw)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(FullDesktop, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
