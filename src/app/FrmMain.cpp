@@ -206,13 +206,16 @@ void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
+    const TPartsPlace before = TPartsPlace::Of(m_state);
     m_keyboard->FormKeyDown(event->key(), ShiftOf(event->modifiers()));
+    NoteKeyRepeat(before, event->isAutoRepeat());
     // Characters come from the text, so the number pad types like the main keys.
     for (const QChar ch : event->text()) m_keyboard->FormKeyPress(ch);
 }
 
-void TfrmMain::keyReleaseEvent(QKeyEvent*)
+void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 {
+    if (!event->isAutoRepeat()) m_keyRepeatSubject.reset();
     // The release event may still count the key being released.
     m_keyboard->FormKeyUp(ShiftOf(QGuiApplication::queryKeyboardModifiers()));
 }

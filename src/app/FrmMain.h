@@ -29,6 +29,7 @@
 
 #include "platform/DesktopBeneath.h"
 #include "protractor/LoupePicture.h"
+#include "protractor/LoupeSubject.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -121,6 +122,11 @@ private:
     std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
     // Shows, moves, fades or hides the loupe for the part being moved.
     void UpdateLoupe();
+    // What the loupe shows now: the part being dragged, or moved by a held
+    // control or key that repeats; nothing while nothing moves so.
+    std::optional<TLoupeSubject> LoupeSubject();
+    // After a key: a repeat of it that moved a part keeps the loupe on that part.
+    void NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat);
     void PlaceOnFirstStart();
 
     // What the window behaviours ask of the window.
@@ -146,6 +152,7 @@ private:
     TLoupeView m_loupeView;
     QPoint m_loupeAt;
     std::optional<QPoint> m_loupePress;   // where the drag started
+    std::optional<TLoupeSubject> m_keyRepeatSubject;   // moved by a held key, until it is let go
     QTimer m_loupeFade;
     QElapsedTimer m_loupeFadeClock;
     TProtractorState m_state;

@@ -20,7 +20,7 @@ void TfrmMain::ApplyLoupe()
     }
 }
 
-void TfrmMain::UpdateLoupe()
+std::optional<TLoupeSubject> TfrmMain::LoupeSubject()
 {
     const TDragMode mode = m_mouse->DragMode;
     const std::optional<TArm> arm = SlideArmOf(mode);
@@ -33,13 +33,33 @@ void TfrmMain::UpdateLoupe()
     }
     // A click is no drag: the loupe waits until the pointer has moved, so a
     // press (or a double click) never waits for the desktop to be read.
-    const bool moving = dragging && (pointer - *m_loupePress).manhattanLength() >= kLoupeStartDistance;
-    if (moving && m_options->Loupe) {
+    if (dragging && (pointer - *m_loupePress).manhattanLength() >= kLoupeStartDistance) {
+        if (!arm) return TLoupeSubject::Centre;
+        return *arm == TArm::A ? TLoupeSubject::ArmA : TLoupeSubject::ArmB;
+    }
+    // A held control shows it once it repeats, a held key once the keyboard
+    // repeats it: a single step needs no loupe.
+    if (m_motion->Repeating()) return SubjectOfMotion(m_motion->MotionKind);
+    return m_keyRepeatSubject;
+}
+
+void TfrmMain::NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat)
+{
+    if (!autoRepeat) return;
+    if (const auto moved = MovedPart(before, TPartsPlace::Of(m_state))) m_keyRepeatSubject = moved;
+}
+
+void TfrmMain::UpdateLoupe()
+{
+    const QPoint pointer(m_state.LastMouseX, m_state.LastMouseY);
+    const std::optional<TLoupeSubject> subject = LoupeSubject();
+    if (subject && m_options->Loupe) {
         if (!m_loupeDesktop) {
-            // Read once per drag: the desktop beneath does not move with us.
+            // Read once per motion: the desktop beneath does not move with us.
             m_loupeDesktop = ReadBeneath(QRect(QPoint(0, 0), pixelSize()));
             if (!m_loupeDesktop) return;
         }
+        const std::optional<TArm> arm = ArmOf(*subject);
         TLoupeView view;
         view.Centre = m_state.Centre();
         if (!arm) {

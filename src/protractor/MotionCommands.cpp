@@ -74,6 +74,7 @@ void TMotionCommands::StartRepeat(int kind, int thresholdMs, bool moveCursor)
 {
     MotionKind = kind;
     MotionMovesCursor = moveCursor;
+    m_repeated = false;
     // The first step has just been taken: counting from it keeps the first
     // repeat at the end of the pause even when the previous step lies so far
     // back that the 32-bit difference has turned negative.
@@ -84,6 +85,12 @@ void TMotionCommands::StartRepeat(int kind, int thresholdMs, bool moveCursor)
 void TMotionCommands::StopMotion()
 {
     m_timer.stop();
+    m_repeated = false;
+}
+
+bool TMotionCommands::Repeating() const
+{
+    return m_repeated && m_timer.isActive();
 }
 
 bool TMotionCommands::AttachedToBase(TSkinControl control) const
@@ -246,6 +253,7 @@ void TMotionCommands::timMoverTimer()
     const qint32 sinceLast = static_cast<qint32>(now - LastMotionTick);
     if (sinceLast <= m_timer.threshold()) return;
     LastMotionTick = now;
+    m_repeated = true;
 
     switch (MotionKind) {
     case kMoveBase: {

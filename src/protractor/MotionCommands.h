@@ -50,6 +50,9 @@ public:
     bool StartControlMotion(TSkinControl control, int step);
     // The button was released: the repeat ends.
     void StopMotion();
+    // Whether the repeat timer has taken a step since the command started:
+    // the control is held past the first pause.
+    bool Repeating() const;
 
     int MotionKind = kMoveBase;
     qint32 MotionStep = 0;
@@ -67,6 +70,8 @@ public:
     bool MotionMovesCursor = false;
 
 private:
+    bool m_repeated = false;
+
     void StartRepeat(int kind, int thresholdMs, bool moveCursor);
     void CarryCursorAlong(TArm arm, int delta);
     void CarryCursorAround();

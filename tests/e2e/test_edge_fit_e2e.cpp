@@ -158,3 +158,37 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
 }
 
 } // namespace
+
+namespace {
+
+// The screen's rim count once it passes (or, with above false, falls
+// below) limit, within a few seconds; the last count otherwise.
+int WaitForRim(TXSession& session, int limit, bool above)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int n = RimPixels(session.grabScreen());
+    while (timer.elapsed() < 8000 && (above ? n <= limit : n >= limit)) {
+        QThread::msleep(50);
+        n = RimPixels(session.grabScreen());
+    }
+    return n;
+}
+
+TEST_F(ArmsOnACorner, TheLoupeShowsWhileAHeldKeyRepeatsAndIsGoneAfter)
+{
+    startProgram();
+    // A click on the base gives the protractor the keyboard.
+    const QPoint base = (kCentre + QPointF(-120, 0)).toPoint();
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, base, {"click", "1"}, &error)) << error.toStdString();
+    const int before = RimPixels(session.grabScreen());
+    // Held, the arrow key repeats: the base moves one pixel at a time.
+    run({"keydown", "Right"});
+    const int during = WaitForRim(session, before + 600, true);
+    run({"keyup", "Right"});
+    EXPECT_GT(during, before + 600);
+    EXPECT_LT(WaitForRim(session, before + 50, false), before + 50);
+}
+
+} // namespace

@@ -1,4 +1,8 @@
 #include "protractor/LoupePicture.h"
+#include "protractor/LoupeSubject.h"
+#include "protractor/MotionCommands.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,55 @@ TEST(LoupePicture, SitsBesideThePointerAwayFromThePointShownAndOnTheScreen)
     const QPoint corner = LoupePlace(QPoint(1900, 1070), QPointF(1890, 1060), screen);
     EXPECT_TRUE(screen.contains(QRect(corner, QSize(kLoupeDiameter, kLoupeDiameter))));
     EXPECT_FALSE(QRect(corner, QSize(kLoupeDiameter, kLoupeDiameter)).contains(QPoint(1890, 1060)));
+}
+
+} // namespace
+
+namespace {
+
+// Which part a command moved: the loupe shows the centre when the base
+// moved (also when it slid along an arm), an arm's end when only that arm
+// turned or changed length, and nothing when nothing moved.
+TEST(LoupeSubject, FollowsThePartThatMoved)
+{
+    TProtractorState state;
+    state.AngleA = 20;
+    state.AngleB = 75;
+    state.LengthA = state.LengthB = 200;
+    const TPartsPlace before = TPartsPlace::Of(state);
+    EXPECT_FALSE(MovedPart(before, before).has_value());
+
+    struct TCase {
+        const char* What;
+        std::function<void(TProtractorState&)> Move;
+        TLoupeSubject Expected;
+    };
+    const TCase cases[] = {
+        {"base right", [](TProtractorState& s) { s.BaseX += 1; }, TLoupeSubject::Centre},
+        {"base down and arm turned", [](TProtractorState& s) { s.BaseY += 1; s.AngleA += 1; }, TLoupeSubject::Centre},
+        {"arm A turned", [](TProtractorState& s) { s.AngleA += 1; }, TLoupeSubject::ArmA},
+        {"arm A longer", [](TProtractorState& s) { s.LengthA += 1; }, TLoupeSubject::ArmA},
+        {"arm B turned", [](TProtractorState& s) { s.AngleB -= 1; }, TLoupeSubject::ArmB},
+        {"arm B shorter", [](TProtractorState& s) { s.LengthB -= 1; }, TLoupeSubject::ArmB},
+    };
+    for (const TCase& c : cases) {
+        TProtractorState moved = state;
+        c.Move(moved);
+        EXPECT_EQ(MovedPart(before, TPartsPlace::Of(moved)), c.Expected) << c.What;
+    }
+}
+
+TEST(LoupeSubject, RepeatingMotionsShowThePartTheyMove)
+{
+    EXPECT_EQ(SubjectOfMotion(TMotionCommands::kMoveBase), TLoupeSubject::Centre);
+    EXPECT_EQ(SubjectOfMotion(TMotionCommands::kSlideA), TLoupeSubject::Centre);
+    EXPECT_EQ(SubjectOfMotion(TMotionCommands::kSlideB), TLoupeSubject::Centre);
+    EXPECT_EQ(SubjectOfMotion(TMotionCommands::kTurnA), TLoupeSubject::ArmA);
+    EXPECT_EQ(SubjectOfMotion(TMotionCommands::kExtendA), TLoupeSubject::ArmA);
+    EXPECT_EQ(SubjectOfMotion(TMotionCommands::kTurnB), TLoupeSubject::ArmB);
+    EXPECT_EQ(SubjectOfMotion(TMotionCommands::kExtendB), TLoupeSubject::ArmB);
+    EXPECT_EQ(ArmOf(TLoupeSubject::Centre), std::nullopt);
+    EXPECT_EQ(ArmOf(TLoupeSubject::ArmB), TArm::B);
 }
 
 } // namespace

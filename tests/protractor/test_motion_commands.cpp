@@ -197,6 +197,22 @@ TEST_F(Motion, HeldSnapRepeatsPlain45DegreeTurns)
     EXPECT_FLOAT_EQ(s.AngleB, 45.0f);
 }
 
+// The loupe follows a held control once it repeats, not for its first step.
+TEST_F(Motion, RepeatingOnlyAfterTheFirstPauseAndUntilTheRelease)
+{
+    ASSERT_TRUE(m.StartControlMotion(TSkinControl::MoveRightRect, 1));
+    EXPECT_FALSE(m.Repeating());
+    Advance(399);
+    EXPECT_FALSE(m.Repeating());
+    Advance(2);
+    EXPECT_TRUE(m.Repeating());
+    m.StopMotion();
+    EXPECT_FALSE(m.Repeating());
+    // A new press starts with its own pause.
+    m.StartControlMotion(TSkinControl::AngleARect, 1);
+    EXPECT_FALSE(m.Repeating());
+}
+
 TEST_F(Motion, HeldTurnPausesThenStepsMoreThan16MsApart)
 {
     // Clock readings around the 32-bit wrap and far from the last step
