@@ -119,6 +119,9 @@ private:
     std::optional<double> EdgeBeneathArm(TArm arm) override;
 
     // The desktop beneath the window over area, without the window's pixels.
+    // The desktop beneath the protractor over area; when the compositor
+    // does not repaint in time, the protractor's translucent pixels are
+    // taken back out of the screen and its nearly opaque ones stay.
     std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
     // Shows, moves, fades or hides the loupe for the part being moved.
     void UpdateLoupe();

@@ -58,6 +58,9 @@ void TfrmMain::UpdateLoupe()
             // Read once per motion: the desktop beneath does not move with us.
             m_loupeDesktop = ReadBeneath(QRect(QPoint(0, 0), pixelSize()));
             if (!m_loupeDesktop) return;
+            if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
+                qInfo("desktop beneath read for the loupe in %.1f ms, the protractor hidden for %.1f ms%s", m_loupeDesktop->ReadMs,
+                      m_loupeDesktop->HiddenMs, m_loupeDesktop->Complete ? "" : " (no repaint in time)");
         }
         const std::optional<TArm> arm = ArmOf(*subject);
         TLoupeView view;

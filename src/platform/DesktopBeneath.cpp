@@ -89,12 +89,14 @@ bool RepaintShown(const QImage& own, const QImage& before, const QImage& now)
 
 } // namespace
 
-std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& probeArea,
-                                                  const QImage& ownProbe)
+std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
+                                                  const QRect& probeArea, const QImage& ownProbe)
 {
     // On a native desktop the X server is XWayland, which does not hold the
     // pixels of the desktop.
     if (CurrentNativeDesktop()) return std::nullopt;
+    QElapsedTimer reading;
+    reading.start();
     xcb_connection_t* connection = X11Connection();
     if (!connection) return std::nullopt;
     const auto win = xcb_window_t(window.winId());
@@ -112,10 +114,20 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
     // The probe's pixels as the window shows them, cut to the screen.
     const QRect probe = probeArea.translated(windowOrigin).intersected(rootRect).translated(-windowOrigin);
     const QImage own = ownProbe.copy(probe.translated(-probeArea.topLeft()));
-    if (!window.isVisible() || probe.isEmpty()) {
+    const QRect mine = covered.translated(windowOrigin).intersected(wanted);
+    if (!window.isVisible() || probe.isEmpty() || mine.isEmpty()) {
         result.Image = ReadScreen(connection, *screen, wanted);
         if (result.Image.isNull()) return std::nullopt;
+        result.Complete = true;
+        result.ReadMs = double(reading.nsecsElapsed()) / 1e6;
         return result;
+    }
+    // Around the protractor the screen shows the desktop already: that part
+    // is read with the window in place, only the protractor's own
+    // rectangle while it is gone, so it is gone for as short a time as can be.
+    if (mine != wanted) {
+        result.Image = ReadScreen(connection, *screen, wanted);
+        if (result.Image.isNull()) return std::nullopt;
     }
 
     const QImage before = ReadScreen(connection, *screen, probe.translated(windowOrigin));
@@ -133,13 +145,23 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
         const QImage now = ReadScreen(connection, *screen, probe.translated(windowOrigin));
         shown = !now.isNull() && RepaintShown(own, before, now);
     }
-    if (shown) result.Image = ReadScreen(connection, *screen, wanted);
+    // Without the repaint the screen still shows the window there.
+    const QImage part = ReadScreen(connection, *screen, mine);
     if (bounding)
         SetShape(connection, win, TShapeKind::Bounding, std::vector<QRect>(shape.begin(), shape.end()));
     else
         ClearShape(connection, win, TShapeKind::Bounding);
     xcb_flush(connection);
     result.HiddenMs = double(hidden.nsecsElapsed()) / 1e6;
-    if (result.Image.isNull()) return std::nullopt;
+    if (part.isNull()) return std::nullopt;
+    if (result.Image.isNull()) {
+        result.Image = part;
+    } else {
+        const QPoint at = mine.topLeft() - wanted.topLeft();
+        for (int y = 0; y < part.height(); ++y)
+            std::memcpy(result.Image.scanLine(at.y() + y) + std::size_t(at.x()) * 4, part.constScanLine(y), std::size_t(part.width()) * 4);
+    }
+    result.Complete = shown;
+    result.ReadMs = double(reading.nsecsElapsed()) / 1e6;
     return result;
 }

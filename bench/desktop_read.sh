@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# How long reading the desktop beneath the protractor takes in the running
+# program, and how long the protractor is gone from the screen meanwhile, on
+# private X desktops of 1920x1080 and 3840x2160 with a compositor (picom):
+# the loupe's reading at the start of each base drag, and the edge fit's
+# reading of the band along an arm (key E). The program reports each reading
+# when GYROLAN_TRACE_READS is set.
+# Usage: bench/desktop_read.sh [build/program] [drags]   (needs xvfb, picom, xdotool, x11-utils)
+set -euo pipefail
+program_dir=$(realpath "${1:-build/program}")
+drags=${2:-9}
+display=:79
+work=$(mktemp -d)
+cleanup() { kill "${app_pid:-}" "${comp_pid:-}" "${x_pid:-}" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+field() { grep "$1" "$work/trace" | sed -E "s/.* in ([0-9.]+) ms, the protractor hidden for ([0-9.]+) ms.*/\\$2/"; }
+
+for size in 1920x1080 3840x2160; do
+  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 & x_pid=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  picom --config /dev/null --backend xrender >/dev/null 2>&1 & comp_pid=$!
+  sleep 1
+  rm -rf "$work/program"; cp -r "$program_dir" "$work/program"
+  # The shipped skin's centre lands at (400, 350).
+  printf '[Options]\nHideSplash=1\nFirstTime=0\nX=200\nY=150\n' > "$work/program/Gyrolan.ini"
+  GYROLAN_TRACE_READS=1 "$work/program/Gyrolan" >/dev/null 2>"$work/trace" & app_pid=$!
+  until xdotool search --name '^Gyrolan ' >/dev/null 2>&1; do sleep 0.05; done
+  sleep 1
+  for _ in $(seq "$drags"); do
+    xdotool mousemove 280 350 mousedown 1
+    for x in 283 286 289 292 295; do xdotool mousemove "$x" 350; sleep 0.03; done
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.8
+    xdotool mousemove 295 350 mousedown 1
+    for x in 292 289 286 283 280; do xdotool mousemove "$x" 350; sleep 0.03; done
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.8
+    xdotool key e
+    sleep 0.3
+  done
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
+  kill "$comp_pid" "$x_pid"; wait "$comp_pid" "$x_pid" 2>/dev/null || true
+  echo "$size: loupe, whole desktop: read $(median $(field loupe 1)) ms, protractor gone $(median $(field loupe 2)) ms" \
+       "(medians of $(field loupe 1 | wc -l); longest gone $(field loupe 2 | sort -n | tail -1) ms)"
+  echo "$size: edge fit, band along arm A: read $(median $(field fit 1)) ms, protractor gone $(median $(field fit 2)) ms" \
+       "(medians of $(field fit 1 | wc -l); longest gone $(field fit 2 | sort -n | tail -1) ms)"
+done
