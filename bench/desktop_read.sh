@@ -11,16 +11,14 @@ program_dir=$(realpath "${1:-build/program}")
 drags=${2:-9}
 display=:79
 work=$(mktemp -d)
-cleanup() { kill "${app_pid:-}" "${comp_pid:-}" "${x_pid:-}" 2>/dev/null || true; rm -rf "$work"; }
+source "$(dirname "$0")/private_desktop.sh"
+cleanup() { kill "${app_pid:-}" 2>/dev/null || true; stop_desktop; rm -rf "$work"; }
 trap cleanup EXIT
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 field() { grep "$1" "$work/trace" | sed -E "s/.* in ([0-9.]+) ms, the protractor hidden for ([0-9.]+) ms.*/\\$2/"; }
 
 for size in 1920x1080 3840x2160; do
-  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 & x_pid=$!
-  export DISPLAY=$display
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  picom --config /dev/null --backend xrender >/dev/null 2>&1 & comp_pid=$!
+  start_desktop "$size"
   sleep 1
   rm -rf "$work/program"; cp -r "$program_dir" "$work/program"
   # The shipped skin's centre lands at (400, 350).
@@ -43,7 +41,7 @@ for size in 1920x1080 3840x2160; do
     sleep 0.3
   done
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
-  kill "$comp_pid" "$x_pid"; wait "$comp_pid" "$x_pid" 2>/dev/null || true
+  stop_desktop
   echo "$size: loupe, whole desktop: read $(median $(field loupe 1)) ms, protractor gone $(median $(field loupe 2)) ms" \
        "(medians of $(field loupe 1 | wc -l); longest gone $(field loupe 2 | sort -n | tail -1) ms)"
   echo "$size: edge fit, band along arm A: read $(median $(field fit 1)) ms, protractor gone $(median $(field fit 2)) ms" \

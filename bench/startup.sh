@@ -10,12 +10,10 @@ probe=$(realpath "${PROBE:-build/bin/latency_probe}")
 runs=${2:-7}
 display=:78
 work=$(mktemp -d)
-cleanup() { kill "${app_pid:-}" "${comp_pid:-}" "${x_pid:-}" 2>/dev/null || true; rm -rf "$work"; }
+source "$(dirname "$0")/private_desktop.sh"
+cleanup() { kill "${app_pid:-}" 2>/dev/null || true; stop_desktop; rm -rf "$work"; }
 trap cleanup EXIT
-Xvfb "$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 & x_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-picom --config /dev/null --backend xrender >/dev/null 2>&1 & comp_pid=$!
+start_desktop 3840x2160
 "$probe" --wait-for-compositor
 cp -r "$program_dir" "$work/program"
 
