@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -128,10 +130,39 @@ int RimPixels(const QImage& screen)
     return n;
 }
 
+// The screen once it satisfies done (polled for a few seconds), or the last one grabbed.
+QImage WaitForScreen(TXSession& session, const std::function<bool(const QImage&)>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage screen = session.grabScreen();
+    while (timer.elapsed() < 8000 && !done(screen)) {
+        QThread::msleep(50);
+        screen = session.grabScreen();
+    }
+    return screen;
+}
+
+// Where the loupe lies: the bounds of the rim's pixels that were not on the
+// screen before.
+QRect NewRimBounds(const QImage& before, const QImage& now)
+{
+    QRect bounds;
+    const auto near30 = [](QRgb c) {
+        const auto v = [](int x) { return x >= 27 && x <= 33; };
+        return v(qRed(c)) && v(qGreen(c)) && v(qBlue(c));
+    };
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x)
+            if (near30(now.pixel(x, y)) && !near30(before.pixel(x, y))) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
 {
     startProgram();
     const QImage before = session.grabScreen();
+    const int rimBefore = RimPixels(before);
     // Grip arm A's slide a little beyond its length and turn it a few degrees.
     const auto along = [](double length, double degrees) {
         const double t = degrees * M_PI / 180;
@@ -145,35 +176,34 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
         run({"mousemove", QString::number(p.x()), QString::number(p.y())});
         QThread::msleep(40);
     }
-    QThread::msleep(300);
-    const QImage during = session.grabScreen();
+    // A rim 160 px across is some 900 pixels more than the screen holds otherwise.
+    const QImage during = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) > rimBefore + 600; });
     run({"mouseup", "1"});
-    QThread::msleep(1500);
-    const QImage after = session.grabScreen();
+    const QImage after = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) < rimBefore + 50; });
     if (qEnvironmentVariableIsSet("GYROLAN_LOUPE_SHOT")) during.save(qEnvironmentVariable("GYROLAN_LOUPE_SHOT"));
 
-    // A rim 160 px across is some 900 pixels more than the screen holds otherwise.
-    EXPECT_GT(RimPixels(during), RimPixels(before) + 600);
-    EXPECT_LT(RimPixels(after), RimPixels(before) + 50);
+    EXPECT_GT(RimPixels(during), rimBefore + 600);
+    EXPECT_LT(RimPixels(after), rimBefore + 50);
+
+    // Inside the rim the loupe shows the desktop beneath the arm's end (the
+    // corner's light line), not the arm's own orange slide lying over it.
+    const QRect disc = NewRimBounds(before, during).adjusted(12, 12, -12, -12);
+    ASSERT_GT(disc.width(), 100);
+    int light = 0, slide = 0;
+    for (int y = disc.top(); y <= disc.bottom(); ++y)
+        for (int x = disc.left(); x <= disc.right(); ++x) {
+            const QRgb c = during.pixel(x, y);
+            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)}), hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+            light += lo > 140 && hi - lo < 25;
+            slide += qRed(c) > 150 && qGreen(c) > 90 && qBlue(c) < 110 && qRed(c) - qBlue(c) > 80;
+        }
+    EXPECT_GT(light, 500);
+    EXPECT_LT(slide, 50);
 }
 
 } // namespace
 
 namespace {
-
-// The screen's rim count once it passes (or, with above false, falls
-// below) limit, within a few seconds; the last count otherwise.
-int WaitForRim(TXSession& session, int limit, bool above)
-{
-    QElapsedTimer timer;
-    timer.start();
-    int n = RimPixels(session.grabScreen());
-    while (timer.elapsed() < 8000 && (above ? n <= limit : n >= limit)) {
-        QThread::msleep(50);
-        n = RimPixels(session.grabScreen());
-    }
-    return n;
-}
 
 TEST_F(ArmsOnACorner, TheLoupeShowsWhileAHeldKeyRepeatsAndIsGoneAfter)
 {
@@ -185,10 +215,11 @@ TEST_F(ArmsOnACorner, TheLoupeShowsWhileAHeldKeyRepeatsAndIsGoneAfter)
     const int before = RimPixels(session.grabScreen());
     // Held, the arrow key repeats: the base moves one pixel at a time.
     run({"keydown", "Right"});
-    const int during = WaitForRim(session, before + 600, true);
+    const QImage during = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) > before + 600; });
     run({"keyup", "Right"});
-    EXPECT_GT(during, before + 600);
-    EXPECT_LT(WaitForRim(session, before + 50, false), before + 50);
+    EXPECT_GT(RimPixels(during), before + 600);
+    const QImage after = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) < before + 50; });
+    EXPECT_LT(RimPixels(after), before + 50);
 }
 
 } // namespace
