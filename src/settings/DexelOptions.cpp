@@ -21,7 +21,7 @@ const QString kSection = QStringLiteral("Options");
 // for a float, would poison every later computation, so it takes the default.
 float readSingle(const IniFile& ini, const QString& key, float def)
 {
-    const double v = ini.readFloat(kSection, key, def);
+    const double v = ini.ReadFloat(kSection, key, def);
     if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) return def;
     return float(v);
 }
@@ -93,13 +93,13 @@ TDexelOptions::TDexelOptions(const QString& iniPath, const QString& defaultSkinP
                 auto& field = this->*member;
                 using T = std::decay_t<decltype(field)>;
                 if constexpr (std::is_same_v<T, bool>)
-                    field = m_ini.readBool(kSection, key, field);
+                    field = m_ini.ReadBool(kSection, key, field);
                 else if constexpr (std::is_same_v<T, int>)
-                    field = m_ini.readInteger(kSection, key, field);
+                    field = m_ini.ReadInteger(kSection, key, field);
                 else if constexpr (std::is_same_v<T, float>)
                     field = readSingle(m_ini, key, field);
                 else
-                    field = m_ini.readString(kSection, key, field);
+                    field = m_ini.ReadString(kSection, key, field);
             },
             k.Field);
     }
@@ -115,17 +115,17 @@ bool TDexelOptions::Save()
                 const auto& field = this->*member;
                 using T = std::decay_t<decltype(field)>;
                 if constexpr (std::is_same_v<T, bool>)
-                    m_ini.writeBool(kSection, key, field);
+                    m_ini.WriteBool(kSection, key, field);
                 else if constexpr (std::is_same_v<T, int>)
-                    m_ini.writeInteger(kSection, key, field);
+                    m_ini.WriteInteger(kSection, key, field);
                 else if constexpr (std::is_same_v<T, float>)
-                    m_ini.writeFloat(kSection, key, double(field));
+                    m_ini.WriteFloat(kSection, key, double(field));
                 else
-                    m_ini.writeString(kSection, key, field);
+                    m_ini.WriteString(kSection, key, field);
             },
             k.Field);
     }
     // Once any save has happened the first-start placement is done for good.
-    m_ini.writeBool(kSection, QStringLiteral("FirstTime"), false);
-    return m_ini.saveAs(IniPath);
+    m_ini.WriteBool(kSection, QStringLiteral("FirstTime"), false);
+    return m_ini.SaveAs(IniPath);
 }

@@ -61,10 +61,10 @@ IniFile::IniFile(const QString& path)
 {
     QFile f(path);
     if (f.open(QIODevice::ReadOnly))
-        *this = fromBytes(f.readAll(), path);
+        *this = FromBytes(f.readAll(), path);
 }
 
-IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path)
+IniFile IniFile::FromBytes(const QByteArray& bytes, const QString& path)
 {
     IniFile ini;
     ini.m_path = path;
@@ -88,13 +88,13 @@ IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path)
         }
         const qsizetype next = end + eol.size() + (eol.isEmpty() ? 1 : 0);
         QByteArray raw = bytes.mid(start, end - start);
-        if (const auto name = sectionName(raw)) {
+        if (const auto name = SectionName(raw)) {
             ini.m_sections.append(Section{});
             const QString key = folded(*name);
             if (!ini.m_sectionIndex.contains(key))   // the first of several wins
                 ini.m_sectionIndex.insert(key, int(ini.m_sections.size() - 1));
         }
-        ini.addLine(ini.m_sections.back(), std::move(raw), std::move(eol));
+        ini.AddLine(ini.m_sections.back(), std::move(raw), std::move(eol));
         start = next;
     }
     // New lines follow the majority, so one stray CR cannot flip the whole file.
@@ -105,11 +105,11 @@ IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path)
     return ini;
 }
 
-void IniFile::addLine(Section& section, QByteArray raw, QByteArray eol)
+void IniFile::AddLine(Section& section, QByteArray raw, QByteArray eol)
 {
     // Keys before the first section belong to no section and are never found.
     if (&section != &m_sections.front()) {
-        if (const auto name = keyName(raw)) {
+        if (const auto name = KeyName(raw)) {
             const QString key = folded(*name);
             if (!section.keys.contains(key))
                 section.keys.insert(key, int(section.lines.size()));
@@ -118,28 +118,28 @@ void IniFile::addLine(Section& section, QByteArray raw, QByteArray eol)
     section.lines.append({std::move(raw), std::move(eol)});
 }
 
-QString IniFile::decode(const QByteArray& bytes) { return gb18030::decode(bytes); }
-QByteArray IniFile::encode(const QString& text) { return gb18030::encode(text); }
+QString IniFile::Decode(const QByteArray& bytes) { return gb18030::decode(bytes); }
+QByteArray IniFile::Encode(const QString& text) { return gb18030::encode(text); }
 
-std::optional<QString> IniFile::sectionName(const QByteArray& raw)
+std::optional<QString> IniFile::SectionName(const QByteArray& raw)
 {
     const QByteArray t = trimBlanks(raw);
     if (!t.startsWith('[')) return std::nullopt;
     const qsizetype close = t.indexOf(']');
     const QByteArray name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
-    return decode(trimBlanks(name));
+    return Decode(trimBlanks(name));
 }
 
-std::optional<QString> IniFile::keyName(const QByteArray& raw)
+std::optional<QString> IniFile::KeyName(const QByteArray& raw)
 {
     const qsizetype eq = raw.indexOf('=');
     if (eq < 0) return std::nullopt;
     const QByteArray name = trimBlanks(raw.left(eq));
     if (name.isEmpty() || name.startsWith('[')) return std::nullopt;
-    return decode(name);
+    return Decode(name);
 }
 
-const IniFile::Line* IniFile::findLine(const QString& section, const QString& key) const
+const IniFile::Line* IniFile::FindLine(const QString& section, const QString& key) const
 {
     const auto found = m_sectionIndex.constFind(folded(section));
     if (found == m_sectionIndex.constEnd()) return nullptr;
@@ -148,22 +148,22 @@ const IniFile::Line* IniFile::findLine(const QString& section, const QString& ke
     return line == s.keys.constEnd() ? nullptr : &s.lines[*line];
 }
 
-bool IniFile::hasSection(const QString& section) const { return m_sectionIndex.contains(folded(section)); }
+bool IniFile::HasSection(const QString& section) const { return m_sectionIndex.contains(folded(section)); }
 
-bool IniFile::hasKey(const QString& section, const QString& key) const
+bool IniFile::HasKey(const QString& section, const QString& key) const
 {
-    return findLine(section, key) != nullptr;
+    return FindLine(section, key) != nullptr;
 }
 
-std::optional<QString> IniFile::value(const QString& section, const QString& key) const
+std::optional<QString> IniFile::Value(const QString& section, const QString& key) const
 {
-    const Line* line = findLine(section, key);
+    const Line* line = FindLine(section, key);
     if (!line) return std::nullopt;
     const QByteArray& raw = line->raw;
     QByteArray v = trimBlanks(raw.mid(raw.indexOf('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
-    QString text = decode(v);
+    QString text = Decode(v);
     if (text.size() > kMaxValueLength) {
         // Never cut a surrogate pair in half.
         qsizetype cut = kMaxValueLength;
@@ -173,12 +173,12 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
     return text;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    return value(section, key).value_or(def);
+    return Value(section, key).value_or(def);
 }
 
-std::optional<qint64> IniFile::parseInteger(const QString& text)
+std::optional<qint64> IniFile::ParseInteger(const QString& text)
 {
     const QString t = text.trimmed();
     qsizetype i = 0;
@@ -209,11 +209,11 @@ std::optional<qint64> IniFile::parseInteger(const QString& text)
     return negative ? -v : v;
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int def) const
+int IniFile::ReadInteger(const QString& section, const QString& key, int def) const
 {
-    const auto v = value(section, key);
+    const auto v = Value(section, key);
     if (!v) return def;
-    const auto n = parseInteger(*v);
+    const auto n = ParseInteger(*v);
     // A hexadecimal value may spell a negative 32-bit number ($FFFFFFFF is -1).
     if (!n) return def;
     if (*n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
@@ -223,15 +223,15 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     return def;
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool def) const
+bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const
 {
-    const auto v = value(section, key);
+    const auto v = Value(section, key);
     if (!v) return def;
-    const auto n = parseInteger(*v);
+    const auto n = ParseInteger(*v);
     return n ? *n != 0 : def;
 }
 
-std::optional<double> IniFile::parseFloat(const QString& text)
+std::optional<double> IniFile::ParseFloat(const QString& text)
 {
     QByteArray t = text.trimmed().toLatin1();
     if (t.isEmpty()) return std::nullopt;
@@ -247,27 +247,27 @@ std::optional<double> IniFile::parseFloat(const QString& text)
     return v;
 }
 
-double IniFile::readFloat(const QString& section, const QString& key, double def) const
+double IniFile::ReadFloat(const QString& section, const QString& key, double def) const
 {
-    const auto v = value(section, key);
+    const auto v = Value(section, key);
     if (!v) return def;
-    return parseFloat(*v).value_or(def);
+    return ParseFloat(*v).value_or(def);
 }
 
-void IniFile::writeString(const QString& rawSection, const QString& rawKey, const QString& rawValue)
+void IniFile::WriteString(const QString& rawSection, const QString& rawKey, const QString& rawValue)
 {
     const QString section = oneLine(rawSection);
     const QString key = oneLine(rawKey);
-    const QByteArray value = encode(quotedIfNeeded(oneLine(rawValue)));
+    const QByteArray value = Encode(quotedIfNeeded(oneLine(rawValue)));
     const auto found = m_sectionIndex.constFind(folded(section));
     if (found == m_sectionIndex.constEnd()) {
         Section& last = m_sections.back();
         if (!last.lines.isEmpty() && !trimBlanks(last.lines.back().raw).isEmpty())
-            addLine(last, QByteArray(), m_eol);
+            AddLine(last, QByteArray(), m_eol);
         m_sections.append(Section{});
         m_sectionIndex.insert(folded(section), int(m_sections.size() - 1));
-        addLine(m_sections.back(), '[' + encode(section) + ']', m_eol);
-        addLine(m_sections.back(), encode(key) + '=' + value, m_eol);
+        AddLine(m_sections.back(), '[' + Encode(section) + ']', m_eol);
+        AddLine(m_sections.back(), Encode(key) + '=' + value, m_eol);
         return;
     }
     Section& s = m_sections[*found];
@@ -282,26 +282,26 @@ void IniFile::writeString(const QString& rawSection, const QString& rawKey, cons
     // between sections; only blank lines move, so no key's line number changes.
     int insertAt = int(s.lines.size());
     while (insertAt > 1 && trimBlanks(s.lines[insertAt - 1].raw).isEmpty()) --insertAt;
-    s.lines.insert(insertAt, {encode(key) + '=' + value, m_eol});
+    s.lines.insert(insertAt, {Encode(key) + '=' + value, m_eol});
     s.keys.insert(folded(key), insertAt);
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, qint64 value)
+void IniFile::WriteInteger(const QString& section, const QString& key, qint64 value)
 {
-    writeString(section, key, QString::number(value));
+    WriteString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value)
+void IniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::writeFloat(const QString& section, const QString& key, double value)
+void IniFile::WriteFloat(const QString& section, const QString& key, double value)
 {
-    writeString(section, key, FloatText(value));
+    WriteString(section, key, FloatText(value));
 }
 
-QByteArray IniFile::toBytes() const
+QByteArray IniFile::ToBytes() const
 {
     qsizetype size = 0;
     for (const Section& s : m_sections)
@@ -322,10 +322,10 @@ QByteArray IniFile::toBytes() const
     return out;
 }
 
-bool IniFile::save() const { return saveAs(m_path); }
+bool IniFile::Save() const { return SaveAs(m_path); }
 
-bool IniFile::saveAs(const QString& path) const
+bool IniFile::SaveAs(const QString& path) const
 {
     if (path.isEmpty()) return false;
-    return writeFileAtomically(path, toBytes());
+    return writeFileAtomically(path, ToBytes());
 }

@@ -43,40 +43,40 @@ public:
     // Loads the file; a missing or unreadable file counts as empty.
     explicit IniFile(const QString& path);
 
-    static IniFile fromBytes(const QByteArray& bytes, const QString& path = {});
+    static IniFile FromBytes(const QByteArray& bytes, const QString& path = {});
 
-    const QString& path() const { return m_path; }
+    const QString& Path() const { return m_path; }
 
-    bool hasKey(const QString& section, const QString& key) const;
-    bool hasSection(const QString& section) const;
+    bool HasKey(const QString& section, const QString& key) const;
+    bool HasSection(const QString& section) const;
     // The value as read (quotes and blanks removed), or nothing when the key is missing.
-    std::optional<QString> value(const QString& section, const QString& key) const;
+    std::optional<QString> Value(const QString& section, const QString& key) const;
 
-    QString readString(const QString& section, const QString& key, const QString& def) const;
-    int readInteger(const QString& section, const QString& key, int def) const;
-    bool readBool(const QString& section, const QString& key, bool def) const;
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
     // Non-finite values ("nan", "inf", overflow) read as the default.
-    double readFloat(const QString& section, const QString& key, double def) const;
+    double ReadFloat(const QString& section, const QString& key, double def) const;
 
     // Sets the key's value, replacing the first matching line, or appending the
     // key after the section's last entry, or appending the section at the end.
-    void writeString(const QString& section, const QString& key, const QString& value);
-    void writeInteger(const QString& section, const QString& key, qint64 value);
-    void writeBool(const QString& section, const QString& key, bool value);
-    void writeFloat(const QString& section, const QString& key, double value);
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, qint64 value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteFloat(const QString& section, const QString& key, double value);
 
-    QByteArray toBytes() const;
+    QByteArray ToBytes() const;
     // Writes the whole image atomically (temporary file beside the target,
     // then rename). Returns false on any failure, leaving the target as it was.
-    bool save() const;
-    bool saveAs(const QString& path) const;
+    bool Save() const;
+    bool SaveAs(const QString& path) const;
 
     // The value syntaxes, usable on their own.
-    static std::optional<qint64> parseInteger(const QString& text);
-    static std::optional<double> parseFloat(const QString& text);
+    static std::optional<qint64> ParseInteger(const QString& text);
+    static std::optional<double> ParseFloat(const QString& text);
 
-    static QString decode(const QByteArray& bytes);
-    static QByteArray encode(const QString& text);
+    static QString Decode(const QByteArray& bytes);
+    static QByteArray Encode(const QString& text);
 
 private:
     struct Line {
@@ -90,10 +90,10 @@ private:
         QHash<QString, int> keys;   // case-folded key name -> its first line
     };
 
-    const Line* findLine(const QString& section, const QString& key) const;
-    void addLine(Section& section, QByteArray raw, QByteArray eol);
-    static std::optional<QString> sectionName(const QByteArray& raw);
-    static std::optional<QString> keyName(const QByteArray& raw);
+    const Line* FindLine(const QString& section, const QString& key) const;
+    void AddLine(Section& section, QByteArray raw, QByteArray eol);
+    static std::optional<QString> SectionName(const QByteArray& raw);
+    static std::optional<QString> KeyName(const QByteArray& raw);
 
     QString m_path;
     QList<Section> m_sections{Section{}};

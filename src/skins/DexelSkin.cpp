@@ -97,33 +97,33 @@ void TDexelSkin::load()
     checkDescriptorFile(DescriptorPath);
     const IniFile ini(DescriptorPath);
 
-    SkinName = ini.readString(kGeneral, QStringLiteral("名称"), QStringLiteral("未命名"));
-    Author = ini.readString(kGeneral, QStringLiteral("作者"), QStringLiteral("未知"));
-    Description = ini.readString(kGeneral, QStringLiteral("描述"), QString());
-    Contact = ini.readString(kGeneral, QStringLiteral("联系"), QString());
-    WebSite = ini.readString(kGeneral, QStringLiteral("网站"), QString());
-    Version = ini.readInteger(kGeneral, QStringLiteral("版本"), 1);
-    GyrolanVersion = ini.readInteger(kGeneral, QStringLiteral("GyrolanVersion"), kSupportedGyrolanVersion);
+    SkinName = ini.ReadString(kGeneral, QStringLiteral("名称"), QStringLiteral("未命名"));
+    Author = ini.ReadString(kGeneral, QStringLiteral("作者"), QStringLiteral("未知"));
+    Description = ini.ReadString(kGeneral, QStringLiteral("描述"), QString());
+    Contact = ini.ReadString(kGeneral, QStringLiteral("联系"), QString());
+    WebSite = ini.ReadString(kGeneral, QStringLiteral("网站"), QString());
+    Version = ini.ReadInteger(kGeneral, QStringLiteral("版本"), 1);
+    GyrolanVersion = ini.ReadInteger(kGeneral, QStringLiteral("GyrolanVersion"), kSupportedGyrolanVersion);
     if (GyrolanVersion > kSupportedGyrolanVersion)
         ShowMessage(SkinVersionWarningText(SkinName, GyrolanVersion), IMessageService::Severity::Information);
 
-    TransColor = ini.readString(kMain, QStringLiteral("TransColor"), kDefaultTransColor);
-    BleedColor = ini.readString(kMain, QStringLiteral("BleedColor"), kDefaultBleedColor);
-    ButtonBleedColor = ini.readString(kMain, QStringLiteral("ButtonBleedColor"), BleedColor);
-    SlideAColors = colorListOrDefault(ini.readString(kMain, QStringLiteral("SlideAColors"), kDefaultSlideColors));
+    TransColor = ini.ReadString(kMain, QStringLiteral("TransColor"), kDefaultTransColor);
+    BleedColor = ini.ReadString(kMain, QStringLiteral("BleedColor"), kDefaultBleedColor);
+    ButtonBleedColor = ini.ReadString(kMain, QStringLiteral("ButtonBleedColor"), BleedColor);
+    SlideAColors = colorListOrDefault(ini.ReadString(kMain, QStringLiteral("SlideAColors"), kDefaultSlideColors));
     SlideAColorIndex = 0;
-    SlideBColors = colorListOrDefault(ini.readString(kMain, QStringLiteral("SlideBColors"), kDefaultSlideColors));
+    SlideBColors = colorListOrDefault(ini.ReadString(kMain, QStringLiteral("SlideBColors"), kDefaultSlideColors));
     SlideBColorIndex = 0;
-    FontFace = ini.readString(kMain, QStringLiteral("FontFace"), QStringLiteral("Arial"));
-    FontSize = ini.readInteger(kMain, QStringLiteral("FontSize"), 12);
-    FontBold = ini.readInteger(kMain, QStringLiteral("FontBold"), 0) != 0;
-    FontItalic = ini.readInteger(kMain, QStringLiteral("FontItalic"), 0) != 0;
-    FontColor = ini.readString(kMain, QStringLiteral("FontColor"), kDefaultFontColor);
-    FontColorBack = ini.readString(kMain, QStringLiteral("FontColorBack"), kDefaultFontColorBack);
+    FontFace = ini.ReadString(kMain, QStringLiteral("FontFace"), QStringLiteral("Arial"));
+    FontSize = ini.ReadInteger(kMain, QStringLiteral("FontSize"), 12);
+    FontBold = ini.ReadInteger(kMain, QStringLiteral("FontBold"), 0) != 0;
+    FontItalic = ini.ReadInteger(kMain, QStringLiteral("FontItalic"), 0) != 0;
+    FontColor = ini.ReadString(kMain, QStringLiteral("FontColor"), kDefaultFontColor);
+    FontColorBack = ini.ReadString(kMain, QStringLiteral("FontColorBack"), kDefaultFontColorBack);
 
     // Descriptors are written on Windows, so the image may be named with
     // backslashes; the name is taken relative to the descriptor's folder.
-    QString image = ini.readString(kHorizontal, QStringLiteral("Image"), QString());
+    QString image = ini.ReadString(kHorizontal, QStringLiteral("Image"), QString());
     image.replace(u'\\', u'/');
     ImagePath = QFileInfo(DescriptorPath).path() + u'/' + image;
     ImageIsPng = QFileInfo(ImagePath).suffix().toLower() == u"png";
@@ -133,26 +133,26 @@ void TDexelSkin::load()
     const qint32 w = ImageWidth;
     const qint32 h = ImageHeight;
     const QString wholeImage = WholeImageRectText(w, h);
-    BaseRect = ParseSkinRect(ini.readString(kHorizontal, QStringLiteral("BaseRect"), wholeImage), w, h);
-    BaseEdge = ini.readInteger(kHorizontal, QStringLiteral("BaseEdge"), 0);
-    const QString slideRectText = ini.readString(kHorizontal, QStringLiteral("SlideRect"), wholeImage);
+    BaseRect = ParseSkinRect(ini.ReadString(kHorizontal, QStringLiteral("BaseRect"), wholeImage), w, h);
+    BaseEdge = ini.ReadInteger(kHorizontal, QStringLiteral("BaseEdge"), 0);
+    const QString slideRectText = ini.ReadString(kHorizontal, QStringLiteral("SlideRect"), wholeImage);
     SlideRect = ParseSkinRect(slideRectText, w, h);
-    SlideBRect = ParseSkinRect(ini.readString(kHorizontal, QStringLiteral("SlideBRect"), slideRectText), w, h);
-    SlideEdge = ini.readInteger(kHorizontal, QStringLiteral("SlideEdge"), 0);
-    CurveEdge = ini.readInteger(kHorizontal, QStringLiteral("CurveEdge"), 12);
-    BarRect = ParseSkinRect(ini.readString(kHorizontal, QStringLiteral("BarRect"), kNoPicture), w, h);
-    BaseCenter = ParseSkinPoint(ini.readString(kHorizontal, QStringLiteral("BaseCenter"), QStringLiteral("0, 0")), w, h);
-    SlideCenter = ParseSkinPoint(ini.readString(kHorizontal, QStringLiteral("SlideCenter"), QStringLiteral("0, 0")), w, h);
+    SlideBRect = ParseSkinRect(ini.ReadString(kHorizontal, QStringLiteral("SlideBRect"), slideRectText), w, h);
+    SlideEdge = ini.ReadInteger(kHorizontal, QStringLiteral("SlideEdge"), 0);
+    CurveEdge = ini.ReadInteger(kHorizontal, QStringLiteral("CurveEdge"), 12);
+    BarRect = ParseSkinRect(ini.ReadString(kHorizontal, QStringLiteral("BarRect"), kNoPicture), w, h);
+    BaseCenter = ParseSkinPoint(ini.ReadString(kHorizontal, QStringLiteral("BaseCenter"), QStringLiteral("0, 0")), w, h);
+    SlideCenter = ParseSkinPoint(ini.ReadString(kHorizontal, QStringLiteral("SlideCenter"), QStringLiteral("0, 0")), w, h);
 
-    SizeRect.LoadLook(TRectPlus::Placement, ini.readString(kHorizontal, QStringLiteral("SizeRect"), kNoPlacement), w, h);
+    SizeRect.LoadLook(TRectPlus::Placement, ini.ReadString(kHorizontal, QStringLiteral("SizeRect"), kNoPlacement), w, h);
 
     for (int i = 0; i < kSkinControlCount; ++i) {
         const QString key = QString::fromLatin1(kControlKeys[i]);
         TRectPlus& control = Controls[std::size_t(i)];
-        control.LoadLook(TRectPlus::Placement, ini.readString(kHorizontal, key, kNoPlacement), w, h);
-        control.LoadLook(TRectPlus::Pressed, ini.readString(kControlsDown, key, kNoPicture), w, h);
-        control.LoadLook(TRectPlus::Hover, ini.readString(kControlsOver, key, kNoPicture), w, h);
-        control.LoadLook(TRectPlus::Normal, ini.readString(kControlsNormal, key, kNoPicture), w, h);
+        control.LoadLook(TRectPlus::Placement, ini.ReadString(kHorizontal, key, kNoPlacement), w, h);
+        control.LoadLook(TRectPlus::Pressed, ini.ReadString(kControlsDown, key, kNoPicture), w, h);
+        control.LoadLook(TRectPlus::Hover, ini.ReadString(kControlsOver, key, kNoPicture), w, h);
+        control.LoadLook(TRectPlus::Normal, ini.ReadString(kControlsNormal, key, kNoPicture), w, h);
     }
 }
 

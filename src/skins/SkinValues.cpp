@@ -90,7 +90,7 @@ QStringList SplitSkinItems(const QString& text)
 
 std::optional<qint32> ParseSkinInteger(const QString& item)
 {
-    const auto v = IniFile::parseInteger(item);
+    const auto v = IniFile::ParseInteger(item);
     if (!v) return std::nullopt;
     if (*v >= std::numeric_limits<qint32>::min() && *v <= std::numeric_limits<qint32>::max())
         return qint32(*v);

@@ -52,22 +52,22 @@ QString TMeasurements::DefaultUserStoreCandidate()
 
 void TMeasurements::load(const IniFile& ini)
 {
-    const int count = std::clamp(ini.readInteger(kOptions, QStringLiteral("UnitsCount"), 7), 0, MaxUnitsCount);
-    m_unitsLockedCount = std::clamp(ini.readInteger(kOptions, QStringLiteral("UnitsLockedCount"), 6), 0, MaxUnitsCount);
-    m_selectedUnit = ini.readInteger(kOptions, QStringLiteral("SelectedUnit"), 0);
+    const int count = std::clamp(ini.ReadInteger(kOptions, QStringLiteral("UnitsCount"), 7), 0, MaxUnitsCount);
+    m_unitsLockedCount = std::clamp(ini.ReadInteger(kOptions, QStringLiteral("UnitsLockedCount"), 6), 0, MaxUnitsCount);
+    m_selectedUnit = ini.ReadInteger(kOptions, QStringLiteral("SelectedUnit"), 0);
 
     m_units.assign(std::size_t(count), UnitRecord{});
     for (int i = 0; i < count; ++i) {
         const QString section = unitSection(i);
         UnitRecord& u = m_units[std::size_t(i)];
-        u.Name = ini.readString(section, QStringLiteral("Name"), QStringLiteral("自定义") + QString::number(i));
-        u.PixelNum = ini.readFloat(section, QStringLiteral("PixelNum"), 1);
-        u.UnitNum = ini.readFloat(section, QStringLiteral("UnitNum"), 1);
-        u.DecimalNum = ini.readInteger(section, QStringLiteral("DecimalNum"), 2);
-        u.NumeratorIsPI = ini.readBool(section, QStringLiteral("NumeratorIsPI"), false);
-        u.Denominator = ini.readInteger(section, QStringLiteral("Denominator"), 0);
-        u.Padding = ini.readInteger(section, QStringLiteral("Padding"), 0);
-        u.NegativeAngles = ini.readBool(section, QStringLiteral("NegativeAngles"), false);
+        u.Name = ini.ReadString(section, QStringLiteral("Name"), QStringLiteral("自定义") + QString::number(i));
+        u.PixelNum = ini.ReadFloat(section, QStringLiteral("PixelNum"), 1);
+        u.UnitNum = ini.ReadFloat(section, QStringLiteral("UnitNum"), 1);
+        u.DecimalNum = ini.ReadInteger(section, QStringLiteral("DecimalNum"), 2);
+        u.NumeratorIsPI = ini.ReadBool(section, QStringLiteral("NumeratorIsPI"), false);
+        u.Denominator = ini.ReadInteger(section, QStringLiteral("Denominator"), 0);
+        u.Padding = ini.ReadInteger(section, QStringLiteral("Padding"), 0);
+        u.NegativeAngles = ini.ReadBool(section, QStringLiteral("NegativeAngles"), false);
     }
 }
 
@@ -253,20 +253,20 @@ bool TMeasurements::saveTo(const QString& path, const QString& seedPath) const
         if (file.error() != QFileDevice::NoError)
             return false;
     }
-    IniFile ini = IniFile::fromBytes(bytes, path);
-    ini.writeInteger(kOptions, QStringLiteral("UnitsCount"), UnitsCount());
-    ini.writeInteger(kOptions, QStringLiteral("SelectedUnit"), m_selectedUnit);
+    IniFile ini = IniFile::FromBytes(bytes, path);
+    ini.WriteInteger(kOptions, QStringLiteral("UnitsCount"), UnitsCount());
+    ini.WriteInteger(kOptions, QStringLiteral("SelectedUnit"), m_selectedUnit);
     for (int i = m_unitsLockedCount; i < UnitsCount(); ++i) {
         const QString section = unitSection(i);
         const UnitRecord& u = m_units[std::size_t(i)];
-        ini.writeString(section, QStringLiteral("Name"), u.Name);
-        ini.writeFloat(section, QStringLiteral("PixelNum"), static_cast<double>(u.PixelNum));
-        ini.writeFloat(section, QStringLiteral("UnitNum"), static_cast<double>(u.UnitNum));
-        ini.writeInteger(section, QStringLiteral("DecimalNum"), u.DecimalNum);
-        ini.writeBool(section, QStringLiteral("NumeratorIsPI"), u.NumeratorIsPI);
-        ini.writeInteger(section, QStringLiteral("Denominator"), u.Denominator);
-        ini.writeInteger(section, QStringLiteral("Padding"), u.Padding);
-        ini.writeBool(section, QStringLiteral("NegativeAngles"), u.NegativeAngles);
+        ini.WriteString(section, QStringLiteral("Name"), u.Name);
+        ini.WriteFloat(section, QStringLiteral("PixelNum"), static_cast<double>(u.PixelNum));
+        ini.WriteFloat(section, QStringLiteral("UnitNum"), static_cast<double>(u.UnitNum));
+        ini.WriteInteger(section, QStringLiteral("DecimalNum"), u.DecimalNum);
+        ini.WriteBool(section, QStringLiteral("NumeratorIsPI"), u.NumeratorIsPI);
+        ini.WriteInteger(section, QStringLiteral("Denominator"), u.Denominator);
+        ini.WriteInteger(section, QStringLiteral("Padding"), u.Padding);
+        ini.WriteBool(section, QStringLiteral("NegativeAngles"), u.NegativeAngles);
     }
-    return ini.save();
+    return ini.Save();
 }

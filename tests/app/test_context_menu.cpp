@@ -31,8 +31,8 @@ void WriteNamedSkin(const QString& descriptorPath, const QString& name)
     const QString folder = QFileInfo(descriptorPath).path();
     WriteTestSkin(folder);
     IniFile ini(folder + "/skin.ini");
-    ini.writeString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), name);
-    ASSERT_TRUE(ini.saveAs(descriptorPath));
+    ini.WriteString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), name);
+    ASSERT_TRUE(ini.SaveAs(descriptorPath));
 }
 
 class ContextMenuTest : public ::testing::Test {

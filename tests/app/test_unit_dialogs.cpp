@@ -60,7 +60,7 @@ protected:
         folder = dir.path() + QStringLiteral("/");
         QFile f(folder + QStringLiteral("angles.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(IniFile::encode(QString::fromUtf8(kStore)));
+        f.write(IniFile::Encode(QString::fromUtf8(kStore)));
         f.close();
         units = std::make_unique<TMeasurements>(folder, dir.path() + QStringLiteral("/no-user-copy.ini"));
         ASSERT_EQ(units->UnitsCount(), 7);

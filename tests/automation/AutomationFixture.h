@@ -108,8 +108,8 @@ private:
             const QString skinFolder = QFileInfo(path).path();
             WriteTestSkin(skinFolder);
             IniFile ini(skinFolder + QStringLiteral("/skin.ini"));
-            ini.writeString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), name);
-            ini.saveAs(path);
+            ini.WriteString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), name);
+            ini.SaveAs(path);
         }
         return std::make_unique<TSkinList>(skinsFolder, QString(), TSkinList::DefaultSkinPathOf(folder));
     }

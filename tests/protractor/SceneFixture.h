@@ -34,21 +34,21 @@ inline void WriteTestSkin(const QString& folder, const QPoint& baseCenter = QPoi
     ASSERT_TRUE(image.save(folder + "/skin.png"));
 
     IniFile ini;
-    ini.writeString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), QString::fromUtf8("测试"));
-    ini.writeString("Main", "FontFace", "DejaVu Sans");
-    ini.writeString("Main", "FontSize", "12");
-    ini.writeString("Horizontal", "Image", "skin.png");
-    ini.writeString("Horizontal", "BaseRect", "0, 0, 100, 100");
-    ini.writeString("Horizontal", "SlideRect", "100, 0, 40, 20");
-    ini.writeString("Horizontal", "SlideBRect", "140, 0, 40, 20");
-    ini.writeString("Horizontal", "SlideCenter", "110, 10");
-    ini.writeString("Horizontal", "BaseCenter", QString("%1, %2").arg(baseCenter.x()).arg(baseCenter.y()));
-    ini.writeString("Horizontal", "CurveEdge", "12");
-    ini.writeString("Horizontal", "SizeRect", "20, 70, 60, 16");
-    ini.writeString("Horizontal", "OutARect", "70, 45, 10, 10, 1");
-    ini.writeString("HorizontalControls", "OutARect", "180, 0, 10, 10");
-    ini.writeString("HorizontalControlsOver", "OutARect", "190, 0, 10, 10");
-    ASSERT_TRUE(ini.saveAs(folder + "/skin.ini"));
+    ini.WriteString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), QString::fromUtf8("测试"));
+    ini.WriteString("Main", "FontFace", "DejaVu Sans");
+    ini.WriteString("Main", "FontSize", "12");
+    ini.WriteString("Horizontal", "Image", "skin.png");
+    ini.WriteString("Horizontal", "BaseRect", "0, 0, 100, 100");
+    ini.WriteString("Horizontal", "SlideRect", "100, 0, 40, 20");
+    ini.WriteString("Horizontal", "SlideBRect", "140, 0, 40, 20");
+    ini.WriteString("Horizontal", "SlideCenter", "110, 10");
+    ini.WriteString("Horizontal", "BaseCenter", QString("%1, %2").arg(baseCenter.x()).arg(baseCenter.y()));
+    ini.WriteString("Horizontal", "CurveEdge", "12");
+    ini.WriteString("Horizontal", "SizeRect", "20, 70, 60, 16");
+    ini.WriteString("Horizontal", "OutARect", "70, 45, 10, 10, 1");
+    ini.WriteString("HorizontalControls", "OutARect", "180, 0, 10, 10");
+    ini.WriteString("HorizontalControlsOver", "OutARect", "190, 0, 10, 10");
+    ASSERT_TRUE(ini.SaveAs(folder + "/skin.ini"));
 }
 
 class SceneTest : public ::testing::Test {

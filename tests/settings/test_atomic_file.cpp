@@ -42,8 +42,8 @@ void ExpectEverySaveRefusedIn(const QString& folder, const QString& expectedReas
     EXPECT_EQ(error, expectedReason);
 
     IniFile ini(path);
-    ini.writeString(QStringLiteral("Options"), QStringLiteral("skinPath"), QString(100, u'n'));
-    EXPECT_FALSE(ini.save());
+    ini.WriteString(QStringLiteral("Options"), QStringLiteral("skinPath"), QString(100, u'n'));
+    EXPECT_FALSE(ini.Save());
 
     TDexelOptions options(path);
     options.skinPath = QString(100, u'n');

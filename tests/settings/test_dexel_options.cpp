@@ -130,6 +130,6 @@ TEST_F(OptionsFile, ChineseSkinPathRoundTripsAsGbk)
     TDexelOptions o(path());
     o.skinPath = QString::fromUtf8("/opt/量角器/skins/蓝色/skin.ini");
     o.Save();
-    EXPECT_TRUE(read().contains(IniFile::encode(o.skinPath)));
+    EXPECT_TRUE(read().contains(IniFile::Encode(o.skinPath)));
     EXPECT_EQ(TDexelOptions(path()).skinPath, o.skinPath);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray gbk(const char* utf8) { return IniFile::encode(QString::fromUtf8(utf8)); }
+QByteArray gbk(const char* utf8) { return IniFile::Encode(QString::fromUtf8(utf8)); }
 
 QByteArray readAll(const QString& path)
 {
@@ -31,7 +31,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 TEST(IniFileRead, ValuesFollowPrivateProfileRules)
 {
-    const IniFile ini = IniFile::fromBytes(
+    const IniFile ini = IniFile::FromBytes(
         "ignored=before any section\r\n"
         "[Main]\r\n"
         "  Spaced  =   padded value   \r\n"
@@ -44,30 +44,30 @@ TEST(IniFileRead, ValuesFollowPrivateProfileRules)
         "DUP=second\r\n"
         "[main]\r\n"
         "Late=second section of the same name is not searched\r\n");
-    EXPECT_EQ(ini.readString("main", "spaced", "d"), "padded value");
-    EXPECT_EQ(ini.readString("MAIN", "quoted", "d"), "  inside quotes  ");
-    EXPECT_EQ(ini.readString("Main", "Single", "d"), "single");
-    EXPECT_EQ(ini.readString("Main", "OnlyOneQuote", "d"), "\"half");
-    EXPECT_EQ(ini.readString("Main", "Empty", "d"), "");
-    EXPECT_EQ(ini.readString("Main", "Eq", "d"), "a=b=c");
-    EXPECT_EQ(ini.readString("Main", "Dup", "d"), "first");
-    EXPECT_EQ(ini.readString("Main", "Missing", "d"), "d");
-    EXPECT_EQ(ini.readString("Other", "Spaced", "d"), "d");
-    EXPECT_EQ(ini.readString("", "ignored", "d"), "d");
-    EXPECT_EQ(ini.readString("Main", "Late", "d"), "d");
+    EXPECT_EQ(ini.ReadString("main", "spaced", "d"), "padded value");
+    EXPECT_EQ(ini.ReadString("MAIN", "quoted", "d"), "  inside quotes  ");
+    EXPECT_EQ(ini.ReadString("Main", "Single", "d"), "single");
+    EXPECT_EQ(ini.ReadString("Main", "OnlyOneQuote", "d"), "\"half");
+    EXPECT_EQ(ini.ReadString("Main", "Empty", "d"), "");
+    EXPECT_EQ(ini.ReadString("Main", "Eq", "d"), "a=b=c");
+    EXPECT_EQ(ini.ReadString("Main", "Dup", "d"), "first");
+    EXPECT_EQ(ini.ReadString("Main", "Missing", "d"), "d");
+    EXPECT_EQ(ini.ReadString("Other", "Spaced", "d"), "d");
+    EXPECT_EQ(ini.ReadString("", "ignored", "d"), "d");
+    EXPECT_EQ(ini.ReadString("Main", "Late", "d"), "d");
 }
 
 TEST(IniFileRead, LongValuesAreCutAt2047Characters)
 {
     const QByteArray longValue(5000, 'x');
-    const IniFile ini = IniFile::fromBytes("[S]\nK=" + longValue + "\n");
-    EXPECT_EQ(ini.readString("S", "K", {}).size(), 2047);
+    const IniFile ini = IniFile::FromBytes("[S]\nK=" + longValue + "\n");
+    EXPECT_EQ(ini.ReadString("S", "K", {}).size(), 2047);
 }
 
 TEST(IniFileRead, ChineseNamesAndValuesInGbk)
 {
-    const IniFile ini = IniFile::fromBytes(gbk("[一般]\r\n名称=默认皮肤\r\n"));
-    EXPECT_EQ(ini.readString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), {}), QString::fromUtf8("默认皮肤"));
+    const IniFile ini = IniFile::FromBytes(gbk("[一般]\r\n名称=默认皮肤\r\n"));
+    EXPECT_EQ(ini.ReadString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), {}), QString::fromUtf8("默认皮肤"));
     // The bytes on disk are GBK: 一 is D2 BB.
     EXPECT_TRUE(gbk("一").startsWith("\xD2\xBB"));
 }
@@ -82,8 +82,8 @@ class IniFileIntegers : public ::testing::TestWithParam<IntegerCase> {};
 TEST_P(IniFileIntegers, ParseOrDefault)
 {
     const IntegerCase& c = GetParam();
-    const IniFile ini = IniFile::fromBytes(QByteArray("[S]\nK=") + c.text + "\n");
-    EXPECT_EQ(ini.readInteger("S", "K", -77), c.expected) << c.text;
+    const IniFile ini = IniFile::FromBytes(QByteArray("[S]\nK=") + c.text + "\n");
+    EXPECT_EQ(ini.ReadInteger("S", "K", -77), c.expected) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniFileIntegers, ::testing::Values(
@@ -96,14 +96,14 @@ INSTANTIATE_TEST_SUITE_P(Table, IniFileIntegers, ::testing::Values(
 
 TEST(IniFileRead, BooleansAreIntegers)
 {
-    const IniFile ini = IniFile::fromBytes("[S]\nA=0\nB=5\nC=-1\nD=yes\nE=\n");
-    EXPECT_FALSE(ini.readBool("S", "A", true));
-    EXPECT_TRUE(ini.readBool("S", "B", false));
-    EXPECT_TRUE(ini.readBool("S", "C", false));
-    EXPECT_TRUE(ini.readBool("S", "D", true));
-    EXPECT_FALSE(ini.readBool("S", "D", false));
-    EXPECT_TRUE(ini.readBool("S", "E", true));
-    EXPECT_FALSE(ini.readBool("S", "Missing", false));
+    const IniFile ini = IniFile::FromBytes("[S]\nA=0\nB=5\nC=-1\nD=yes\nE=\n");
+    EXPECT_FALSE(ini.ReadBool("S", "A", true));
+    EXPECT_TRUE(ini.ReadBool("S", "B", false));
+    EXPECT_TRUE(ini.ReadBool("S", "C", false));
+    EXPECT_TRUE(ini.ReadBool("S", "D", true));
+    EXPECT_FALSE(ini.ReadBool("S", "D", false));
+    EXPECT_TRUE(ini.ReadBool("S", "E", true));
+    EXPECT_FALSE(ini.ReadBool("S", "Missing", false));
 }
 
 struct FloatCase {
@@ -116,8 +116,8 @@ class IniFileFloats : public ::testing::TestWithParam<FloatCase> {};
 TEST_P(IniFileFloats, ParseOrDefault)
 {
     const FloatCase& c = GetParam();
-    const IniFile ini = IniFile::fromBytes(QByteArray("[S]\nK=") + c.text + "\n");
-    EXPECT_DOUBLE_EQ(ini.readFloat("S", "K", -7.0), c.expected) << c.text;
+    const IniFile ini = IniFile::FromBytes(QByteArray("[S]\nK=") + c.text + "\n");
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "K", -7.0), c.expected) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniFileFloats, ::testing::Values(
@@ -135,7 +135,7 @@ TEST(IniFileWrite, FloatsUseShortestFormWithFifteenDigitsAndAPoint)
     EXPECT_EQ(FloatText(1.0 / 3.0), "0.333333333333333");
     // What is written reads back to the same single-precision value.
     for (float f : {0.1f, 359.99f, 1e-7f, 3.4e38f, -123.456f}) {
-        const auto back = IniFile::parseFloat(FloatText(double(f)));
+        const auto back = IniFile::ParseFloat(FloatText(double(f)));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(float(*back), f);
     }
@@ -143,7 +143,7 @@ TEST(IniFileWrite, FloatsUseShortestFormWithFifteenDigitsAndAPoint)
 
 TEST(IniFileWrite, ReplacesAppendsAndKeepsEverythingElse)
 {
-    IniFile ini = IniFile::fromBytes(
+    IniFile ini = IniFile::FromBytes(
         "; a comment line\r\n"
         "[Options]\r\n"
         "UnknownKey=keep me\r\n"
@@ -151,10 +151,10 @@ TEST(IniFileWrite, ReplacesAppendsAndKeepsEverythingElse)
         "\r\n"
         "[Extra]\r\n"
         "Other = untouched  \r\n");
-    ini.writeInteger("options", "X", 5);
-    ini.writeString("Options", "NewKey", "n");
-    ini.writeString("Fresh", "A", "b");
-    EXPECT_EQ(ini.toBytes(),
+    ini.WriteInteger("options", "X", 5);
+    ini.WriteString("Options", "NewKey", "n");
+    ini.WriteString("Fresh", "A", "b");
+    EXPECT_EQ(ini.ToBytes(),
         "; a comment line\r\n"
         "[Options]\r\n"
         "UnknownKey=keep me\r\n"
@@ -171,9 +171,9 @@ TEST(IniFileWrite, ReplacesAppendsAndKeepsEverythingElse)
 TEST(IniFileWrite, UntouchedLinesKeepTheirExactBytesEvenWhenNotValidGbk)
 {
     const QByteArray odd = "[Junk]\nK=\xFF\xFE\x81\n[S]\nA=1\n";
-    IniFile ini = IniFile::fromBytes(odd);
-    ini.writeInteger("S", "A", 2);
-    EXPECT_EQ(ini.toBytes(), "[Junk]\nK=\xFF\xFE\x81\n[S]\nA=2\n");
+    IniFile ini = IniFile::FromBytes(odd);
+    ini.WriteInteger("S", "A", 2);
+    EXPECT_EQ(ini.ToBytes(), "[Junk]\nK=\xFF\xFE\x81\n[S]\nA=2\n");
 }
 
 TEST(IniFileWrite, CharactersOutsideGbkSurviveARoundTrip)
@@ -182,12 +182,12 @@ TEST(IniFileWrite, CharactersOutsideGbkSurviveARoundTrip)
     // they must neither be replaced by '?' nor damage the rest of the line.
     const QString tricky = QString::fromUtf8("角度 😀 한 é end");
     IniFile ini;
-    ini.writeString("S", "Name", tricky);
-    ini.writeString("S", "After", "still here");
-    const IniFile back = IniFile::fromBytes(ini.toBytes());
-    EXPECT_EQ(back.readString("S", "Name", {}), tricky);
-    EXPECT_EQ(back.readString("S", "After", {}), "still here");
-    EXPECT_FALSE(ini.toBytes().contains('?'));
+    ini.WriteString("S", "Name", tricky);
+    ini.WriteString("S", "After", "still here");
+    const IniFile back = IniFile::FromBytes(ini.ToBytes());
+    EXPECT_EQ(back.ReadString("S", "Name", {}), tricky);
+    EXPECT_EQ(back.ReadString("S", "After", {}), "still here");
+    EXPECT_FALSE(ini.ToBytes().contains('?'));
 }
 
 TEST(IniFileSave, IsAtomicAndRefusesReadOnlyTargets)
@@ -196,14 +196,14 @@ TEST(IniFileSave, IsAtomicAndRefusesReadOnlyTargets)
     const QString path = dir.filePath("a.ini");
     writeAll(path, "[S]\nA=1\n");
     IniFile ini(path);
-    ini.writeInteger("S", "A", 2);
-    ASSERT_TRUE(ini.save());
+    ini.WriteInteger("S", "A", 2);
+    ASSERT_TRUE(ini.Save());
     EXPECT_EQ(readAll(path), "[S]\nA=2\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.ini"});   // no temporary left behind
 
     QFile::setPermissions(path, QFileDevice::ReadOwner);
-    ini.writeInteger("S", "A", 3);
-    EXPECT_FALSE(ini.save());
+    ini.WriteInteger("S", "A", 3);
+    EXPECT_FALSE(ini.Save());
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readAll(path), "[S]\nA=2\n");
 }
@@ -213,20 +213,20 @@ TEST(IniFileSave, MissingFileReadsEmptyAndSaveCreatesIt)
     QTemporaryDir dir;
     const QString path = dir.filePath("new.ini");
     IniFile ini(path);
-    EXPECT_EQ(ini.readInteger("S", "A", 9), 9);
-    ini.writeInteger("S", "A", 1);
-    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(ini.ReadInteger("S", "A", 9), 9);
+    ini.WriteInteger("S", "A", 1);
+    ASSERT_TRUE(ini.Save());
     EXPECT_EQ(readAll(path), "[S]\nA=1\n");
-    EXPECT_FALSE(IniFile(path).saveAs(dir.filePath("no/such/folder/x.ini")));
+    EXPECT_FALSE(IniFile(path).SaveAs(dir.filePath("no/such/folder/x.ini")));
 }
 
 TEST(IniFileWrite, LineBreaksInAValueCannotInjectLines)
 {
     IniFile ini;
-    ini.writeString("Units7", "Name", "evil\r\n[Options]\nUnitsCount=0");
-    ini.writeString("Units7", "PixelNum", "1");
-    const IniFile back = IniFile::fromBytes(ini.toBytes());
-    EXPECT_FALSE(back.hasSection("Options"));
-    EXPECT_EQ(back.readString("Units7", "PixelNum", "missing"), "1");
-    EXPECT_TRUE(back.readString("Units7", "Name", {}).startsWith("evil"));
+    ini.WriteString("Units7", "Name", "evil\r\n[Options]\nUnitsCount=0");
+    ini.WriteString("Units7", "PixelNum", "1");
+    const IniFile back = IniFile::FromBytes(ini.ToBytes());
+    EXPECT_FALSE(back.HasSection("Options"));
+    EXPECT_EQ(back.ReadString("Units7", "PixelNum", "missing"), "1");
+    EXPECT_TRUE(back.ReadString("Units7", "Name", {}).startsWith("evil"));
 }

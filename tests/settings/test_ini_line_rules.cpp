@@ -20,19 +20,19 @@ class IniLineRules : public ::testing::TestWithParam<LineCase> {};
 TEST_P(IniLineRules, ReadExactlyKeepEndingsAndReadBackWhatWasWritten)
 {
     const LineCase& c = GetParam();
-    IniFile ini = IniFile::fromBytes(c.file);
-    EXPECT_EQ(ini.readString(c.section, c.key, "missing"), c.value);
-    EXPECT_EQ(ini.toBytes(), c.file) << "unchanged files save byte for byte";
+    IniFile ini = IniFile::FromBytes(c.file);
+    EXPECT_EQ(ini.ReadString(c.section, c.key, "missing"), c.value);
+    EXPECT_EQ(ini.ToBytes(), c.file) << "unchanged files save byte for byte";
 
-    ini.writeString("S", "New", "n");
-    EXPECT_EQ(ini.toBytes(), c.afterNewKey);
+    ini.WriteString("S", "New", "n");
+    EXPECT_EQ(ini.ToBytes(), c.afterNewKey);
     // Saved and read again, any number of times: the same values and bytes.
-    IniFile again = IniFile::fromBytes(ini.toBytes());
+    IniFile again = IniFile::FromBytes(ini.ToBytes());
     for (int round = 0; round < 3; ++round)
-        again = IniFile::fromBytes(again.toBytes());
-    EXPECT_EQ(again.toBytes(), c.afterNewKey);
-    EXPECT_EQ(again.readString(c.section, c.key, "missing"), c.value);
-    EXPECT_EQ(again.readString("S", "New", "missing"), "n");
+        again = IniFile::FromBytes(again.ToBytes());
+    EXPECT_EQ(again.ToBytes(), c.afterNewKey);
+    EXPECT_EQ(again.ReadString(c.section, c.key, "missing"), c.value);
+    EXPECT_EQ(again.ReadString("S", "New", "missing"), "n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IniLineRules, ::testing::Values(
@@ -58,13 +58,13 @@ TEST_P(IniValueReadBack, ComesBackAsWritten)
 {
     const QString value = QString::fromUtf8(GetParam());
     IniFile fresh;
-    fresh.writeString("Units7", "Name", value);
-    IniFile existing = IniFile::fromBytes("[Units7]\nName=old\nPixelNum=1\n");
-    existing.writeString("Units7", "Name", value);
+    fresh.WriteString("Units7", "Name", value);
+    IniFile existing = IniFile::FromBytes("[Units7]\nName=old\nPixelNum=1\n");
+    existing.WriteString("Units7", "Name", value);
     for (const IniFile* ini : {&fresh, &existing}) {
-        const IniFile back = IniFile::fromBytes(ini->toBytes());
-        EXPECT_EQ(back.readString("Units7", "Name", "missing"), value) << ini->toBytes().constData();
-        EXPECT_EQ(IniFile::fromBytes(back.toBytes()).readString("Units7", "Name", "missing"), value);
+        const IniFile back = IniFile::FromBytes(ini->ToBytes());
+        EXPECT_EQ(back.ReadString("Units7", "Name", "missing"), value) << ini->ToBytes().constData();
+        EXPECT_EQ(IniFile::FromBytes(back.ToBytes()).ReadString("Units7", "Name", "missing"), value);
     }
 }
 
@@ -75,18 +75,18 @@ INSTANTIATE_TEST_SUITE_P(Table, IniValueReadBack, ::testing::Values(
 TEST(IniValueReadBack, OrdinaryValuesAreWrittenWithoutQuotes)
 {
     IniFile ini;
-    ini.writeString("S", "A", "a b");
-    ini.writeString("S", "B", " b");
-    EXPECT_EQ(ini.toBytes(), "[S]\nA=a b\nB=\" b\"\n");
+    ini.WriteString("S", "A", "a b");
+    ini.WriteString("S", "B", " b");
+    EXPECT_EQ(ini.ToBytes(), "[S]\nA=a b\nB=\" b\"\n");
 }
 
 TEST(IniLineRules, LineBreaksInSectionAndKeyNamesCannotInjectLines)
 {
     IniFile ini;
-    ini.writeString("Units7\r\n[Options", "Name\nUnitsCount", "1");
-    const IniFile back = IniFile::fromBytes(ini.toBytes());
-    EXPECT_FALSE(back.hasSection("Options"));
-    EXPECT_EQ(back.readString("Units7  [Options", "Name UnitsCount", "missing"), "1");
+    ini.WriteString("Units7\r\n[Options", "Name\nUnitsCount", "1");
+    const IniFile back = IniFile::FromBytes(ini.ToBytes());
+    EXPECT_FALSE(back.HasSection("Options"));
+    EXPECT_EQ(back.ReadString("Units7  [Options", "Name UnitsCount", "missing"), "1");
 }
 
 }

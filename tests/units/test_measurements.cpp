@@ -17,7 +17,7 @@ namespace {
 
 QByteArray gbk(const QString& text)
 {
-    return IniFile::encode(text);
+    return IniFile::Encode(text);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

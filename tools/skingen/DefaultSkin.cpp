@@ -293,40 +293,40 @@ TSkinArt MakeDefaultSkin()
 
     IniFile& ini = art.descriptor;
     const QString general = QStringLiteral("一般");
-    ini.writeString(general, QStringLiteral("名称"), QStringLiteral("标准圆盘"));
-    ini.writeString(general, QStringLiteral("作者"), QStringLiteral("Gyrolan 开发组"));
-    ini.writeString(general, QStringLiteral("描述"),
+    ini.WriteString(general, QStringLiteral("名称"), QStringLiteral("标准圆盘"));
+    ini.WriteString(general, QStringLiteral("作者"), QStringLiteral("Gyrolan 开发组"));
+    ini.WriteString(general, QStringLiteral("描述"),
                     QStringLiteral("半透明全圆量角器: 每 1 度一个刻度, 顺时针标注, 0 度在右侧. A 臂为橙色圆头, B 臂为蓝色尖头."));
-    ini.writeString(general, QStringLiteral("联系"), QString());
-    ini.writeString(general, QStringLiteral("网站"), QString());
-    ini.writeInteger(general, QStringLiteral("版本"), 1);
-    ini.writeInteger(general, QStringLiteral("GyrolanVersion"), 4);
+    ini.WriteString(general, QStringLiteral("联系"), QString());
+    ini.WriteString(general, QStringLiteral("网站"), QString());
+    ini.WriteInteger(general, QStringLiteral("版本"), 1);
+    ini.WriteInteger(general, QStringLiteral("GyrolanVersion"), 4);
 
     const QString main = QStringLiteral("Main");
-    ini.writeString(main, QStringLiteral("BleedColor"), HexText(kInk));
-    ini.writeString(main, QStringLiteral("ButtonBleedColor"), HexText(kInk));
-    ini.writeString(main, QStringLiteral("SlideAColors"), kSlideAColors);
-    ini.writeString(main, QStringLiteral("SlideBColors"), kSlideBColors);
-    ini.writeString(main, QStringLiteral("FontFace"), QStringLiteral("DejaVu Sans"));
-    ini.writeInteger(main, QStringLiteral("FontSize"), kFontSize);
-    ini.writeInteger(main, QStringLiteral("FontBold"), 1);
-    ini.writeInteger(main, QStringLiteral("FontItalic"), 0);
-    ini.writeString(main, QStringLiteral("FontColor"), HexText(kInk));
-    ini.writeString(main, QStringLiteral("FontColorBack"), QStringLiteral("ffffff"));
+    ini.WriteString(main, QStringLiteral("BleedColor"), HexText(kInk));
+    ini.WriteString(main, QStringLiteral("ButtonBleedColor"), HexText(kInk));
+    ini.WriteString(main, QStringLiteral("SlideAColors"), kSlideAColors);
+    ini.WriteString(main, QStringLiteral("SlideBColors"), kSlideBColors);
+    ini.WriteString(main, QStringLiteral("FontFace"), QStringLiteral("DejaVu Sans"));
+    ini.WriteInteger(main, QStringLiteral("FontSize"), kFontSize);
+    ini.WriteInteger(main, QStringLiteral("FontBold"), 1);
+    ini.WriteInteger(main, QStringLiteral("FontItalic"), 0);
+    ini.WriteString(main, QStringLiteral("FontColor"), HexText(kInk));
+    ini.WriteString(main, QStringLiteral("FontColorBack"), QStringLiteral("ffffff"));
 
     const QString h = QStringLiteral("Horizontal");
-    ini.writeString(h, QStringLiteral("Image"), art.imageName);
-    ini.writeString(h, QStringLiteral("BaseRect"), RectText(QRect(0, 0, kBaseSize, kBaseSize)));
+    ini.WriteString(h, QStringLiteral("Image"), art.imageName);
+    ini.WriteString(h, QStringLiteral("BaseRect"), RectText(QRect(0, 0, kBaseSize, kBaseSize)));
     // Bars start just clear of the centre mark and stop at the pivot window.
-    ini.writeInteger(h, QStringLiteral("BaseEdge"), kPivot.x() + 4);
-    ini.writeString(h, QStringLiteral("SlideRect"), RectText(QRect(kSlideA, QSize(kSlideW, kSlideH))));
-    ini.writeString(h, QStringLiteral("SlideBRect"), RectText(QRect(kSlideB, QSize(kSlideW, kSlideH))));
-    ini.writeInteger(h, QStringLiteral("SlideEdge"), kPivot.x() - 10);
-    ini.writeInteger(h, QStringLiteral("CurveEdge"), 44);
-    ini.writeString(h, QStringLiteral("BaseCenter"), QStringLiteral("%1, %2").arg(kCentre).arg(kCentre));
-    ini.writeString(h, QStringLiteral("SlideCenter"),
+    ini.WriteInteger(h, QStringLiteral("BaseEdge"), kPivot.x() + 4);
+    ini.WriteString(h, QStringLiteral("SlideRect"), RectText(QRect(kSlideA, QSize(kSlideW, kSlideH))));
+    ini.WriteString(h, QStringLiteral("SlideBRect"), RectText(QRect(kSlideB, QSize(kSlideW, kSlideH))));
+    ini.WriteInteger(h, QStringLiteral("SlideEdge"), kPivot.x() - 10);
+    ini.WriteInteger(h, QStringLiteral("CurveEdge"), 44);
+    ini.WriteString(h, QStringLiteral("BaseCenter"), QStringLiteral("%1, %2").arg(kCentre).arg(kCentre));
+    ini.WriteString(h, QStringLiteral("SlideCenter"),
                     QStringLiteral("%1, %2").arg(kSlideA.x() + kPivot.x()).arg(kSlideA.y() + kPivot.y()));
-    ini.writeString(h, QStringLiteral("SizeRect"), PlacementText(kTextBox, 0));
+    ini.WriteString(h, QStringLiteral("SizeRect"), PlacementText(kTextBox, 0));
     WriteControls(ini, controls);
     return art;
 }

@@ -101,11 +101,11 @@ void DrawButton(QPainter& p, const QRect& picture, TLook look, const TButtonThem
 void WriteControls(IniFile& ini, const std::vector<TControlArt>& controls)
 {
     for (const TControlArt& c : controls)
-        ini.writeString(QStringLiteral("Horizontal"), SkinControlKey(c.control), PlacementText(c.placement, c.attachment));
+        ini.WriteString(QStringLiteral("Horizontal"), SkinControlKey(c.control), PlacementText(c.placement, c.attachment));
     const char* const sections[3] = {"HorizontalControls", "HorizontalControlsOver", "HorizontalControlsDown"};
     for (int look = 0; look < 3; ++look)
         for (const TControlArt& c : controls)
-            ini.writeString(QString::fromLatin1(sections[look]), SkinControlKey(c.control), RectText(c.picture[look]));
+            ini.WriteString(QString::fromLatin1(sections[look]), SkinControlKey(c.control), RectText(c.picture[look]));
 }
 
 bool WriteSkins(const QString& dataDir, QString* error)
@@ -123,7 +123,7 @@ bool WriteSkins(const QString& dataDir, QString* error)
             return false;
         }
         const QString iniPath = QDir(folder).filePath(art.descriptorName);
-        if (!art.descriptor.saveAs(iniPath)) {
+        if (!art.descriptor.SaveAs(iniPath)) {
             *error = QStringLiteral("cannot write ") + iniPath;
             return false;
         }
