@@ -57,7 +57,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
 
     m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);
     m_motion->SetSkin(m_skins->CurrentSkin.get());
-    m_repeat.connectTick(this, [this] { m_motion->timMoverTimer(); });
+    m_repeat.ConnectTick(this, [this] { m_motion->timMoverTimer(); });
     IProtractorWindow& window = *this;
     m_commands = std::make_unique<TProtractorCommands>(m_state, *m_options, *m_units, m_skins, m_paths, window);
     m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, *m_motion, *m_commands, window);

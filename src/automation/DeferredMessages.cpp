@@ -14,11 +14,11 @@ TDeferredMessages::~TDeferredMessages()
     // test or the window may have replaced it in between.
     QTimer::singleShot(0, QCoreApplication::instance(), [held = m_held] {
         for (const auto& [text, severity] : held)
-            ShowMessage(text, severity);
+            ::ShowMessage(text, severity);
     });
 }
 
-void TDeferredMessages::showMessage(const QString& text, Severity severity)
+void TDeferredMessages::ShowMessage(const QString& text, Severity severity)
 {
     m_held.append({text, severity});
 }

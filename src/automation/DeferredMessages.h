@@ -19,7 +19,7 @@ public:
     TDeferredMessages(const TDeferredMessages&) = delete;
     TDeferredMessages& operator=(const TDeferredMessages&) = delete;
 
-    void showMessage(const QString& text, Severity severity) override;
+    void ShowMessage(const QString& text, Severity severity) override;
 
 private:
     IMessageService* m_previous;

@@ -13,10 +13,10 @@ public:
     explicit TQtCursorPosition(QPoint desktopOrigin = QPoint(0, 0)) : m_origin(desktopOrigin) {}
 
     // The desktop may be rearranged while the program runs.
-    void setDesktopOrigin(QPoint desktopOrigin) { m_origin = desktopOrigin; }
+    void SetDesktopOrigin(QPoint desktopOrigin) { m_origin = desktopOrigin; }
 
-    QPoint pos() const override { return QCursor::pos() - m_origin; }
-    void setPos(QPoint at) override { QCursor::setPos(at + m_origin); }
+    QPoint Pos() const override { return QCursor::pos() - m_origin; }
+    void SetPos(QPoint at) override { QCursor::setPos(at + m_origin); }
 
 private:
     QPoint m_origin;

@@ -8,7 +8,7 @@
 // the last input event had them), so Ctrl pressed during a drag counts at once.
 class TQtKeyState final : public IKeyState {
 public:
-    bool ctrlDown() const override
+    bool CtrlDown() const override
     {
         return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     }

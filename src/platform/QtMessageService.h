@@ -9,7 +9,7 @@
 // information comes in a plain box without an icon.
 class TQtMessageService final : public IMessageService {
 public:
-    void showMessage(const QString& text, Severity severity) override
+    void ShowMessage(const QString& text, Severity severity) override
     {
         const QString title = QApplication::applicationDisplayName();
         switch (severity) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 // The repeat timer on a QTimer. Connect the tick once, for example
-//   repeat.connectTick(this, [this] { motion.timMoverTimer(); });
+//   repeat.ConnectTick(this, [this] { motion.timMoverTimer(); });
 class TQtRepeatTimer final : public IRepeatTimer {
 public:
     explicit TQtRepeatTimer(QObject* parent = nullptr) : m_timer(parent)
@@ -19,22 +19,22 @@ public:
     }
 
     template <class Functor>
-    void connectTick(const QObject* context, Functor&& onTick)
+    void ConnectTick(const QObject* context, Functor&& onTick)
     {
         QObject::connect(&m_timer, &QTimer::timeout, context, std::forward<Functor>(onTick));
     }
 
-    void start(int intervalMs, int thresholdMs) override
+    void Start(int intervalMs, int thresholdMs) override
     {
         m_threshold = thresholdMs;
         m_timer.start(intervalMs);
     }
-    void stop() override { m_timer.stop(); }
-    void setInterval(int intervalMs) override { m_timer.setInterval(intervalMs); }
-    int threshold() const override { return m_threshold; }
-    bool isActive() const override { return m_timer.isActive(); }
+    void Stop() override { m_timer.stop(); }
+    void SetInterval(int intervalMs) override { m_timer.setInterval(intervalMs); }
+    int Threshold() const override { return m_threshold; }
+    bool IsActive() const override { return m_timer.isActive(); }
 
-    QTimer& timer() { return m_timer; }
+    QTimer& Timer() { return m_timer; }
 
 private:
     QTimer m_timer;

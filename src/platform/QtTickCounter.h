@@ -11,7 +11,7 @@ class TQtTickCounter final : public ITickCounter {
 public:
     TQtTickCounter() { m_clock.start(); }
 
-    quint32 now() const override
+    quint32 Now() const override
     {
         // The reference plus the elapsed time reads the clock itself, not
         // the time since this object was made, so two counters agree.

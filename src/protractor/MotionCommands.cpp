@@ -78,19 +78,19 @@ void TMotionCommands::StartRepeat(int kind, int thresholdMs, bool moveCursor)
     // The first step has just been taken: counting from it keeps the first
     // repeat at the end of the pause even when the previous step lies so far
     // back that the 32-bit difference has turned negative.
-    LastMotionTick = m_ticks.now();
-    m_timer.start(kFirstPauseMs, thresholdMs);
+    LastMotionTick = m_ticks.Now();
+    m_timer.Start(kFirstPauseMs, thresholdMs);
 }
 
 void TMotionCommands::StopMotion()
 {
-    m_timer.stop();
+    m_timer.Stop();
     m_repeated = false;
 }
 
 bool TMotionCommands::Repeating() const
 {
-    return m_repeated && m_timer.isActive();
+    return m_repeated && m_timer.IsActive();
 }
 
 bool TMotionCommands::AttachedToBase(TSkinControl control) const
@@ -112,9 +112,9 @@ bool TMotionCommands::CursorMayFollow(TArm arm, int delta) const
 
 void TMotionCommands::CarryCursorAlong(TArm arm, int delta)
 {
-    CursorPos = m_cursor.pos();
+    CursorPos = m_cursor.Pos();
     const Real t = ArmDirection(m_state.AngleOf(arm));
-    m_cursor.setPos(QPoint(NearestInt(Real(delta) * std::cos(t) + CursorPos.x()),
+    m_cursor.SetPos(QPoint(NearestInt(Real(delta) * std::cos(t) + CursorPos.x()),
                            NearestInt(Real(delta) * std::sin(t) + CursorPos.y())));
 }
 
@@ -123,13 +123,13 @@ void TMotionCommands::CarryCursorAlong(TArm arm, int delta)
 void TMotionCommands::PlaceCursorAlong(TArm arm)
 {
     const Real t = ArmDirection(m_state.AngleOf(arm));
-    m_cursor.setPos(QPoint(NearestInt(std::cos(t) * Real(MotionTravel) + CursorPos.x()),
+    m_cursor.SetPos(QPoint(NearestInt(std::cos(t) * Real(MotionTravel) + CursorPos.x()),
                            NearestInt(std::sin(t) * Real(MotionTravel) + CursorPos.y())));
 }
 
 void TMotionCommands::CarryCursorAround()
 {
-    CursorPos = m_cursor.pos();
+    CursorPos = m_cursor.Pos();
     const QPointF c = m_state.Centre();
     const float radians = m_state.AngleOfPoint(float(CursorPos.x()), float(CursorPos.y()));
     CursorAngle = float(Real(radians) * kDegPerRad + Real(MotionStep));
@@ -142,15 +142,15 @@ void TMotionCommands::PlaceCursorOnCircle()
     // The centre as it is now: the protractor may have moved since the start.
     const QPointF c = m_state.Centre();
     const Real t = Real(CursorAngle) * kRadPerDeg;
-    m_cursor.setPos(QPoint(NearestInt(std::cos(t) * Real(CursorRadius) + Real(c.x())),
+    m_cursor.SetPos(QPoint(NearestInt(std::cos(t) * Real(CursorRadius) + Real(c.x())),
                            NearestInt(std::sin(t) * Real(CursorRadius) + Real(c.y()))));
 }
 
 void TMotionCommands::MoveBaseBy(int delta, bool horizontal, bool moveCursor, bool animate)
 {
     if (moveCursor) {
-        const QPoint p = m_cursor.pos();
-        m_cursor.setPos(horizontal ? QPoint(AddSaturated(p.x(), delta), p.y()) : QPoint(p.x(), AddSaturated(p.y(), delta)));
+        const QPoint p = m_cursor.Pos();
+        m_cursor.SetPos(horizontal ? QPoint(AddSaturated(p.x(), delta), p.y()) : QPoint(p.x(), AddSaturated(p.y(), delta)));
     }
     MoveStep = delta;
     MoveHorizontal = horizontal;
@@ -184,7 +184,7 @@ void TMotionCommands::StepArmLength(TArm arm, int delta, bool animate, bool move
             CarryCursorAlong(arm, delta);
         else
             // Kept for the repeats, which may find the cursor free to follow later.
-            CursorPos = m_cursor.pos();
+            CursorPos = m_cursor.Pos();
     }
     m_state.ExtendArm(arm, float(delta));
     MotionStep = delta;
@@ -247,11 +247,11 @@ void TMotionCommands::SnapArmTo45(TArm arm, bool upwards, bool animate, bool mov
 
 void TMotionCommands::timMoverTimer()
 {
-    m_timer.setInterval(kRepeatIntervalMs);
-    const quint32 now = m_ticks.now();
+    m_timer.SetInterval(kRepeatIntervalMs);
+    const quint32 now = m_ticks.Now();
     // Signed, so the difference stays right when the counter wraps.
     const qint32 sinceLast = static_cast<qint32>(now - LastMotionTick);
-    if (sinceLast <= m_timer.threshold()) return;
+    if (sinceLast <= m_timer.Threshold()) return;
     LastMotionTick = now;
     m_repeated = true;
 
@@ -262,8 +262,8 @@ void TMotionCommands::timMoverTimer()
         else
             m_state.BaseY = AddSaturated(m_state.BaseY, MoveStep);
         if (MotionMovesCursor) {
-            const QPoint p = m_cursor.pos();
-            m_cursor.setPos(MoveHorizontal ? QPoint(AddSaturated(p.x(), MoveStep), p.y())
+            const QPoint p = m_cursor.Pos();
+            m_cursor.SetPos(MoveHorizontal ? QPoint(AddSaturated(p.x(), MoveStep), p.y())
                                            : QPoint(p.x(), AddSaturated(p.y(), MoveStep)));
         }
         m_state.SceneDirty = true;

@@ -93,7 +93,7 @@ void TProtractorState::UpdateShownAngles()
     // colour bar, and the other arm, keep the angles the user measured.
     if (!Dragging || !DraggedArm) return;
     const bool sticky = Options && Options->StickyAngle;
-    const bool ctrl = Keys && Keys->ctrlDown();
+    const bool ctrl = Keys && Keys->CtrlDown();
     // Ctrl inverts the option for the length of a drag.
     if (sticky == ctrl) return;
     const TArm arm = *DraggedArm;

@@ -8,6 +8,6 @@
 class ICursorPosition {
 public:
     virtual ~ICursorPosition() = default;
-    virtual QPoint pos() const = 0;
-    virtual void setPos(QPoint at) = 0;
+    virtual QPoint Pos() const = 0;
+    virtual void SetPos(QPoint at) = 0;
 };

@@ -6,5 +6,5 @@
 class IKeyState {
 public:
     virtual ~IKeyState() = default;
-    virtual bool ctrlDown() const = 0;
+    virtual bool CtrlDown() const = 0;
 };

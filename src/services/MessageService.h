@@ -16,14 +16,14 @@ public:
 
     virtual ~IMessageService() = default;
     // Shows a plain message with an OK button and returns when it is dismissed.
-    virtual void showMessage(const QString& text, Severity severity) = 0;
+    virtual void ShowMessage(const QString& text, Severity severity) = 0;
 };
 
 // Used until a window layer installs its own: without a window system the
 // best place for a message is the standard error stream.
 class TStderrMessageService final : public IMessageService {
 public:
-    void showMessage(const QString& text, Severity) override
+    void ShowMessage(const QString& text, Severity) override
     {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
@@ -46,7 +46,7 @@ inline IMessageService* InstallMessageService(IMessageService* service)
 
 inline void ShowMessage(const QString& text, IMessageService::Severity severity)
 {
-    CurrentMessageService().showMessage(text, severity);
+    CurrentMessageService().ShowMessage(text, severity);
 }
 
 using TScopedMessageService = TScopedService<IMessageService>;

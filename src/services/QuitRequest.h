@@ -12,14 +12,14 @@
 class IQuitRequester {
 public:
     virtual ~IQuitRequester() = default;
-    virtual void requestQuit() = 0;
+    virtual void RequestQuit() = 0;
 };
 
 // Posts the quit to the event loop, so it also works when the request comes
 // before the loop has started (a broken default skin at start-up).
 class TEventLoopQuitRequester final : public IQuitRequester {
 public:
-    void requestQuit() override
+    void RequestQuit() override
     {
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -40,7 +40,7 @@ inline IQuitRequester* InstallQuitRequester(IQuitRequester* requester)
 
 inline void RequestApplicationQuit()
 {
-    CurrentQuitRequester().requestQuit();
+    CurrentQuitRequester().RequestQuit();
 }
 
 using TScopedQuitRequester = TScopedService<IQuitRequester>;

@@ -7,9 +7,9 @@ class IRepeatTimer {
 public:
     virtual ~IRepeatTimer() = default;
     // (Re)starts the wait: the next tick comes intervalMs from now.
-    virtual void start(int intervalMs, int thresholdMs) = 0;
-    virtual void stop() = 0;
-    virtual void setInterval(int intervalMs) = 0;
-    virtual int threshold() const = 0;
-    virtual bool isActive() const = 0;
+    virtual void Start(int intervalMs, int thresholdMs) = 0;
+    virtual void Stop() = 0;
+    virtual void SetInterval(int intervalMs) = 0;
+    virtual int Threshold() const = 0;
+    virtual bool IsActive() const = 0;
 };

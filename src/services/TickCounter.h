@@ -8,5 +8,5 @@
 class ITickCounter {
 public:
     virtual ~ITickCounter() = default;
-    virtual quint32 now() const = 0;
+    virtual quint32 Now() const = 0;
 };

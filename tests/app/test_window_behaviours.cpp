@@ -19,7 +19,7 @@ namespace {
 
 struct TRecordedMessages final : IMessageService {
     QStringList shown;
-    void showMessage(const QString& text, Severity) override { shown << text; }
+    void ShowMessage(const QString& text, Severity) override { shown << text; }
 };
 
 // A window that closes as the protractor window does: its close event asks

@@ -12,7 +12,7 @@ namespace {
 class TBoxWitness final : public IMessageService {
 public:
     explicit TBoxWitness(QDBusPendingCall& call) : m_call(call) {}
-    void showMessage(const QString& text, Severity) override
+    void ShowMessage(const QString& text, Severity) override
     {
         shown << text;
         answeredBeforeBox = WaitFor([&] { return m_call.isFinished(); });

@@ -24,8 +24,8 @@ class FakeCursor : public ICursorPosition {
 public:
     QPoint at{400, 300};
     int moves = 0;
-    QPoint pos() const override { return at; }
-    void setPos(QPoint p) override
+    QPoint Pos() const override { return at; }
+    void SetPos(QPoint p) override
     {
         at = p;
         ++moves;
@@ -35,7 +35,7 @@ public:
 class FakeClock : public ITickCounter {
 public:
     quint32 t = 100000;
-    quint32 now() const override { return t; }
+    quint32 Now() const override { return t; }
 };
 
 // Behaves like a periodic timer driven by the fake clock: a tick comes each
@@ -48,7 +48,7 @@ public:
     int starts = 0;
     int stops = 0;
     int sinceTick = 0;
-    void start(int intervalMs, int thresholdMs_) override
+    void Start(int intervalMs, int thresholdMs_) override
     {
         active = true;
         interval = intervalMs;
@@ -56,14 +56,14 @@ public:
         sinceTick = 0;
         ++starts;
     }
-    void stop() override
+    void Stop() override
     {
         active = false;
         ++stops;
     }
-    void setInterval(int ms) override { interval = ms; }
-    int threshold() const override { return thresholdMs; }
-    bool isActive() const override { return active; }
+    void SetInterval(int ms) override { interval = ms; }
+    int Threshold() const override { return thresholdMs; }
+    bool IsActive() const override { return active; }
 };
 
 // Every window command supported.

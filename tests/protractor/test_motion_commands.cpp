@@ -183,7 +183,7 @@ TEST_F(Motion, HeldSnapRepeatsPlain45DegreeTurns)
     EXPECT_EQ(m.MotionStep, 45);
     EXPECT_EQ(m.MotionKind, TMotionCommands::kTurnA);
     EXPECT_EQ(timer.interval, 400);
-    EXPECT_EQ(timer.threshold(), 300);
+    EXPECT_EQ(timer.Threshold(), 300);
 
     const std::vector<quint32> times = ChangeTimes(1100, [&] { return s.AngleA; });
     EXPECT_EQ(times, (std::vector<quint32>{400, 701, 1002}));
@@ -227,7 +227,7 @@ TEST_F(Motion, HeldTurnPausesThenStepsMoreThan16MsApart)
         EXPECT_FLOAT_EQ(s.AngleA, 1.0f);
         EXPECT_EQ(timer.starts, 1);
         EXPECT_EQ(timer.interval, 400);
-        EXPECT_EQ(timer.threshold(), 16);
+        EXPECT_EQ(timer.Threshold(), 16);
 
         const std::vector<quint32> times = ChangeTimes(500, [&] { return s.AngleA; });
         EXPECT_EQ(times, (std::vector<quint32>{400, 417, 434, 451, 468, 485})) << start;
@@ -615,36 +615,36 @@ TEST_F(Motion, WithoutASkinNoControlFollowsTheArm)
 TEST(QtMotionPlatform, RepeatTimerKeepsItsThreshold)
 {
     TQtRepeatTimer timer;
-    EXPECT_FALSE(timer.isActive());
-    EXPECT_EQ(timer.timer().interval(), 10);
-    timer.start(400, 16);
-    EXPECT_TRUE(timer.isActive());
-    EXPECT_EQ(timer.timer().interval(), 400);
-    EXPECT_EQ(timer.threshold(), 16);
-    timer.setInterval(1);
-    EXPECT_EQ(timer.timer().interval(), 1);
-    EXPECT_TRUE(timer.isActive());
-    timer.start(400, 300);
-    EXPECT_EQ(timer.timer().interval(), 400);
-    EXPECT_EQ(timer.threshold(), 300);
-    timer.stop();
-    EXPECT_FALSE(timer.isActive());
+    EXPECT_FALSE(timer.IsActive());
+    EXPECT_EQ(timer.Timer().interval(), 10);
+    timer.Start(400, 16);
+    EXPECT_TRUE(timer.IsActive());
+    EXPECT_EQ(timer.Timer().interval(), 400);
+    EXPECT_EQ(timer.Threshold(), 16);
+    timer.SetInterval(1);
+    EXPECT_EQ(timer.Timer().interval(), 1);
+    EXPECT_TRUE(timer.IsActive());
+    timer.Start(400, 300);
+    EXPECT_EQ(timer.Timer().interval(), 400);
+    EXPECT_EQ(timer.Threshold(), 300);
+    timer.Stop();
+    EXPECT_FALSE(timer.IsActive());
 }
 
 TEST(QtMotionPlatform, CursorPositionsAreDesktopPositions)
 {
     TQtCursorPosition cursor(QPoint(-1920, 40));
-    cursor.setPos(QPoint(2000, 500));
+    cursor.SetPos(QPoint(2000, 500));
     if (QCursor::pos() != QPoint(80, 540)) GTEST_SKIP() << "this platform keeps no cursor position";
-    EXPECT_EQ(cursor.pos(), QPoint(2000, 500));
+    EXPECT_EQ(cursor.Pos(), QPoint(2000, 500));
 }
 
 TEST(QtMotionPlatform, TickCounterRunsForward)
 {
     TQtTickCounter a;
     TQtTickCounter b;
-    const quint32 first = a.now();
-    const quint32 second = b.now();
+    const quint32 first = a.Now();
+    const quint32 second = b.Now();
     // Two counters read the same clock.
     EXPECT_GE(static_cast<qint32>(second - first), 0);
     EXPECT_LT(static_cast<qint32>(second - first), 1000);

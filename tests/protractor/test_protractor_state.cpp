@@ -17,7 +17,7 @@ namespace {
 class FakeKeys : public IKeyState {
 public:
     bool ctrl = false;
-    bool ctrlDown() const override { return ctrl; }
+    bool CtrlDown() const override { return ctrl; }
 };
 
 class Protractor : public ::testing::Test {

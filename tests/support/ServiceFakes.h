@@ -13,7 +13,7 @@
 // Every message that would have been shown, in order, with its severity.
 class TRecordedMessages final : public IMessageService {
 public:
-    void showMessage(const QString& text, Severity severity) override
+    void ShowMessage(const QString& text, Severity severity) override
     {
         shown << text;
         severities << severity;
@@ -25,6 +25,6 @@ public:
 // How often the application was asked to end.
 class TRecordedQuits final : public IQuitRequester {
 public:
-    void requestQuit() override { ++requests; }
+    void RequestQuit() override { ++requests; }
     int requests = 0;
 };
