@@ -2,8 +2,8 @@
 
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
-#include "services/MessageService.h"
 #include "settings/DexelOptions.h"
+#include "support/ServiceFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,11 +16,6 @@
 #include <memory>
 
 namespace {
-
-struct TRecordedMessages final : IMessageService {
-    QStringList shown;
-    void ShowMessage(const QString& text, Severity) override { shown << text; }
-};
 
 // A window that closes as the protractor window does: its close event asks
 // the behaviours whether to end or to hide.
