@@ -25,7 +25,7 @@ UnitRecord turnsWith(int denominator)
 // rising search walks the whole turn, its worst case.
 QString textAt100Degrees(const UnitRecord& unit)
 {
-    return UnitFormat{unit.DecimalNum, unit.Padding}.format(UnitValueFromDegrees(100, unit));
+    return UnitFormat{unit.DecimalNum, unit.Padding}.Format(UnitValueFromDegrees(100, unit));
 }
 
 void BM_FastSearch(benchmark::State& state)

@@ -62,7 +62,7 @@ TProtractorCommands::TProtractorCommands(TProtractorState& state, TDexelOptions&
 {
 }
 
-void TProtractorCommands::changed(TCommandChange change)
+void TProtractorCommands::Changed(TCommandChange change)
 {
     if (m_changed) m_changed(change);
 }
@@ -77,7 +77,7 @@ void TProtractorCommands::SetOption(TOption option, bool on)
     const TOptionRow& row = RowOf(option);
     m_options.*row.field = on;
     m_options.Save();
-    changed(TCommandChange::Checks);
+    Changed(TCommandChange::Checks);
     if (row.apply && (!row.needs || m_window.Supports(*row.needs))) (m_window.*row.apply)();
     if (row.redraw) m_state.SceneDirty = true;
 }
@@ -90,14 +90,14 @@ void TProtractorCommands::SwapAngles()
 void TProtractorCommands::CenterOnScreen()
 {
     m_state.CenterOnScreen(m_window.PrimaryScreenRect());
-    changed(TCommandChange::Checks);
+    Changed(TCommandChange::Checks);
 }
 
 void TProtractorCommands::SetZeroAngle(bool on)
 {
     m_state.ZeroAngle = on ? NormalizeAngle(NormalizeAngle(m_state.AngleB) - NormalizeAngle(m_state.AngleA)) : 0.0f;
     m_state.SceneDirty = true;
-    changed(TCommandChange::Checks);
+    Changed(TCommandChange::Checks);
 }
 
 std::optional<double> TProtractorCommands::FitArmToEdge(TArm arm)
@@ -119,7 +119,7 @@ void TProtractorCommands::SelectUnit(int index)
     m_units.SelectUnit(index);
     m_state.SceneDirty = true;
     // The mark follows what the catalogue took, not merely what was asked.
-    changed(TCommandChange::Checks);
+    Changed(TCommandChange::Checks);
 }
 
 void TProtractorCommands::ShowCustomUnitsDialog()
@@ -129,7 +129,7 @@ void TProtractorCommands::ShowCustomUnitsDialog()
 
 void TProtractorCommands::UnitsChanged()
 {
-    changed(TCommandChange::UnitCatalogue);
+    Changed(TCommandChange::UnitCatalogue);
     m_state.SceneDirty = true;
 }
 
@@ -146,7 +146,7 @@ QString TProtractorCommands::SelectSkin(int index)
         }
         // Marks what the list holds now: a skin that failed to load leaves
         // the previous one current and checked.
-        changed(TCommandChange::Checks);
+        Changed(TCommandChange::Checks);
         m_window.RebuildLayers();
     }
     // A different skin of the list that did not become current failed to load.
@@ -179,7 +179,7 @@ void TProtractorCommands::RescanSkins()
 {
     if (!m_skins || m_skins->SkinFolderChanged()) {
         m_skins = std::make_unique<TSkinList>(m_paths.SkinFolders(), m_options.skinPath, m_paths.DefaultSkinFile());
-        changed(TCommandChange::SkinList);
+        Changed(TCommandChange::SkinList);
         // The new list loaded its own current skin object; whatever drew or
         // hit-tested the old one must move to it, even when it is the same skin.
         m_window.RebuildLayers();

@@ -106,7 +106,7 @@ public:
     void StartSecondCopy();
 
 private:
-    void changed(TCommandChange change);
+    void Changed(TCommandChange change);
 
     TProtractorState& m_state;
     TDexelOptions& m_options;

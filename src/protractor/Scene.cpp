@@ -119,7 +119,7 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
                         TResampler resampler) -> TRotLayer& {
         TRotLayer& layer = addLayer(resampler);
         TBitmap32Ex piece;
-        ExtractPiece(rect.toQRect(), from, piece, bleedColour);
+        ExtractPiece(rect.ToQRect(), from, piece, bleedColour);
         layer.SetBitmap(std::move(piece));
         return layer;
     };
@@ -186,7 +186,7 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     state.SceneDirty = true;
 }
 
-void TScene::placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtractorState& state,
+void TScene::PlaceSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtractorState& state,
                         const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour)
 {
     const QPointF c = state.Centre();
@@ -208,7 +208,7 @@ void TScene::placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtr
     Place(*bar, barPos, turn - barPos, -phi);
 }
 
-void TScene::drawTextBox(const TProtractorState& state, const TDexelSkin& skin)
+void TScene::DrawTextBox(const TProtractorState& state, const TDexelSkin& skin)
 {
     if (!m_textBox) return;
     const TBitmap32Ex& current = m_textBox->Bitmap();
@@ -231,7 +231,7 @@ void TScene::drawTextBox(const TProtractorState& state, const TDexelSkin& skin)
     Place(*m_textBox, pos, TurnPoint(state) - pos, angle);
 }
 
-void TScene::drawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin,
+void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin,
                      TColor32 colour)
 {
     if (!options.ThinColorBars) return;
@@ -250,17 +250,17 @@ void TScene::drawArc(const TProtractorState& state, const TDexelOptions& options
     SetBitmapIfChanged(*m_arc, std::move(bitmap));
 }
 
-void TScene::placeLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
+void TScene::PlaceLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
 {
     m_base->SetPosition(QPointF(state.BaseX, state.BaseY));
     m_base->SetAngle(0.0f);
 
     const TColor32 colourA = WinColorToColor32(skin.GetSlideAColor());
     const TColor32 colourB = WinColorToColor32(skin.GetSlideBColor());
-    placeSlide(m_slideA, m_barA, TArm::A, state, options, skin, colourA);
-    placeSlide(m_slideB, m_barB, TArm::B, state, options, skin, colourB);
-    drawTextBox(state, skin);
-    drawArc(state, options, skin, colourA);
+    PlaceSlide(m_slideA, m_barA, TArm::A, state, options, skin, colourA);
+    PlaceSlide(m_slideB, m_barB, TArm::B, state, options, skin, colourB);
+    DrawTextBox(state, skin);
+    DrawArc(state, options, skin, colourA);
 
     for (int i = 0; i < kSkinControlCount; ++i) {
         const TControlLayers& layers = m_controls[std::size_t(i)];
@@ -289,7 +289,7 @@ void TScene::HideLoupe()
     if (m_loupe) m_loupe->SetVisible(false);
 }
 
-QRect TScene::computeLayerBounds()
+QRect TScene::ComputeLayerBounds()
 {
     QRect bounds = m_base->GetTransformedBounds();
     for (int i = 0; i < m_layers.Count(); ++i) {
@@ -300,7 +300,7 @@ QRect TScene::computeLayerBounds()
     return bounds;
 }
 
-QRegion TScene::takeDamage(QRegion damage, int opacityFactor)
+QRegion TScene::TakeDamage(QRegion damage, int opacityFactor)
 {
     if (opacityFactor != m_opacityFactor) {
         // Every pixel shown so far is premultiplied with the old opacity.
@@ -346,15 +346,15 @@ TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOpti
 {
     TSceneDamage result;
     if (!HasLayers()) return result;
-    placeLayers(state, options, skin);
+    PlaceLayers(state, options, skin);
 
-    const QRect bounds = computeLayerBounds();
+    const QRect bounds = ComputeLayerBounds();
     const QRect desktop(QPoint(0, 0), DesktopSize());
     if (!bounds.isEmpty() && !bounds.intersects(desktop)) return result;
     m_layerBounds = bounds & desktop;
 
     m_drawnInactive = !active;
-    result.Damage = takeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    result.Damage = TakeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
     result.OnDesktop = true;
     return result;
 }
@@ -363,16 +363,16 @@ QRegion TScene::Present(const TDexelOptions& options, bool active)
 {
     if (!HasLayers()) return {};
     m_drawnInactive = !active;
-    m_layerBounds = computeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
-    return takeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    m_layerBounds = ComputeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
+    return TakeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
 }
 
 QRegion TScene::PresentAll(const TDexelOptions& options, bool active)
 {
     if (!HasLayers()) return {};
     m_drawnInactive = !active;
-    m_layerBounds = computeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
+    m_layerBounds = ComputeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
     m_layers.TakeDamage();
     m_opacityFactor = OpacityFactorFor(options.Transparency, active);
-    return takeDamage(QRect(QPoint(0, 0), DesktopSize()), m_opacityFactor);
+    return TakeDamage(QRect(QPoint(0, 0), DesktopSize()), m_opacityFactor);
 }

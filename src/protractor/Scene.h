@@ -96,13 +96,13 @@ public:
     static QPointF ControlLayerPosition(const TRectPlus& control, const TDexelSkin& skin, const TProtractorState& state);
 
 private:
-    void placeLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin);
-    void placeSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtractorState& state,
+    void PlaceLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin);
+    void PlaceSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtractorState& state,
                     const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
-    void drawTextBox(const TProtractorState& state, const TDexelSkin& skin);
-    void drawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
-    QRect computeLayerBounds();
-    QRegion takeDamage(QRegion damage, int opacityFactor);
+    void DrawTextBox(const TProtractorState& state, const TDexelSkin& skin);
+    void DrawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
+    QRect ComputeLayerBounds();
+    QRegion TakeDamage(QRegion damage, int opacityFactor);
 
     TLayerCollection m_layers;
     QSize m_desktopSize;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-TAffine TAffine::inverted(bool* ok) const
+TAffine TAffine::Inverted(bool* ok) const
 {
     const double det = M11 * M22 - M12 * M21;
     if (det == 0 || !std::isfinite(det)) {
@@ -173,19 +173,19 @@ void TCustomAffineLayer::SetTransformation(const TAffine& transformation)
 
 QPointF TCustomAffineLayer::Transform(const QPointF& bitmapPoint)
 {
-    return Transformation().map(bitmapPoint);
+    return Transformation().Map(bitmapPoint);
 }
 
 QPointF TCustomAffineLayer::ReverseTransform(const QPointF& windowPoint)
 {
-    return Transformation().inverted().map(windowPoint);
+    return Transformation().Inverted().Map(windowPoint);
 }
 
 bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& row)
 {
     double u = 0, v = 0;
     bool invertible = false;
-    mapPixelCentre(Transformation().inverted(&invertible), x, y, u, v);
+    mapPixelCentre(Transformation().Inverted(&invertible), x, y, u, v);
     if (!invertible || !std::isfinite(u) || !std::isfinite(v)) {
         col = row = -1;
         return false;
@@ -203,7 +203,7 @@ QRect TCustomAffineLayer::GetTransformedBounds()
     const TAffine& t = Transformation();
     const double w = m_bitmap.width();
     const double h = m_bitmap.height();
-    const QPointF corners[4] = {t.map({0, 0}), t.map({w, 0}), t.map({0, h}), t.map({w, h})};
+    const QPointF corners[4] = {t.Map({0, 0}), t.Map({w, 0}), t.Map({0, h}), t.Map({w, h})};
     for (const QPointF& p : corners)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             return {};   // a transformation that went non-finite draws nothing
@@ -248,7 +248,7 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
         return;
     }
 
-    const TAffine inv = t.inverted();
+    const TAffine inv = t.Inverted();
     const int w = m_bitmap.width();
     const int h = m_bitmap.height();
     const TColor32* bits = m_bitmap.bits();

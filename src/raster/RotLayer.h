@@ -13,9 +13,9 @@
 struct TAffine {
     double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
 
-    QPointF map(const QPointF& p) const { return {M11 * p.x() + M21 * p.y() + Dx, M12 * p.x() + M22 * p.y() + Dy}; }
+    QPointF Map(const QPointF& p) const { return {M11 * p.x() + M21 * p.y() + Dx, M12 * p.x() + M22 * p.y() + Dy}; }
     // The inverse map; the identity when this one is singular (ok then false).
-    TAffine inverted(bool* ok = nullptr) const;
+    TAffine Inverted(bool* ok = nullptr) const;
     bool operator==(const TAffine&) const = default;
 };
 

@@ -77,7 +77,7 @@ QString SkinControlKey(TSkinControl control)
 TDexelSkin::TDexelSkin(const QString& descriptorPath)
     : DescriptorPath(descriptorPath)
 {
-    load();
+    Load();
 }
 
 // A missing descriptor is a skin without keys; one that is no regular file
@@ -92,7 +92,7 @@ static void checkDescriptorFile(const QString& path)
         throw ESkinError(QStringLiteral("Skin descriptor is too large: ") + path);
 }
 
-void TDexelSkin::load()
+void TDexelSkin::Load()
 {
     checkDescriptorFile(DescriptorPath);
     const IniFile ini(DescriptorPath);
@@ -128,7 +128,7 @@ void TDexelSkin::load()
     ImagePath = QFileInfo(DescriptorPath).path() + u'/' + image;
     ImageIsPng = QFileInfo(ImagePath).suffix().toLower() == u"png";
 
-    learnImageSize();
+    LearnImageSize();
 
     const qint32 w = ImageWidth;
     const qint32 h = ImageHeight;
@@ -156,7 +156,7 @@ void TDexelSkin::load()
     }
 }
 
-void TDexelSkin::learnImageSize()
+void TDexelSkin::LearnImageSize()
 {
     const auto size = ReadSkinImageSize(ImagePath, ImageIsPng);
     if (size) {

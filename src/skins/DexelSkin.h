@@ -98,6 +98,6 @@ public:
     bool ImageFailed = false;
 
 private:
-    void load();
-    void learnImageSize();
+    void Load();
+    void LearnImageSize();
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-int TRectPlus::clampLook(int look)
+int TRectPlus::ClampLook(int look)
 {
     return std::clamp(look, 0, LookCount - 1);
 }
@@ -16,13 +16,13 @@ void TRectPlus::LoadLook(int look, const QString& text, qint32 imageWidth, qint3
         OnSlideA = attachment == TAttachment::SlideA;
         OnSlideB = attachment == TAttachment::SlideB;
     }
-    m_rects[clampLook(look)] = ParseSkinRect(items, imageWidth, imageHeight);
+    m_rects[ClampLook(look)] = ParseSkinRect(items, imageWidth, imageHeight);
 }
 
 TSkinRect TRectPlus::GetRect(int look)
 {
-    const int l = clampLook(look);
-    if (l != Placement && m_rects[l].isAllZero()) {
+    const int l = ClampLook(look);
+    if (l != Placement && m_rects[l].IsAllZero()) {
         const int fallback = l == Normal ? Placement : l + 1;
         m_rects[l] = m_rects[fallback];
     }

@@ -26,7 +26,7 @@ public:
     TSkinRect GetRect(int look);
 
     // A control whose placement is all zero does not exist in the skin.
-    bool IsPresent() const { return !m_rects[Placement].isAllZero(); }
+    bool IsPresent() const { return !m_rects[Placement].IsAllZero(); }
     TAttachment Attachment() const;
 
     bool OnBase = false;
@@ -34,7 +34,7 @@ public:
     bool OnSlideB = false;
 
 private:
-    static int clampLook(int look);
+    static int ClampLook(int look);
 
     std::array<TSkinRect, LookCount> m_rects{};
 };

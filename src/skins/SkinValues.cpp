@@ -42,7 +42,7 @@ std::optional<qint32> itemAt(const QStringList& items, qsizetype i)
 
 } // namespace
 
-QRect TSkinRect::toQRect() const
+QRect TSkinRect::ToQRect() const
 {
     if (Right <= Left || Bottom <= Top) return {};
     return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1));

@@ -20,11 +20,11 @@ struct TSkinRect {
     qint32 Right = 0;
     qint32 Bottom = 0;
 
-    bool isAllZero() const { return Left == 0 && Top == 0 && Right == 0 && Bottom == 0; }
+    bool IsAllZero() const { return Left == 0 && Top == 0 && Right == 0 && Bottom == 0; }
     qint64 width() const { return qint64(Right) - Left; }
     qint64 height() const { return qint64(Bottom) - Top; }
     // Inverted rectangles become empty QRects.
-    QRect toQRect() const;
+    QRect ToQRect() const;
     friend bool operator==(const TSkinRect&, const TSkinRect&) = default;
 };
 

@@ -24,7 +24,7 @@ namespace {
 qint64 estimateNumerator(const QString& text, const UnitRecord& unit, const UnitFormat& format)
 {
     const long double target = DecimalTextValue(text);
-    const long double lowest = target - 0.5L * std::pow(10.0L, -format.decimals());
+    const long double lowest = target - 0.5L * std::pow(10.0L, -format.Decimals());
     if (!(lowest > 0))
         return 0;
     long double scaled = lowest * static_cast<long double>(unit.Denominator);
@@ -43,7 +43,7 @@ std::optional<qint64> FindFractionNumerator(const QString& text, const UnitRecor
     if (d <= 0)
         return std::nullopt;
     const UnitFormat format{unit.DecimalNum, unit.Padding};
-    auto candidateText = [&](qint64 n) { return format.format(FractionCandidate(n, d, unit.NumeratorIsPI)); };
+    auto candidateText = [&](qint64 n) { return format.Format(FractionCandidate(n, d, unit.NumeratorIsPI)); };
     // False for every n below the first match, true from there on.
     auto notBelow = [&](qint64 n) { return CompareDecimalTexts(candidateText(n), text) >= 0; };
 

@@ -30,7 +30,7 @@ float MeasuredValueOf(double measuredAngleDegrees, const UnitRecord& unit)
 {
     const UnitFormat format{unit.DecimalNum, unit.Padding};
     const long double value = UnitValueFromDegrees(finiteAngle(measuredAngleDegrees), unit);
-    return toSingle(DecimalTextValue(format.format(value)));
+    return toSingle(DecimalTextValue(format.Format(value)));
 }
 
 MeasurementDisplay FormatMeasurement(double measuredAngleDegrees, const UnitRecord& unit)
@@ -44,7 +44,7 @@ MeasurementDisplay FormatMeasurement(double measuredAngleDegrees, const UnitReco
     // Exactly 180 stays positive.
     const bool negative = unit.NegativeAngles && angle > 180;
     const long double value = UnitValueFromDegrees(negative ? std::fabs(angle - 360) : angle, unit);
-    QString text = format.format(value);
+    QString text = format.Format(value);
 
     if (const auto n = FindFractionNumerator(text, unit))
         text = FractionText(*n, unit.Denominator, unit.NumeratorIsPI);

@@ -30,7 +30,7 @@ TMeasurements::TMeasurements(const QString& programFolder, const QString& userSt
     // The per-user copy is only ever used, never created.
     if (!userStoreCandidate.isEmpty() && QFileInfo(userStoreCandidate).isFile())
         m_userStorePath = userStoreCandidate;
-    load(IniFile(m_userStorePath.isEmpty() ? m_programStorePath : m_userStorePath));
+    Load(IniFile(m_userStorePath.isEmpty() ? m_programStorePath : m_userStorePath));
 }
 
 TMeasurements::TMeasurements(const TInstalledStores& stores)
@@ -38,7 +38,7 @@ TMeasurements::TMeasurements(const TInstalledStores& stores)
     , m_userStorePath(stores.UserStorePath)
     , m_programStoreWritable(false)
 {
-    load(IniFile(QFileInfo(m_userStorePath).isFile() ? m_userStorePath : m_programStorePath));
+    Load(IniFile(QFileInfo(m_userStorePath).isFile() ? m_userStorePath : m_programStorePath));
     m_asLoaded = TCatalogueState{m_units, m_selectedUnit};
 }
 
@@ -50,7 +50,7 @@ QString TMeasurements::DefaultUserStoreCandidate()
     return configHome + QStringLiteral("/Kelvaro/config/angles.ini");
 }
 
-void TMeasurements::load(const IniFile& ini)
+void TMeasurements::Load(const IniFile& ini)
 {
     const int count = std::clamp(ini.ReadInteger(kOptions, QStringLiteral("UnitsCount"), 7), 0, MaxUnitsCount);
     m_unitsLockedCount = std::clamp(ini.ReadInteger(kOptions, QStringLiteral("UnitsLockedCount"), 6), 0, MaxUnitsCount);
@@ -71,7 +71,7 @@ void TMeasurements::load(const IniFile& ini)
     }
 }
 
-const UnitRecord* TMeasurements::find(int index) const
+const UnitRecord* TMeasurements::Find(int index) const
 {
     if (index < 0 || index >= UnitsCount())
         return nullptr;
@@ -80,60 +80,60 @@ const UnitRecord* TMeasurements::find(int index) const
 
 QString TMeasurements::Name(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u ? u->Name : QString();
 }
 
 long double TMeasurements::PixelNum(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u ? u->PixelNum : 0;
 }
 
 long double TMeasurements::UnitNum(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u ? u->UnitNum : 0;
 }
 
 int TMeasurements::DecimalNum(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u ? u->DecimalNum : 0;
 }
 
 bool TMeasurements::NumeratorIsPI(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u && u->NumeratorIsPI;
 }
 
 int TMeasurements::Denominator(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u ? u->Denominator : 0;
 }
 
 int TMeasurements::Padding(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u ? u->Padding : 0;
 }
 
 bool TMeasurements::NegativeAngles(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u && u->NegativeAngles;
 }
 
 UnitRecord TMeasurements::Unit(int index) const
 {
-    const UnitRecord* u = find(index);
+    const UnitRecord* u = Find(index);
     return u ? *u : UnitRecord{};
 }
 
 template <typename Change>
-bool TMeasurements::writeAt(int index, Change change)
+bool TMeasurements::WriteAt(int index, Change change)
 {
     if (index < 0 || index >= MaxUnitsCount)
         return false;
@@ -145,47 +145,47 @@ bool TMeasurements::writeAt(int index, Change change)
 
 bool TMeasurements::SetName(int index, const QString& value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.Name = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.Name = value; });
 }
 
 bool TMeasurements::SetPixelNum(int index, long double value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.PixelNum = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.PixelNum = value; });
 }
 
 bool TMeasurements::SetUnitNum(int index, long double value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.UnitNum = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.UnitNum = value; });
 }
 
 bool TMeasurements::SetDecimalNum(int index, int value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.DecimalNum = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.DecimalNum = value; });
 }
 
 bool TMeasurements::SetNumeratorIsPI(int index, bool value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.NumeratorIsPI = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.NumeratorIsPI = value; });
 }
 
 bool TMeasurements::SetDenominator(int index, int value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.Denominator = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.Denominator = value; });
 }
 
 bool TMeasurements::SetPadding(int index, int value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.Padding = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.Padding = value; });
 }
 
 bool TMeasurements::SetNegativeAngles(int index, bool value)
 {
-    return writeAt(index, [&](UnitRecord& u) { u.NegativeAngles = value; });
+    return WriteAt(index, [&](UnitRecord& u) { u.NegativeAngles = value; });
 }
 
 bool TMeasurements::SetUnit(int index, const UnitRecord& unit)
 {
-    return writeAt(index, [&](UnitRecord& u) { u = unit; });
+    return WriteAt(index, [&](UnitRecord& u) { u = unit; });
 }
 
 void TMeasurements::ResizeCatalogue(int n)
@@ -201,14 +201,14 @@ void TMeasurements::SelectUnit(int index)
 
 int TMeasurements::DisplayUnitIndex() const
 {
-    if (find(m_selectedUnit))
+    if (Find(m_selectedUnit))
         return m_selectedUnit;
     return m_units.empty() ? -1 : 0;
 }
 
 UnitRecord TMeasurements::DisplayUnit() const
 {
-    const UnitRecord* u = find(DisplayUnitIndex());
+    const UnitRecord* u = Find(DisplayUnitIndex());
     return u ? *u : DegreeUnit();
 }
 
@@ -230,15 +230,15 @@ bool TMeasurements::SaveCatalogue() const
         if (!QFileInfo::exists(m_userStorePath) && m_asLoaded && m_asLoaded->Units == m_units
             && m_asLoaded->SelectedUnit == m_selectedUnit)
             return true;
-        return QDir().mkpath(QFileInfo(m_userStorePath).absolutePath()) && saveTo(m_userStorePath, m_programStorePath);
+        return QDir().mkpath(QFileInfo(m_userStorePath).absolutePath()) && SaveTo(m_userStorePath, m_programStorePath);
     }
     if (!m_userStorePath.isEmpty())
-        ok = saveTo(m_userStorePath);
+        ok = SaveTo(m_userStorePath);
     // The program folder's store is attempted even when the user copy failed.
-    return saveTo(m_programStorePath) && ok;
+    return SaveTo(m_programStorePath) && ok;
 }
 
-bool TMeasurements::saveTo(const QString& path, const QString& seedPath) const
+bool TMeasurements::SaveTo(const QString& path, const QString& seedPath) const
 {
     QByteArray bytes;
     // A new per-user copy starts as the shipped store, whose built-in units

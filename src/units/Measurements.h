@@ -105,12 +105,12 @@ public:
     bool SaveCatalogue() const;
 
 private:
-    void load(const IniFile& ini);
+    void Load(const IniFile& ini);
     // seedPath: the file whose lines a new file at path starts from.
-    bool saveTo(const QString& path, const QString& seedPath = {}) const;
-    const UnitRecord* find(int index) const;
+    bool SaveTo(const QString& path, const QString& seedPath = {}) const;
+    const UnitRecord* Find(int index) const;
     template <typename Change>
-    bool writeAt(int index, Change change);
+    bool WriteAt(int index, Change change);
 
     QString m_programStorePath;
     QString m_userStorePath;

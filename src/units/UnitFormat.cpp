@@ -7,20 +7,20 @@
 #include <cstring>
 #include <string>
 
-int UnitFormat::decimals() const
+int UnitFormat::Decimals() const
 {
     return std::clamp(DecimalNum, 0, MaxDisplayDecimals);
 }
 
-int UnitFormat::minIntegerDigits() const
+int UnitFormat::MinIntegerDigits() const
 {
     return std::clamp(Padding, 1, MaxDisplayPadding);
 }
 
-QString UnitFormat::pattern() const
+QString UnitFormat::Pattern() const
 {
-    return QString(minIntegerDigits(), QLatin1Char('0')) + QLatin1Char('.')
-        + QString(decimals(), QLatin1Char('#'));
+    return QString(MinIntegerDigits(), QLatin1Char('0')) + QLatin1Char('.')
+        + QString(Decimals(), QLatin1Char('#'));
 }
 
 namespace {
@@ -101,12 +101,12 @@ int compareMagnitudes(const SplitText& a, const SplitText& b)
 
 } // namespace
 
-QString UnitFormat::format(long double v) const
+QString UnitFormat::Format(long double v) const
 {
     if (!std::isfinite(v))
         v = 0;
     const bool negative = std::signbit(v);
-    const int dec = decimals();
+    const int dec = Decimals();
     const Expansion e = expand(std::fabs(v));
 
     // Digit k of the expansion stands for 10^(exponent - k); the first "keep"
@@ -142,7 +142,7 @@ QString UnitFormat::format(long double v) const
         fraction.pop_back();
 
     const bool zero = integer.empty() && fraction.empty();
-    const std::size_t minDigits = std::size_t(minIntegerDigits());
+    const std::size_t minDigits = std::size_t(MinIntegerDigits());
     if (integer.size() < minDigits)
         integer.insert(0, minDigits - integer.size(), '0');
 

@@ -18,19 +18,19 @@ struct UnitFormat {
     int Padding = 0;
 
     // Decimals and integer digits actually used (clamped, padding 0 acting as 1).
-    int decimals() const;
-    int minIntegerDigits() const;
+    int Decimals() const;
+    int MinIntegerDigits() const;
 
     // "0" x max(Padding, 1), ".", "#" x DecimalNum: 0.## for Padding 0 and
     // 2 decimals, "000." for Padding 3 and no decimals.
-    QString pattern() const;
+    QString Pattern() const;
 
     // v rounded to the decimals, halves away from zero judged on v's decimal
     // expansion to 18 significant digits; the integer part zero-padded to
     // the minimum digits; trailing zeros dropped, and the "." with them when
     // no decimals remain. A value that rounds to zero carries no minus sign;
     // a non-finite v is written as 0.
-    QString format(long double v) const;
+    QString Format(long double v) const;
 };
 
 // Orders two texts of the form [-]digits[.digits] by the numbers they

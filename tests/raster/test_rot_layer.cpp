@@ -338,7 +338,7 @@ TEST(CustomAffineLayer, UsesTheTransformationItIsGiven)
     bool ok = true;
     TAffine singular;
     singular.M11 = 0;
-    singular.inverted(&ok);
+    singular.Inverted(&ok);
     EXPECT_FALSE(ok);
 }
 

@@ -56,13 +56,13 @@ TEST_P(ShippedSkin, ControlsHaveThreeDistinctPicturesAndSitOnWhatTheyMoveWith)
         return skin.ImageIsPng ? qAlpha(c) > 0 : (c | 0xff000000u) != keyColour;
     };
 
-    const QRect base = skin.BaseRect.toQRect();
+    const QRect base = skin.BaseRect.ToQRect();
     const QPoint pivot(skin.SlideCenter.X - skin.SlideRect.Left, skin.SlideCenter.Y - skin.SlideRect.Top);
     const QPoint centre(skin.BaseCenter.X, skin.BaseCenter.Y);
     ASSERT_TRUE(base.contains(centre));
     EXPECT_TRUE(drawn(centre)) << "the centre mark lies on the centre pixel";
     // An arm at length 0 and angle 0: its slide's pivot on the centre.
-    const QRect slideAtZero(centre - pivot, skin.SlideRect.toQRect().size());
+    const QRect slideAtZero(centre - pivot, skin.SlideRect.ToQRect().size());
 
     int present = 0;
     for (int i = 0; i < kSkinControlCount; ++i) {
@@ -70,10 +70,10 @@ TEST_P(ShippedSkin, ControlsHaveThreeDistinctPicturesAndSitOnWhatTheyMoveWith)
         const std::string key = SkinControlKey(TSkinControl(i)).toStdString();
         if (!control.IsPresent()) continue;
         ++present;
-        const QRect place = control.GetRect(TRectPlus::Placement).toQRect();
-        const QRect normal = control.GetRect(TRectPlus::Normal).toQRect();
-        const QRect hover = control.GetRect(TRectPlus::Hover).toQRect();
-        const QRect pressed = control.GetRect(TRectPlus::Pressed).toQRect();
+        const QRect place = control.GetRect(TRectPlus::Placement).ToQRect();
+        const QRect normal = control.GetRect(TRectPlus::Normal).ToQRect();
+        const QRect hover = control.GetRect(TRectPlus::Hover).ToQRect();
+        const QRect pressed = control.GetRect(TRectPlus::Pressed).ToQRect();
         for (const QRect& r : {normal, hover, pressed}) {
             EXPECT_FALSE(r.isEmpty()) << key;
             EXPECT_TRUE(inside(r, image.rect())) << key;
@@ -89,7 +89,7 @@ TEST_P(ShippedSkin, ControlsHaveThreeDistinctPicturesAndSitOnWhatTheyMoveWith)
             EXPECT_TRUE(drawn(middle)) << key << " sits on the base's body";
         } else {
             EXPECT_TRUE(inside(place, slideAtZero)) << key << " sits on its arm's slide";
-            const QRect slide = control.OnSlideA ? skin.SlideRect.toQRect() : skin.SlideBRect.toQRect();
+            const QRect slide = control.OnSlideA ? skin.SlideRect.ToQRect() : skin.SlideBRect.ToQRect();
             EXPECT_TRUE(drawn(slide.topLeft() + (middle - slideAtZero.topLeft()))) << key;
         }
         const bool armAControl = key.find("ARect") != std::string::npos && key != "ColorSlideARect";

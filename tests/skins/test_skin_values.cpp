@@ -141,9 +141,9 @@ TEST(ParseSkinRect, UsesOnlyTheFirstFourItems)
 
 TEST(TSkinRect, ConvertsToQRectWithExclusiveEdges)
 {
-    EXPECT_EQ((TSkinRect{10, 20, 40, 50}).toQRect(), QRect(10, 20, 30, 30));
-    EXPECT_TRUE((TSkinRect{10, 20, 10, 20}).toQRect().isEmpty());
-    EXPECT_TRUE((TSkinRect{-5, 0, -10, 10}).toQRect().isEmpty());
+    EXPECT_EQ((TSkinRect{10, 20, 40, 50}).ToQRect(), QRect(10, 20, 30, 30));
+    EXPECT_TRUE((TSkinRect{10, 20, 10, 20}).ToQRect().isEmpty());
+    EXPECT_TRUE((TSkinRect{-5, 0, -10, 10}).ToQRect().isEmpty());
 }
 
 struct PointCase {

@@ -25,7 +25,7 @@ inline std::optional<qint64> RisingFractionNumerator(const QString& text, const 
             c = c * Pi;
         if (std::fabs(c * f.PixelNum / f.UnitNum) >= 360.0L)
             return std::nullopt;
-        if (format.format(c) == text)
+        if (format.Format(c) == text)
             return n;
     }
 }

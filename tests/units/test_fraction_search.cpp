@@ -28,7 +28,7 @@ UnitRecord unitOf(long double pixelNum, long double unitNum, int decimals, int p
 
 QString textOf(long double degrees, const UnitRecord& unit)
 {
-    return UnitFormat{unit.DecimalNum, unit.Padding}.format(UnitValueFromDegrees(degrees, unit));
+    return UnitFormat{unit.DecimalNum, unit.Padding}.Format(UnitValueFromDegrees(degrees, unit));
 }
 
 struct Factors {
@@ -98,7 +98,7 @@ TEST(FractionSearchTest, AgreesOnEveryTextOfSmallDenominators)
                     const long double step = std::pow(10.0L, -decimals) / 2;
                     const long double top = UnitValueFromDegrees(360, unit);
                     for (long double v = 0; v <= top + 1; v += step) {
-                        const QString text = UnitFormat{decimals, 0}.format(v);
+                        const QString text = UnitFormat{decimals, 0}.Format(v);
                         ASSERT_EQ(FindFractionNumerator(text, unit), RisingFractionNumerator(text, unit))
                             << text.toStdString() << " D " << d << " pi " << withPi;
                     }
@@ -148,9 +148,9 @@ TEST_P(LargeDenominatorTest, FindsTheFirstMatch)
     const QString text = textOf(c.degrees, unit);
     const auto n = FindFractionNumerator(text, unit);
     ASSERT_TRUE(n.has_value()) << text.toStdString();
-    EXPECT_EQ(format.format(FractionCandidate(*n, c.denominator, c.withPi)), text);
+    EXPECT_EQ(format.Format(FractionCandidate(*n, c.denominator, c.withPi)), text);
     if (*n > 0) {
-        EXPECT_LT(CompareDecimalTexts(format.format(FractionCandidate(*n - 1, c.denominator, c.withPi)), text), 0);
+        EXPECT_LT(CompareDecimalTexts(format.Format(FractionCandidate(*n - 1, c.denominator, c.withPi)), text), 0);
     }
     EXPECT_FALSE(CandidateReachesFullTurn(FractionCandidate(*n, c.denominator, c.withPi), unit));
 }
@@ -184,9 +184,9 @@ TEST(FractionSearchTest, LargeDenominatorsGiveTheFirstMatchOnARandomSample)
         if (!n)
             continue;
         ++found;
-        ASSERT_EQ(format.format(FractionCandidate(*n, unit.Denominator, withPi)), text);
+        ASSERT_EQ(format.Format(FractionCandidate(*n, unit.Denominator, withPi)), text);
         if (*n > 0) {
-            ASSERT_LT(CompareDecimalTexts(format.format(FractionCandidate(*n - 1, unit.Denominator, withPi)), text), 0);
+            ASSERT_LT(CompareDecimalTexts(format.Format(FractionCandidate(*n - 1, unit.Denominator, withPi)), text), 0);
         }
         ASSERT_FALSE(CandidateReachesFullTurn(FractionCandidate(*n, unit.Denominator, withPi), unit));
     }

@@ -20,7 +20,7 @@ class PatternTest : public ::testing::TestWithParam<PatternCase> {};
 TEST_P(PatternTest, BuildsZerosSeparatorAndHashes)
 {
     const PatternCase& c = GetParam();
-    EXPECT_EQ((UnitFormat{c.decimals, c.padding}).pattern(), QString::fromLatin1(c.pattern));
+    EXPECT_EQ((UnitFormat{c.decimals, c.padding}).Pattern(), QString::fromLatin1(c.pattern));
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest, ::testing::Values(
@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest, ::testing::Values(
 
 TEST(PatternTest, HugeFieldsAreCappedSoThePatternStaysSmall)
 {
-    const QString pattern = (UnitFormat{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}).pattern();
+    const QString pattern = (UnitFormat{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}).Pattern();
     EXPECT_EQ(pattern, QString(MaxDisplayPadding, QLatin1Char('0')) + QLatin1Char('.') + QString(MaxDisplayDecimals, QLatin1Char('#')));
 }
 
@@ -48,7 +48,7 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(FormatTest, WritesTheRoundedValue)
 {
     const FormatCase& c = GetParam();
-    EXPECT_EQ((UnitFormat{c.decimals, c.padding}).format(c.value), QString::fromLatin1(c.text))
+    EXPECT_EQ((UnitFormat{c.decimals, c.padding}).Format(c.value), QString::fromLatin1(c.text))
         << "value " << static_cast<double>(c.value) << " padding " << c.padding << " decimals " << c.decimals;
 }
 
@@ -88,19 +88,19 @@ TEST(FormatTest, HalvesAreJudgedOnEighteenSignificantDigits)
 {
     // Just below 0.125 by far less than the 18th digit: the expansion reads
     // 0.125000000000000000, a half, so it goes up.
-    EXPECT_EQ((UnitFormat{2, 0}).format(std::nextafter(0.125L, 0.0L)), QStringLiteral("0.13"));
+    EXPECT_EQ((UnitFormat{2, 0}).Format(std::nextafter(0.125L, 0.0L)), QStringLiteral("0.13"));
     // The double nearest 1.005 is 1.00499999999999989..., which is below the half.
-    EXPECT_EQ((UnitFormat{2, 0}).format(static_cast<long double>(1.005)), QStringLiteral("1"));
-    EXPECT_EQ((UnitFormat{2, 0}).format(1.005L), QStringLiteral("1.01"));
+    EXPECT_EQ((UnitFormat{2, 0}).Format(static_cast<long double>(1.005)), QStringLiteral("1"));
+    EXPECT_EQ((UnitFormat{2, 0}).Format(1.005L), QStringLiteral("1.01"));
     // Digits beyond the 18th are never shown, however many decimals are asked.
-    EXPECT_EQ((UnitFormat{30, 0}).format(static_cast<long double>(0.1)), QStringLiteral("0.100000000000000006"));
+    EXPECT_EQ((UnitFormat{30, 0}).Format(static_cast<long double>(0.1)), QStringLiteral("0.100000000000000006"));
 }
 
 TEST(FormatTest, HugeFieldsAreCapped)
 {
-    const QString padded = (UnitFormat{2, 1'000'000'000}).format(5);
+    const QString padded = (UnitFormat{2, 1'000'000'000}).Format(5);
     EXPECT_EQ(padded, QString(MaxDisplayPadding - 1, QLatin1Char('0')) + QLatin1Char('5'));
-    EXPECT_EQ((UnitFormat{std::numeric_limits<int>::max(), 0}).format(0.25L), QStringLiteral("0.25"));
+    EXPECT_EQ((UnitFormat{std::numeric_limits<int>::max(), 0}).Format(0.25L), QStringLiteral("0.25"));
 }
 
 struct CompareCase {
