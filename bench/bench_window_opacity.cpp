@@ -100,7 +100,7 @@ void BM_DesktopInPlace_Vector(benchmark::State& state)
     TBitmap32Ex bmp(w, h);
     for (auto _ : state) {
         state.PauseTiming();
-        std::copy(pixels.begin(), pixels.end(), bmp.bits());
+        std::copy(pixels.begin(), pixels.end(), bmp.Bits());
         state.ResumeTiming();
         ApplyWindowOpacity(bmp, 217);
         benchmark::ClobberMemory();
@@ -113,12 +113,12 @@ void BM_DesktopInPlace_Vector(benchmark::State& state)
 void BM_DamagedRect_Reference(benchmark::State& state)
 {
     TBitmap32Ex src(3840, 2160), dst(3840, 2160);
-    const auto pixels = randomPixels(src.pixelCount(), 4);
-    std::copy(pixels.begin(), pixels.end(), src.bits());
+    const auto pixels = randomPixels(src.PixelCount(), 4);
+    std::copy(pixels.begin(), pixels.end(), src.Bits());
     const QRect rect(1000, 700, 600, 600);
     for (auto _ : state) {
         for (int y = rect.top(); y <= rect.bottom(); ++y)
-            ApplyWindowOpacityReference(src.scanLine(y) + rect.left(), dst.scanLine(y) + rect.left(),
+            ApplyWindowOpacityReference(src.ScanLine(y) + rect.left(), dst.ScanLine(y) + rect.left(),
                                         std::size_t(rect.width()), 217);
         benchmark::ClobberMemory();
     }
@@ -128,8 +128,8 @@ void BM_DamagedRect_Reference(benchmark::State& state)
 void BM_DamagedRect_Vector(benchmark::State& state)
 {
     TBitmap32Ex src(3840, 2160), dst(3840, 2160);
-    const auto pixels = randomPixels(src.pixelCount(), 4);
-    std::copy(pixels.begin(), pixels.end(), src.bits());
+    const auto pixels = randomPixels(src.PixelCount(), 4);
+    std::copy(pixels.begin(), pixels.end(), src.Bits());
     const QRect rect(1000, 700, 600, 600);
     for (auto _ : state) {
         ApplyWindowOpacity(src, dst, rect, 217);

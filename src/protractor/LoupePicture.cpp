@@ -84,7 +84,7 @@ TBitmap32Ex DrawLoupe(const QImage& desktop, const QPoint& origin, const TLoupeV
     TColor32 plain[kLoupeDiameter], tinted[kLoupeDiameter];
     int madeFor = -1;
     for (int j = 0; j < kLoupeDiameter; ++j) {
-        TColor32* row = out.scanLine(j);
+        TColor32* row = out.ScanLine(j);
         const int y = sourceY[j];
         if (y != madeFor) {
             madeFor = y;
@@ -120,9 +120,9 @@ TBitmap32Ex DrawLoupe(const QImage& desktop, const QPoint& origin, const TLoupeV
     const auto drawOver = [&](int i, int j, TColor32 c) {
         if (disc.Rim[j][i] || disc.Cover[j][i] == 0) return;
         const unsigned alpha = (unsigned(disc.Cover[j][i]) * opacity + 127) / 255;
-        out.scanLine(j)[i] = (c & 0x00FFFFFFu) | (TColor32(alpha) << 24);
+        out.ScanLine(j)[i] = (c & 0x00FFFFFFu) | (TColor32(alpha) << 24);
     };
-    const auto pixel = [&](int i, int j) { return out.scanLine(j)[i]; };
+    const auto pixel = [&](int i, int j) { return out.ScanLine(j)[i]; };
     if (view.RayShown) {
         constexpr double kHalf = 1.5;
         for (int j = 0; j < kLoupeDiameter; ++j) {

@@ -24,8 +24,8 @@ constexpr TColor32 Opaque(TColor32 c) { return c | 0xFF000000u; }
 void SetBitmapIfChanged(TRotLayer& layer, TBitmap32Ex&& bitmap)
 {
     const TBitmap32Ex& current = layer.Bitmap();
-    if (current.width() == bitmap.width() && current.height() == bitmap.height()
-        && current.image() == bitmap.image())
+    if (current.Width() == bitmap.Width() && current.Height() == bitmap.Height()
+        && current.Image() == bitmap.Image())
         return;
     layer.SetBitmap(std::move(bitmap));
 }
@@ -201,8 +201,8 @@ void TScene::PlaceSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtr
     if (!bar) return;
     const TColorBarShape shape = ColorBarShape(int(length), skin.SlideEdge, skin.BaseEdge, options.ColorBars);
     TBitmap32Ex bitmap(shape.Size.width(), shape.Size.height());
-    bitmap.fill(Transparent(colour));
-    bitmap.fillRect(shape.Filled, Opaque(colour));
+    bitmap.Fill(Transparent(colour));
+    bitmap.FillRect(shape.Filled, Opaque(colour));
     SetBitmapIfChanged(*bar, std::move(bitmap));
     const QPointF barPos(c.x() - sc.x(), c.y() - shape.OffsetY);
     Place(*bar, barPos, turn - barPos, -phi);
@@ -212,12 +212,12 @@ void TScene::DrawTextBox(const TProtractorState& state, const TDexelSkin& skin)
 {
     if (!m_textBox) return;
     const TBitmap32Ex& current = m_textBox->Bitmap();
-    TBitmap32Ex bitmap(current.width(), current.height());
+    TBitmap32Ex bitmap(current.Width(), current.Height());
     bitmap.Font = TTextFont{skin.FontFace, skin.FontSize, skin.FontBold, skin.FontItalic};
     // The background colour is taken as a raw pixel value: its alpha byte is
     // 0, so it only colours the edges the smoother resampler blends with.
-    bitmap.fill(skin.GetFontColorBack());
-    const int x = TextBoxTextX(bitmap.width(), bitmap.TextWidth(state.MeasurementText));
+    bitmap.Fill(skin.GetFontColorBack());
+    const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(state.MeasurementText));
     bitmap.RenderText(x, 0, state.MeasurementText, WinColorToColor32(skin.GetFontColor()));
     SetBitmapIfChanged(*m_textBox, std::move(bitmap));
 
@@ -241,7 +241,7 @@ void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options
     m_arc->SetAngle(0.0f);
 
     TBitmap32Ex bitmap(2 * r + 4, 2 * r + 4);
-    bitmap.fill(Transparent(colour));
+    bitmap.Fill(Transparent(colour));
     std::vector<TFixedPoint> points;
     for (const QPoint& p : ArcPoints(state.ShownAngleA, state.ShownAngleB, r))
         points.push_back(FixedPoint(p.x(), p.y()));
@@ -325,9 +325,9 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin)
     const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize());
     if (area.isEmpty() || target.depth() != 32)
         return;
-    const int bandWidth = std::max(m_band.width(), area.width());
-    const int bandHeight = std::max(m_band.height(), std::min(area.height(), kBandHeight));
-    if (bandWidth != m_band.width() || bandHeight != m_band.height())
+    const int bandWidth = std::max(m_band.Width(), area.width());
+    const int bandHeight = std::max(m_band.Height(), std::min(area.height(), kBandHeight));
+    if (bandWidth != m_band.Width() || bandHeight != m_band.Height())
         m_band = TBitmap32Ex(bandWidth, bandHeight);
     const int factor = std::max(m_opacityFactor, 0);
     for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {
@@ -336,7 +336,7 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin)
         for (int y = 0; y < band.height(); ++y) {
             auto* line = reinterpret_cast<std::uint32_t*>(target.scanLine(band.top() + y - origin.y()))
                          + (band.left() - origin.x());
-            ApplyWindowOpacityRow(m_band.scanLine(y), line, std::size_t(band.width()), factor);
+            ApplyWindowOpacityRow(m_band.ScanLine(y), line, std::size_t(band.width()), factor);
         }
     }
 }

@@ -17,7 +17,7 @@ TFixedPoint FixedPointF(double x, double y)
 
 TBitmap32Ex::TBitmap32Ex(int width, int height)
 {
-    setSize(width, height);
+    SetSize(width, height);
 }
 
 TBitmap32Ex TBitmap32Ex::FromImage(const QImage& image)
@@ -30,7 +30,7 @@ TBitmap32Ex TBitmap32Ex::FromImage(const QImage& image)
     return result;
 }
 
-bool TBitmap32Ex::setSize(int width, int height)
+bool TBitmap32Ex::SetSize(int width, int height)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -49,33 +49,33 @@ bool TBitmap32Ex::setSize(int width, int height)
     return true;
 }
 
-TColor32 TBitmap32Ex::pixelS(int x, int y) const
+TColor32 TBitmap32Ex::PixelS(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width() || y >= height())
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return 0;
-    return pixel(x, y);
+    return Pixel(x, y);
 }
 
-void TBitmap32Ex::setPixelS(int x, int y, TColor32 c)
+void TBitmap32Ex::SetPixelS(int x, int y, TColor32 c)
 {
-    if (x < 0 || y < 0 || x >= width() || y >= height())
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return;
-    setPixel(x, y, c);
+    SetPixel(x, y, c);
 }
 
-void TBitmap32Ex::fill(TColor32 c)
+void TBitmap32Ex::Fill(TColor32 c)
 {
-    if (!empty())
+    if (!Empty())
         m_image.fill(c);
 }
 
-void TBitmap32Ex::fillRect(const QRect& rect, TColor32 c)
+void TBitmap32Ex::FillRect(const QRect& rect, TColor32 c)
 {
-    const QRect r = rect.intersected(boundsRect());
+    const QRect r = rect.intersected(BoundsRect());
     if (r.isEmpty())
         return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        TColor32* line = scanLine(y) + r.left();
+        TColor32* line = ScanLine(y) + r.left();
         std::fill(line, line + r.width(), c);
     }
 }
@@ -101,44 +101,44 @@ QRect clipCopy(const QRect& srcBounds, const QRect& dstBounds, QRect srcRect, QP
 
 } // namespace
 
-void TBitmap32Ex::copyRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos)
+void TBitmap32Ex::CopyRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos)
 {
     QPoint d = dstPos;
-    const QRect s = clipCopy(src.boundsRect(), boundsRect(), srcRect, d);
+    const QRect s = clipCopy(src.BoundsRect(), BoundsRect(), srcRect, d);
     if (s.isEmpty())
         return;
     for (int row = 0; row < s.height(); ++row)
-        std::memmove(scanLine(d.y() + row) + d.x(), src.scanLine(s.top() + row) + s.left(),
+        std::memmove(ScanLine(d.y() + row) + d.x(), src.ScanLine(s.top() + row) + s.left(),
                      std::size_t(s.width()) * sizeof(TColor32));
 }
 
-void TBitmap32Ex::mergeRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos)
+void TBitmap32Ex::MergeRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos)
 {
     QPoint d = dstPos;
-    const QRect s = clipCopy(src.boundsRect(), boundsRect(), srcRect, d);
+    const QRect s = clipCopy(src.BoundsRect(), BoundsRect(), srcRect, d);
     if (s.isEmpty())
         return;
     for (int row = 0; row < s.height(); ++row) {
-        const TColor32* sp = src.scanLine(s.top() + row) + s.left();
-        TColor32* dp = scanLine(d.y() + row) + d.x();
+        const TColor32* sp = src.ScanLine(s.top() + row) + s.left();
+        TColor32* dp = ScanLine(d.y() + row) + d.x();
         for (int i = 0; i < s.width(); ++i)
             dp[i] = MergeColor32(sp[i], dp[i]);
     }
 }
 
-void TBitmap32Ex::mergeCoverage(const QImage& mask, TColor32 colour)
+void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)
 {
-    if (empty() || mask.isNull() || mask.depth() != 8)
+    if (Empty() || mask.isNull() || mask.depth() != 8)
         return;
     const unsigned ca = AlphaOf(colour);
     if (ca == 0)
         return;
     const TColor32 rgb = colour & 0x00FFFFFFu;
-    const int w = std::min(width(), mask.width());
-    const int h = std::min(height(), mask.height());
+    const int w = std::min(Width(), mask.width());
+    const int h = std::min(Height(), mask.height());
     for (int y = 0; y < h; ++y) {
         const uchar* m = mask.constScanLine(y);
-        TColor32* line = scanLine(y);
+        TColor32* line = ScanLine(y);
         for (int x = 0; x < w; ++x) {
             const unsigned cov = m[x];
             if (cov == 0)
@@ -153,7 +153,7 @@ void TBitmap32Ex::mergeCoverage(const QImage& mask, TColor32 colour)
 void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 colour, TPolyFillMode fillMode,
                                bool closed, unsigned flags)
 {
-    if (empty() || points.empty() || AlphaOf(colour) == 0)
+    if (Empty() || points.empty() || AlphaOf(colour) == 0)
         return;
 
     const bool aa = flags & PolylineFlags::Antialiased;
@@ -172,7 +172,7 @@ void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 col
         return poly;
     };
 
-    QImage mask(width(), height(), QImage::Format_Alpha8);
+    QImage mask(Width(), Height(), QImage::Format_Alpha8);
     if (mask.isNull())
         return;
     mask.fill(0);
@@ -234,5 +234,5 @@ void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 col
             fillPolygon(aa);
         }
     }
-    mergeCoverage(mask, colour);
+    MergeCoverage(mask, colour);
 }

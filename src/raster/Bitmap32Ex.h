@@ -102,46 +102,46 @@ public:
     // A copy of any QImage, converted to 0xAARRGGBB straight alpha.
     static TBitmap32Ex FromImage(const QImage& image);
 
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
-    bool empty() const { return m_image.isNull() || width() <= 0 || height() <= 0; }
-    QRect boundsRect() const { return QRect(0, 0, width(), height()); }
+    int Width() const { return m_image.width(); }
+    int Height() const { return m_image.height(); }
+    bool Empty() const { return m_image.isNull() || Width() <= 0 || Height() <= 0; }
+    QRect BoundsRect() const { return QRect(0, 0, Width(), Height()); }
 
     // Resizes to width × height (negative sizes count as 0) and clears every
     // pixel to 0. Returns false (and leaves the bitmap empty) when the memory
     // could not be had.
-    bool setSize(int width, int height);
+    bool SetSize(int width, int height);
 
-    TColor32* scanLine(int y) { return reinterpret_cast<TColor32*>(m_image.scanLine(y)); }
-    const TColor32* scanLine(int y) const { return reinterpret_cast<const TColor32*>(m_image.constScanLine(y)); }
+    TColor32* ScanLine(int y) { return reinterpret_cast<TColor32*>(m_image.scanLine(y)); }
+    const TColor32* ScanLine(int y) const { return reinterpret_cast<const TColor32*>(m_image.constScanLine(y)); }
     // All pixels, width × height of them, rows contiguous. Null when empty.
-    TColor32* bits() { return empty() ? nullptr : scanLine(0); }
-    const TColor32* bits() const { return empty() ? nullptr : scanLine(0); }
-    std::size_t pixelCount() const { return empty() ? 0 : std::size_t(width()) * std::size_t(height()); }
+    TColor32* Bits() { return Empty() ? nullptr : ScanLine(0); }
+    const TColor32* Bits() const { return Empty() ? nullptr : ScanLine(0); }
+    std::size_t PixelCount() const { return Empty() ? 0 : std::size_t(Width()) * std::size_t(Height()); }
 
-    TColor32 pixel(int x, int y) const { return scanLine(y)[x]; }
-    void setPixel(int x, int y, TColor32 c) { scanLine(y)[x] = c; }
-    // Checked variants: outside the bitmap pixelS gives 0 and setPixelS does nothing.
-    TColor32 pixelS(int x, int y) const;
-    void setPixelS(int x, int y, TColor32 c);
+    TColor32 Pixel(int x, int y) const { return ScanLine(y)[x]; }
+    void SetPixel(int x, int y, TColor32 c) { ScanLine(y)[x] = c; }
+    // Checked variants: outside the bitmap PixelS gives 0 and SetPixelS does nothing.
+    TColor32 PixelS(int x, int y) const;
+    void SetPixelS(int x, int y, TColor32 c);
 
-    void fill(TColor32 c);
+    void Fill(TColor32 c);
     // Fills the part of rect that lies inside the bitmap.
-    void fillRect(const QRect& rect, TColor32 c);
+    void FillRect(const QRect& rect, TColor32 c);
 
     // Opaque copy: the pixels of srcRect in src, alpha included, replace those
     // at dstPos. Clipped to both bitmaps. src may be this bitmap only when the
     // two rectangles do not overlap.
-    void copyRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos);
-    // Blending copy: like copyRect, each source pixel merged (MergeColor32)
+    void CopyRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos);
+    // Blending copy: like CopyRect, each source pixel merged (MergeColor32)
     // over the destination pixel.
-    void mergeRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos);
+    void MergeRect(const TBitmap32Ex& src, const QRect& srcRect, const QPoint& dstPos);
 
     // Merges colour, its alpha scaled by a coverage mask, into the bitmap:
     // mask is a Format_Alpha8 image (or any 8-bit image, its bytes read as
     // coverage) of the bitmap's size or smaller placed at (0, 0). Pixels of
     // coverage 0 are left untouched.
-    void mergeCoverage(const QImage& mask, TColor32 colour);
+    void MergeCoverage(const QImage& mask, TColor32 colour);
 
     // Draws the point list with the given style (PolylineFlags):
     //   not Filled: bits 0 and 1 clear: plain (aliased) 1-pixel polyline;
@@ -170,8 +170,8 @@ public:
 
     // The backing store (Format_ARGB32, straight alpha). Resizing or changing
     // its format through this reference breaks the class's guarantees.
-    QImage& image() { return m_image; }
-    const QImage& image() const { return m_image; }
+    QImage& Image() { return m_image; }
+    const QImage& Image() const { return m_image; }
 
 private:
     QImage m_image;

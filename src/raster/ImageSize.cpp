@@ -11,6 +11,6 @@ std::optional<QSize> ReadSkinImageSize(const QString& path, bool isPng)
     // skin accepts is an image that can be drawn (same formats, same limits).
     TBitmap32Ex image;
     const bool loaded = isPng ? LoadPngFileIntoBitmap32(image, path) : LoadBmpFileIntoBitmap32(image, path);
-    if (!loaded || image.empty()) return std::nullopt;
-    return QSize(image.width(), image.height());
+    if (!loaded || image.Empty()) return std::nullopt;
+    return QSize(image.Width(), image.Height());
 }

@@ -42,8 +42,8 @@ void KeyColour(TBitmap32Ex& bitmap, TColor32 key, TColor32 bleed)
 {
     const TColor32 k = key & 0x00FFFFFFu;
     const TColor32 replacement = bleed & 0x00FFFFFFu;
-    TColor32* p = bitmap.bits();
-    const std::size_t n = bitmap.pixelCount();
+    TColor32* p = bitmap.Bits();
+    const std::size_t n = bitmap.PixelCount();
     for (std::size_t i = 0; i < n; ++i)
         if ((p[i] & 0x00FFFFFFu) == k)
             p[i] = replacement;
@@ -61,8 +61,8 @@ void Unpremultiply(TBitmap32Ex& bitmap)
                 t[a * 256 + c] = std::uint8_t(std::min(255u, divRoundEven(c * 255, a)));
         return t;
     }();
-    TColor32* p = bitmap.bits();
-    const std::size_t n = bitmap.pixelCount();
+    TColor32* p = bitmap.Bits();
+    const std::size_t n = bitmap.PixelCount();
     for (std::size_t i = 0; i < n; ++i) {
         const TColor32 c = p[i];
         const std::uint8_t* row = table.data() + std::size_t(AlphaOf(c)) * 256;
@@ -72,11 +72,11 @@ void Unpremultiply(TBitmap32Ex& bitmap)
 
 void CopyAlpha(const TBitmap32Ex& from, TBitmap32Ex& bitmap)
 {
-    const int w = std::min(from.width(), bitmap.width());
-    const int h = std::min(from.height(), bitmap.height());
+    const int w = std::min(from.Width(), bitmap.Width());
+    const int h = std::min(from.Height(), bitmap.Height());
     for (int y = 0; y < h; ++y) {
-        const TColor32* s = from.scanLine(y);
-        TColor32* d = bitmap.scanLine(y);
+        const TColor32* s = from.ScanLine(y);
+        TColor32* d = bitmap.ScanLine(y);
         for (int x = 0; x < w; ++x)
             d[x] = (d[x] & 0x00FFFFFFu) | (s[x] & 0xFF000000u);
     }
@@ -89,14 +89,14 @@ void ExtractPiece(const QRect& rect, const TBitmap32Ex& source, TBitmap32Ex& des
     // A damaged skin may ask for any rectangle; pieces beyond what an image
     // can be are refused (left empty) instead of taking gigabytes.
     if (w > MaxPieceDimension || h > MaxPieceDimension || qint64(w) * h > MaxPiecePixels) {
-        dest.setSize(0, 0);
+        dest.SetSize(0, 0);
         return;
     }
-    dest.setSize(w, h);
-    if (dest.empty())
+    dest.SetSize(w, h);
+    if (dest.Empty())
         return;
-    dest.fill(bleed & 0x00FFFFFFu);
-    dest.copyRect(source, QRect(rect.topLeft(), QSize(w, h)), QPoint(0, 0));
+    dest.Fill(bleed & 0x00FFFFFFu);
+    dest.CopyRect(source, QRect(rect.topLeft(), QSize(w, h)), QPoint(0, 0));
     BleedTransparent(dest);
 }
 
@@ -107,11 +107,11 @@ namespace {
 // the columns. Lets the bleeding skip wide transparent areas in one look.
 std::vector<std::uint8_t> VisibleWithin(const TBitmap32Ex& bitmap, int r)
 {
-    const int W = bitmap.width();
-    const int H = bitmap.height();
+    const int W = bitmap.Width();
+    const int H = bitmap.Height();
     std::vector<std::uint8_t> rows(std::size_t(W) * std::size_t(H));
     for (int y = 0; y < H; ++y) {
-        const TColor32* line = bitmap.scanLine(y);
+        const TColor32* line = bitmap.ScanLine(y);
         std::uint8_t* out = rows.data() + std::size_t(y) * std::size_t(W);
         int lastVisible = -1 - r;   // column of the latest visible pixel seen
         for (int x = 0; x < W + r; ++x) {
@@ -136,8 +136,8 @@ std::vector<std::uint8_t> VisibleWithin(const TBitmap32Ex& bitmap, int r)
 
 void BleedTransparent(TBitmap32Ex& bitmap)
 {
-    const int W = bitmap.width();
-    const int H = bitmap.height();
+    const int W = bitmap.Width();
+    const int H = bitmap.Height();
     // r must stay below both limits; with either at 1 or less nothing happens.
     const int rLimit = std::min({6, W / 2 - 2, H / 2 - 2});
     if (rLimit < 1)
@@ -145,7 +145,7 @@ void BleedTransparent(TBitmap32Ex& bitmap)
     constexpr int maxSamples = 21;
     // Raw rows (they are contiguous): the ring search reads up to 168 pixels
     // for every transparent one, which Qt's checked accessors make slow.
-    TColor32* bits = bitmap.bits();
+    TColor32* bits = bitmap.Bits();
     const std::vector<std::uint8_t> near = VisibleWithin(bitmap, rLimit);
 
     for (int y = 0; y < H; ++y) {

@@ -90,13 +90,13 @@ bool setUp(png_structp png, png_infop info, DecodeState* st)
 // Sizes the bitmap and points the row table at its lines (as RGBA bytes).
 bool allocateRows(DecodeState* st)
 {
-    if (!st->bitmap->setSize(st->width, st->height) || st->bitmap->empty())
+    if (!st->bitmap->SetSize(st->width, st->height) || st->bitmap->Empty())
         return false;
     st->rows = new (std::nothrow) png_bytep[size_t(st->height)];
     if (!st->rows)
         return false;
     for (int y = 0; y < st->height; ++y)
-        st->rows[y] = reinterpret_cast<png_bytep>(st->bitmap->scanLine(y));
+        st->rows[y] = reinterpret_cast<png_bytep>(st->bitmap->ScanLine(y));
     return true;
 }
 
@@ -115,7 +115,7 @@ bool decode(png_structp png, png_infop info, DecodeState* st)
 void finish(const DecodeState& st)
 {
     for (int y = 0; y < st.height; ++y) {
-        TColor32* line = st.bitmap->scanLine(y);
+        TColor32* line = st.bitmap->ScanLine(y);
         const auto* bytes = reinterpret_cast<const unsigned char*>(line);
         for (int x = 0; x < st.width; ++x) {
             const unsigned r = bytes[4 * x], g = bytes[4 * x + 1], b = bytes[4 * x + 2], a = bytes[4 * x + 3];
@@ -203,10 +203,10 @@ bool LoadBmpFileIntoBitmap32(TBitmap32Ex& bitmap, const QString& path)
     if (image.isNull())
         return false;
     TBitmap32Ex loaded = TBitmap32Ex::FromImage(image);
-    if (loaded.empty())
+    if (loaded.Empty())
         return false;
-    TColor32* p = loaded.bits();
-    for (std::size_t i = 0, n = loaded.pixelCount(); i < n; ++i)
+    TColor32* p = loaded.Bits();
+    for (std::size_t i = 0, n = loaded.PixelCount(); i < n; ++i)
         p[i] |= 0xFF000000u;
     bitmap = std::move(loaded);
     return true;

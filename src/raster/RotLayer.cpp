@@ -190,7 +190,7 @@ bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& r
         col = row = -1;
         return false;
     }
-    const bool inside = insideBitmap(u, v, m_bitmap.width(), m_bitmap.height());
+    const bool inside = insideBitmap(u, v, m_bitmap.Width(), m_bitmap.Height());
     col = int(std::clamp(std::floor(u), -1e9, 1e9));
     row = int(std::clamp(std::floor(v), -1e9, 1e9));
     return inside;
@@ -198,11 +198,11 @@ bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& r
 
 QRect TCustomAffineLayer::GetTransformedBounds()
 {
-    if (m_bitmap.empty())
+    if (m_bitmap.Empty())
         return {};
     const TAffine& t = Transformation();
-    const double w = m_bitmap.width();
-    const double h = m_bitmap.height();
+    const double w = m_bitmap.Width();
+    const double h = m_bitmap.Height();
     const QPointF corners[4] = {t.Map({0, 0}), t.Map({w, 0}), t.Map({0, h}), t.Map({w, h})};
     for (const QPointF& p : corners)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
@@ -228,14 +228,14 @@ bool TCustomAffineLayer::DoHitTest(int x, int y)
     int col = 0, row = 0;
     if (!WindowPixelToBitmapPixel(x, y, col, row))
         return false;
-    return !m_alphaHit || AlphaOf(m_bitmap.pixel(col, row)) != 0;
+    return !m_alphaHit || AlphaOf(m_bitmap.Pixel(col, row)) != 0;
 }
 
 void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
 {
-    if (!m_visible || m_bitmap.empty() || buffer.empty())
+    if (!m_visible || m_bitmap.Empty() || buffer.Empty())
         return;
-    const QRect area = GetTransformedBounds().intersected(clip).intersected(buffer.boundsRect().translated(origin));
+    const QRect area = GetTransformedBounds().intersected(clip).intersected(buffer.BoundsRect().translated(origin));
     if (area.isEmpty())
         return;
     const TAffine& t = m_transformation;   // adjusted by GetTransformedBounds
@@ -244,21 +244,21 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx)
         && t.Dy == std::floor(t.Dy)) {
         const QPoint offset(int(t.Dx), int(t.Dy));
-        buffer.mergeRect(m_bitmap, area.translated(-offset), area.topLeft() - origin);
+        buffer.MergeRect(m_bitmap, area.translated(-offset), area.topLeft() - origin);
         return;
     }
 
     const TAffine inv = t.Inverted();
-    const int w = m_bitmap.width();
-    const int h = m_bitmap.height();
-    const TColor32* bits = m_bitmap.bits();
+    const int w = m_bitmap.Width();
+    const int h = m_bitmap.Height();
+    const TColor32* bits = m_bitmap.Bits();
     const bool draft = m_resampler == TResampler::Draft;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         int left = area.left();
         int right = area.right();
         if (!RowSpan(inv, y, w, h, left, right))
             continue;
-        TColor32* line = buffer.scanLine(y - origin.y());
+        TColor32* line = buffer.ScanLine(y - origin.y());
         for (int x = left; x <= right; ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
@@ -328,7 +328,7 @@ void TLayerCollection::Clear()
 
 void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
 {
-    buffer.fillRect(clip.translated(-origin), 0);
+    buffer.FillRect(clip.translated(-origin), 0);
     for (const auto& layer : m_layers)
         layer->Paint(buffer, clip, origin);
 }

@@ -66,10 +66,10 @@ int TBitmap32Ex::TextHeight() const
 
 void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
 {
-    if (empty() || text.isEmpty() || AlphaOf(colour) == 0)
+    if (Empty() || text.isEmpty() || AlphaOf(colour) == 0)
         return;
     const QFont f = MakeQFont(Font);
-    QImage mask(width(), height(), QImage::Format_Alpha8);
+    QImage mask(Width(), Height(), QImage::Format_Alpha8);
     if (mask.isNull())
         return;
     mask.fill(0);
@@ -80,5 +80,5 @@ void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
         painter.setPen(QColor(0, 0, 0, 255));
         painter.drawText(QPoint(x, y + QFontMetrics(f).ascent()), text);
     }
-    mergeCoverage(mask, colour);
+    MergeCoverage(mask, colour);
 }

@@ -80,42 +80,42 @@ void ApplyWindowOpacityRow(const std::uint32_t* src, std::uint32_t* dst, std::si
 
 void ApplyWindowOpacity(TBitmap32Ex& bitmap, int f)
 {
-    if (bitmap.empty())
+    if (bitmap.Empty())
         return;
     // Rows are contiguous: one run over the whole bitmap.
-    TColor32* p = bitmap.bits();
-    ApplyWindowOpacityRow(p, p, bitmap.pixelCount(), f);
+    TColor32* p = bitmap.Bits();
+    ApplyWindowOpacityRow(p, p, bitmap.PixelCount(), f);
 }
 
 void ApplyWindowOpacity(TBitmap32Ex& bitmap, const QRect& rect, int f)
 {
-    const QRect r = rect.intersected(bitmap.boundsRect());
+    const QRect r = rect.intersected(bitmap.BoundsRect());
     if (r.isEmpty())
         return;
-    if (r == bitmap.boundsRect()) {
+    if (r == bitmap.BoundsRect()) {
         ApplyWindowOpacity(bitmap, f);
         return;
     }
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        TColor32* line = bitmap.scanLine(y) + r.left();
+        TColor32* line = bitmap.ScanLine(y) + r.left();
         ApplyWindowOpacityRow(line, line, std::size_t(r.width()), f);
     }
 }
 
 void ApplyWindowOpacity(const TBitmap32Ex& src, TBitmap32Ex& dst, const QRect& rect, int f)
 {
-    ApplyWindowOpacity(src, dst.image(), rect, f);
+    ApplyWindowOpacity(src, dst.Image(), rect, f);
 }
 
 void ApplyWindowOpacity(const TBitmap32Ex& src, QImage& dst, const QRect& rect, int f)
 {
     if (dst.depth() != 32)
         return;
-    const QRect r = rect.intersected(src.boundsRect()).intersected(dst.rect());
+    const QRect r = rect.intersected(src.BoundsRect()).intersected(dst.rect());
     if (r.isEmpty())
         return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        const TColor32* s = src.scanLine(y) + r.left();
+        const TColor32* s = src.ScanLine(y) + r.left();
         auto* d = reinterpret_cast<std::uint32_t*>(dst.scanLine(y)) + r.left();
         ApplyWindowOpacityRow(s, d, std::size_t(r.width()), f);
     }

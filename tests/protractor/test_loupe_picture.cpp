@@ -25,7 +25,7 @@ TEST(LoupePicture, ShowsEachDesktopPixelEightTimesAsLargeAroundTheFocus)
     view.Centre = QPointF(-1000, -1000);
     view.RayShown = false;
     const TBitmap32Ex loupe = DrawLoupe(desktop, QPoint(100, 200), view);
-    ASSERT_EQ(loupe.width(), kLoupeDiameter);
+    ASSERT_EQ(loupe.Width(), kLoupeDiameter);
     // The middle of the loupe, and one desktop pixel (8 loupe pixels) to the
     // right and down, away from the grid lines.
     const struct {
@@ -33,14 +33,14 @@ TEST(LoupePicture, ShowsEachDesktopPixelEightTimesAsLargeAroundTheFocus)
     } cases[] = {{82, 82, 20, 15}, {90, 82, 21, 15}, {82, 74, 20, 14}, {66, 98, 18, 17}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.i << "," << c.j);
-        const TColor32 p = loupe.pixel(c.i, c.j);
+        const TColor32 p = loupe.Pixel(c.i, c.j);
         EXPECT_EQ(AlphaOf(p), 255);
         EXPECT_EQ(RedOf(p), c.x * 5);
         EXPECT_EQ(GreenOf(p), c.y * 7);
     }
     // Round: the corners stay transparent.
-    EXPECT_EQ(AlphaOf(loupe.pixel(0, 0)), 0);
-    EXPECT_EQ(AlphaOf(loupe.pixel(kLoupeDiameter - 1, kLoupeDiameter - 1)), 0);
+    EXPECT_EQ(AlphaOf(loupe.Pixel(0, 0)), 0);
+    EXPECT_EQ(AlphaOf(loupe.Pixel(kLoupeDiameter - 1, kLoupeDiameter - 1)), 0);
 }
 
 TEST(LoupePicture, DrawsTheRayAndFadesWithItsOpacity)
@@ -51,10 +51,10 @@ TEST(LoupePicture, DrawsTheRayAndFadesWithItsOpacity)
     view.Centre = QPointF(0, 15);   // the ray runs along the loupe's middle row
     view.RayAngleDegrees = 0;
     const TBitmap32Ex shown = DrawLoupe(desktop, QPoint(0, 0), view);
-    EXPECT_EQ(RedOf(shown.pixel(100, kLoupeDiameter / 2)), 230);
+    EXPECT_EQ(RedOf(shown.Pixel(100, kLoupeDiameter / 2)), 230);
     view.Opacity = 64;
     const TBitmap32Ex faded = DrawLoupe(desktop, QPoint(0, 0), view);
-    EXPECT_EQ(AlphaOf(faded.pixel(82, 82)), 64);
+    EXPECT_EQ(AlphaOf(faded.Pixel(82, 82)), 64);
 }
 
 TEST(LoupePicture, SitsBesideThePointerAwayFromThePointShownAndOnTheScreen)

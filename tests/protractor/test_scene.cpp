@@ -57,9 +57,9 @@ TEST_F(SceneTest, ControlOnArmTurnsAndMovesWithIt)
     EXPECT_FALSE(out.Hover->Visible());
     EXPECT_FALSE(out.Pressed->Visible());
     // No pressed picture: it falls back to the hover one.
-    EXPECT_EQ(out.Normal->Bitmap().pixel(0, 0), 0xFFFAFA00u);
-    EXPECT_EQ(out.Hover->Bitmap().pixel(0, 0), 0xFF00FAFAu);
-    EXPECT_EQ(out.Pressed->Bitmap().pixel(0, 0), 0xFF00FAFAu);
+    EXPECT_EQ(out.Normal->Bitmap().Pixel(0, 0), 0xFFFAFA00u);
+    EXPECT_EQ(out.Hover->Bitmap().Pixel(0, 0), 0xFF00FAFAu);
+    EXPECT_EQ(out.Pressed->Bitmap().Pixel(0, 0), 0xFF00FAFAu);
 }
 
 TEST_F(SceneTest, ColourBarsAndArcFollowTheOptions)
@@ -68,19 +68,19 @@ TEST_F(SceneTest, ColourBarsAndArcFollowTheOptions)
     state.AngleB = 90;
     state.LengthA = 200;
     update();
-    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().width(), 201);
-    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().height(), 3);
-    EXPECT_EQ(scene->ArcLayer()->Bitmap().width(), 28);
+    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().Width(), 201);
+    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().Height(), 3);
+    EXPECT_EQ(scene->ArcLayer()->Bitmap().Width(), 28);
     // The bar is opaque on its middle row only, in arm A's colour (red by default).
-    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().pixel(100, 1), 0xFFFF0000u);
-    EXPECT_EQ(AlphaOf(scene->ColorBarLayer(TArm::A)->Bitmap().pixel(100, 0)), 0);
+    EXPECT_EQ(scene->ColorBarLayer(TArm::A)->Bitmap().Pixel(100, 1), 0xFFFF0000u);
+    EXPECT_EQ(AlphaOf(scene->ColorBarLayer(TArm::A)->Bitmap().Pixel(100, 0)), 0);
 
     options->ColorBars = false;
     options->ThinColorBars = false;
     scene->RebuildLayers(*skin, *options, state);
     update();
     EXPECT_EQ(scene->ColorBarLayer(TArm::A), nullptr);
-    EXPECT_TRUE(scene->ArcLayer()->Bitmap().empty());
+    EXPECT_TRUE(scene->ArcLayer()->Bitmap().Empty());
 }
 
 TEST_F(SceneTest, TextBoxShowsTheMeasurementCentred)
@@ -91,12 +91,12 @@ TEST_F(SceneTest, TextBoxShowsTheMeasurementCentred)
     EXPECT_EQ(state.MeasurementText, "45");
     EXPECT_EQ(u.TitleLine, QString::fromUtf8("Gyrolan 45 自定义0"));
     const TBitmap32Ex& box = scene->TextBoxLayer()->Bitmap();
-    ASSERT_EQ(box.width(), 60);
-    ASSERT_EQ(box.height(), 16);
-    int left = box.width(), right = -1;
-    for (int y = 0; y < box.height(); ++y)
-        for (int x = 0; x < box.width(); ++x)
-            if (AlphaOf(box.pixel(x, y)) > 0) {
+    ASSERT_EQ(box.Width(), 60);
+    ASSERT_EQ(box.Height(), 16);
+    int left = box.Width(), right = -1;
+    for (int y = 0; y < box.Height(); ++y)
+        for (int x = 0; x < box.Width(); ++x)
+            if (AlphaOf(box.Pixel(x, y)) > 0) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }

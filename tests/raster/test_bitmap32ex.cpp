@@ -15,9 +15,9 @@ namespace {
 int countIf(const TBitmap32Ex& bmp, auto pred)
 {
     int n = 0;
-    for (int y = 0; y < bmp.height(); ++y)
-        for (int x = 0; x < bmp.width(); ++x)
-            n += pred(bmp.pixel(x, y)) ? 1 : 0;
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x)
+            n += pred(bmp.Pixel(x, y)) ? 1 : 0;
     return n;
 }
 
@@ -27,7 +27,7 @@ constexpr TColor32 kInk = 0xFFFF8000u;
 TBitmap32Ex canvas(int w, int h)
 {
     TBitmap32Ex bmp(w, h);
-    bmp.fill(kBackground);
+    bmp.Fill(kBackground);
     return bmp;
 }
 
@@ -36,46 +36,46 @@ TBitmap32Ex canvas(int w, int h)
 TEST(Bitmap32Ex, SizeFillAndPixels)
 {
     TBitmap32Ex bmp;
-    EXPECT_TRUE(bmp.empty());
-    EXPECT_EQ(bmp.bits(), nullptr);
-    ASSERT_TRUE(bmp.setSize(5, 3));
-    EXPECT_EQ(bmp.width(), 5);
-    EXPECT_EQ(bmp.height(), 3);
-    EXPECT_EQ(bmp.pixelCount(), 15u);
-    EXPECT_EQ(bmp.pixel(4, 2), 0u);
-    bmp.fill(0x80FFFFFFu);
-    bmp.setPixel(1, 2, 0x01020304u);
-    EXPECT_EQ(bmp.pixel(1, 2), 0x01020304u);
-    EXPECT_EQ(bmp.scanLine(2)[1], 0x01020304u);
-    EXPECT_EQ(bmp.bits()[2 * 5 + 1], 0x01020304u);   // rows are contiguous
-    EXPECT_EQ(bmp.pixelS(-1, 0), 0u);
-    EXPECT_EQ(bmp.pixelS(5, 0), 0u);
-    bmp.setPixelS(9, 9, 1);   // ignored
+    EXPECT_TRUE(bmp.Empty());
+    EXPECT_EQ(bmp.Bits(), nullptr);
+    ASSERT_TRUE(bmp.SetSize(5, 3));
+    EXPECT_EQ(bmp.Width(), 5);
+    EXPECT_EQ(bmp.Height(), 3);
+    EXPECT_EQ(bmp.PixelCount(), 15u);
+    EXPECT_EQ(bmp.Pixel(4, 2), 0u);
+    bmp.Fill(0x80FFFFFFu);
+    bmp.SetPixel(1, 2, 0x01020304u);
+    EXPECT_EQ(bmp.Pixel(1, 2), 0x01020304u);
+    EXPECT_EQ(bmp.ScanLine(2)[1], 0x01020304u);
+    EXPECT_EQ(bmp.Bits()[2 * 5 + 1], 0x01020304u);   // rows are contiguous
+    EXPECT_EQ(bmp.PixelS(-1, 0), 0u);
+    EXPECT_EQ(bmp.PixelS(5, 0), 0u);
+    bmp.SetPixelS(9, 9, 1);   // ignored
     // Straight alpha survives: a transparent pixel keeps its colour.
-    bmp.setPixel(0, 0, 0x00ABCDEFu);
-    EXPECT_EQ(bmp.pixel(0, 0), 0x00ABCDEFu);
-    ASSERT_TRUE(bmp.setSize(2, 2));
-    EXPECT_EQ(bmp.pixel(1, 1), 0u);
-    bmp.setSize(-4, 7);
-    EXPECT_TRUE(bmp.empty());
+    bmp.SetPixel(0, 0, 0x00ABCDEFu);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x00ABCDEFu);
+    ASSERT_TRUE(bmp.SetSize(2, 2));
+    EXPECT_EQ(bmp.Pixel(1, 1), 0u);
+    bmp.SetSize(-4, 7);
+    EXPECT_TRUE(bmp.Empty());
 }
 
 TEST(Bitmap32Ex, FillRectIsClipped)
 {
     TBitmap32Ex bmp(4, 4);
-    bmp.fillRect(QRect(2, -3, 10, 5), 7);
-    EXPECT_EQ(bmp.pixel(3, 1), 7u);
-    EXPECT_EQ(bmp.pixel(1, 1), 0u);
-    EXPECT_EQ(bmp.pixel(3, 2), 0u);
+    bmp.FillRect(QRect(2, -3, 10, 5), 7);
+    EXPECT_EQ(bmp.Pixel(3, 1), 7u);
+    EXPECT_EQ(bmp.Pixel(1, 1), 0u);
+    EXPECT_EQ(bmp.Pixel(3, 2), 0u);
 }
 
 TEST(Bitmap32Ex, CopiesAreIndependent)
 {
     TBitmap32Ex a(2, 2);
-    a.fill(1);
+    a.Fill(1);
     TBitmap32Ex b = a;
-    b.setPixel(0, 0, 2);
-    EXPECT_EQ(a.pixel(0, 0), 1u);
+    b.SetPixel(0, 0, 2);
+    EXPECT_EQ(a.Pixel(0, 0), 1u);
 }
 
 TEST(Bitmap32Ex, FromImageGivesStraightAlpha)
@@ -83,8 +83,8 @@ TEST(Bitmap32Ex, FromImageGivesStraightAlpha)
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     image.setPixel(0, 0, 0x80400000u);   // premultiplied half red
     const auto bmp = TBitmap32Ex::FromImage(image);
-    EXPECT_EQ(AlphaOf(bmp.pixel(0, 0)), 0x80u);
-    EXPECT_NEAR(RedOf(bmp.pixel(0, 0)), 0x80, 1);
+    EXPECT_EQ(AlphaOf(bmp.Pixel(0, 0)), 0x80u);
+    EXPECT_NEAR(RedOf(bmp.Pixel(0, 0)), 0x80, 1);
 }
 
 TEST(Bitmap32Ex, CopyRectIsOpaqueAndClipped)
@@ -92,29 +92,29 @@ TEST(Bitmap32Ex, CopyRectIsOpaqueAndClipped)
     TBitmap32Ex src(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            src.setPixel(x, y, Color32(unsigned(x), unsigned(y), 0, unsigned(x * 60)));
+            src.SetPixel(x, y, Color32(unsigned(x), unsigned(y), 0, unsigned(x * 60)));
     TBitmap32Ex dst(5, 5);
-    dst.fill(0xFFFFFFFFu);
-    dst.copyRect(src, QRect(-1, 1, 3, 10), QPoint(3, 0));
+    dst.Fill(0xFFFFFFFFu);
+    dst.CopyRect(src, QRect(-1, 1, 3, 10), QPoint(3, 0));
     // Source column -1 is cut, so source (0, 1) lands at (4, 0).
-    EXPECT_EQ(dst.pixel(3, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(dst.pixel(4, 0), src.pixel(0, 1));
-    EXPECT_EQ(dst.pixel(4, 2), src.pixel(0, 3));
-    EXPECT_EQ(dst.pixel(4, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(dst.Pixel(3, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(dst.Pixel(4, 0), src.Pixel(0, 1));
+    EXPECT_EQ(dst.Pixel(4, 2), src.Pixel(0, 3));
+    EXPECT_EQ(dst.Pixel(4, 3), 0xFFFFFFFFu);
     // Alpha 0 replaces too.
-    EXPECT_EQ(AlphaOf(dst.pixel(4, 0)), 0u);
+    EXPECT_EQ(AlphaOf(dst.Pixel(4, 0)), 0u);
 }
 
 TEST(Bitmap32Ex, MergeRectBlends)
 {
     TBitmap32Ex src(2, 1);
-    src.setPixel(0, 0, 0x00FF0000u);
-    src.setPixel(1, 0, 0xFF00FF00u);
+    src.SetPixel(0, 0, 0x00FF0000u);
+    src.SetPixel(1, 0, 0xFF00FF00u);
     TBitmap32Ex dst(2, 1);
-    dst.fill(0xFF0000FFu);
-    dst.mergeRect(src, src.boundsRect(), QPoint(0, 0));
-    EXPECT_EQ(dst.pixel(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(dst.pixel(1, 0), 0xFF00FF00u);
+    dst.Fill(0xFF0000FFu);
+    dst.MergeRect(src, src.BoundsRect(), QPoint(0, 0));
+    EXPECT_EQ(dst.Pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(dst.Pixel(1, 0), 0xFF00FF00u);
 }
 
 TEST(MergeColor32, FormulaCases)
@@ -137,7 +137,7 @@ TEST(DrawPolyline, PlainLineLightsExactlyThePixelsOfItsPoints)
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool on = (y == 5 && x >= 2 && x <= 8) || (x == 8 && y >= 5 && y <= 9);
-            ASSERT_EQ(bmp.pixel(x, y), on ? kInk : kBackground) << x << "," << y;
+            ASSERT_EQ(bmp.Pixel(x, y), on ? kInk : kBackground) << x << "," << y;
         }
 }
 
@@ -149,7 +149,7 @@ TEST(DrawPolyline, AntialiasedLineHasPartialAlphaInTheLineColour)
     int partial = 0, full = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
-            const TColor32 p = bmp.pixel(x, y);
+            const TColor32 p = bmp.Pixel(x, y);
             if (AlphaOf(p) == 0) {
                 ASSERT_EQ(p, kBackground);
                 continue;
@@ -163,9 +163,9 @@ TEST(DrawPolyline, AntialiasedLineHasPartialAlphaInTheLineColour)
     const std::vector<TFixedPoint> h = {FixedPoint(2, 2), FixedPoint(7, 2)};
     crisp.DrawPolyline(h, kInk, pfAlternate, false, PolylineFlags::Antialiased);
     for (int x = 2; x <= 7; ++x)
-        EXPECT_EQ(crisp.pixel(x, 2), kInk) << x;
-    EXPECT_EQ(crisp.pixel(4, 1), kBackground);
-    EXPECT_EQ(crisp.pixel(4, 3), kBackground);
+        EXPECT_EQ(crisp.Pixel(x, 2), kInk) << x;
+    EXPECT_EQ(crisp.Pixel(4, 1), kBackground);
+    EXPECT_EQ(crisp.Pixel(4, 3), kBackground);
 }
 
 TEST(DrawPolyline, SmootherKindDrawsToo)
@@ -182,15 +182,15 @@ TEST(DrawPolyline, CoincidentPointsDrawADot)
         TBitmap32Ex bmp = canvas(9, 9);
         const std::vector<TFixedPoint> pts(3, FixedPoint(4, 6));
         bmp.DrawPolyline(pts, kInk, pfAlternate, false, flags);
-        EXPECT_EQ(bmp.pixel(4, 6), kInk) << flags;
+        EXPECT_EQ(bmp.Pixel(4, 6), kInk) << flags;
         EXPECT_EQ(countIf(bmp, [](TColor32 p) { return AlphaOf(p) > 0; }), 1) << flags;
     }
     TBitmap32Ex round = canvas(9, 9);
     const std::vector<TFixedPoint> pts(2, FixedPoint(4, 6));
     round.DrawPolyline(pts, kInk, pfAlternate, false, PolylineFlags::Antialiased | PolylineFlags::Smooth);
-    EXPECT_GT(AlphaOf(round.pixel(4, 6)), 128u);
-    EXPECT_LT(AlphaOf(round.pixel(5, 6)), 64u);
-    EXPECT_EQ(round.pixel(0, 0), kBackground);
+    EXPECT_GT(AlphaOf(round.Pixel(4, 6)), 128u);
+    EXPECT_LT(AlphaOf(round.Pixel(5, 6)), 64u);
+    EXPECT_EQ(round.Pixel(0, 0), kBackground);
 }
 
 TEST(DrawPolyline, ClosedLineJoinsBackToTheStart)
@@ -199,8 +199,8 @@ TEST(DrawPolyline, ClosedLineJoinsBackToTheStart)
     const std::vector<TFixedPoint> pts = {FixedPoint(1, 1), FixedPoint(8, 1), FixedPoint(8, 8)};
     open.DrawPolyline(pts, kInk, pfAlternate, false, 0);
     closed.DrawPolyline(pts, kInk, pfAlternate, true, 0);
-    EXPECT_EQ(open.pixel(4, 4), kBackground);
-    EXPECT_EQ(closed.pixel(4, 4), kInk);
+    EXPECT_EQ(open.Pixel(4, 4), kBackground);
+    EXPECT_EQ(closed.Pixel(4, 4), kInk);
 }
 
 TEST(DrawPolyline, FillRulesDifferOnAPentagram)
@@ -216,10 +216,10 @@ TEST(DrawPolyline, FillRulesDifferOnAPentagram)
         TBitmap32Ex alternate = canvas(41, 41), winding = canvas(41, 41);
         alternate.DrawPolyline(star, kInk, pfAlternate, true, PolylineFlags::Filled | aa);
         winding.DrawPolyline(star, kInk, pfWinding, true, PolylineFlags::Filled | aa);
-        EXPECT_EQ(alternate.pixel(20, 21), kBackground) << aa;
-        EXPECT_EQ(winding.pixel(20, 21), kInk) << aa;
-        EXPECT_EQ(alternate.pixel(20, 6), kInk) << aa;   // inside a point
-        EXPECT_EQ(alternate.pixel(1, 1), kBackground) << aa;
+        EXPECT_EQ(alternate.Pixel(20, 21), kBackground) << aa;
+        EXPECT_EQ(winding.Pixel(20, 21), kInk) << aa;
+        EXPECT_EQ(alternate.Pixel(20, 6), kInk) << aa;   // inside a point
+        EXPECT_EQ(alternate.Pixel(1, 1), kBackground) << aa;
     }
 }
 
@@ -230,7 +230,7 @@ TEST(DrawPolyline, PlainFillWithSmoothOutline)
     plain.DrawPolyline(tri, kInk, pfAlternate, true, PolylineFlags::Filled);
     const unsigned all = PolylineFlags::Filled | PolylineFlags::Antialiased | PolylineFlags::Smooth | PolylineFlags::Outline;
     outlined.DrawPolyline(tri, kInk, pfAlternate, true, all);
-    EXPECT_EQ(outlined.pixel(14, 13), kInk);
+    EXPECT_EQ(outlined.Pixel(14, 13), kInk);
     const auto partial = [](TColor32 p) { return AlphaOf(p) > 0 && AlphaOf(p) < 255; };
     EXPECT_EQ(countIf(plain, partial), 0);
     EXPECT_GT(countIf(outlined, partial), 10);
@@ -243,12 +243,12 @@ TEST(DrawPolyline, PartsOutsideTheBitmapAreCutOff)
     TBitmap32Ex bmp = canvas(6, 6);
     const std::vector<TFixedPoint> pts = {FixedPoint(-10, 3), FixedPoint(20, 3)};
     bmp.DrawPolyline(pts, kInk, pfAlternate, false, PolylineFlags::Antialiased);
-    EXPECT_EQ(bmp.pixel(0, 3), kInk);
-    EXPECT_EQ(bmp.pixel(5, 3), kInk);
+    EXPECT_EQ(bmp.Pixel(0, 3), kInk);
+    EXPECT_EQ(bmp.Pixel(5, 3), kInk);
     // A translucent colour scales the coverage.
     TBitmap32Ex half = canvas(6, 6);
     half.DrawPolyline(pts, 0x80FF8000u, pfAlternate, false, 0);
-    EXPECT_EQ(half.pixel(2, 3), 0x80FF8000u);
+    EXPECT_EQ(half.Pixel(2, 3), 0x80FF8000u);
 }
 
 TEST(TextRender, CellHeightFollowsThePositiveFontHeight)
@@ -276,7 +276,7 @@ TEST(TextRender, TextIsAntialiasedCoverageTurnedIntoAlpha)
     int partial = 0, full = 0;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 80; ++x) {
-            const TColor32 p = bmp.pixel(x, y);
+            const TColor32 p = bmp.Pixel(x, y);
             if (AlphaOf(p) == 0) {
                 ASSERT_EQ(p, kBackground);
                 continue;
@@ -297,22 +297,22 @@ TEST(TextRender, BoldIsWiderAndItalicDiffers)
     italic.Font.Italic = true;
     for (TBitmap32Ex* b : {&plain, &bold, &italic}) {
         b->Font.Height = 20;
-        b->setSize(200, 24);
+        b->SetSize(200, 24);
         b->RenderText(2, 0, QStringLiteral("Gyrolan 360"), 0xFF000000u);
     }
     EXPECT_GT(bold.TextWidth(QStringLiteral("Gyrolan 360")), plain.TextWidth(QStringLiteral("Gyrolan 360")));
     const auto inked = [](const TBitmap32Ex& b) {
         int sum = 0;
-        for (int y = 0; y < b.height(); ++y)
-            for (int x = 0; x < b.width(); ++x)
-                sum += AlphaOf(b.pixel(x, y));
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                sum += AlphaOf(b.Pixel(x, y));
         return sum;
     };
     EXPECT_GT(inked(bold), inked(plain));
     bool differs = false;
     for (int y = 0; y < 24 && !differs; ++y)
         for (int x = 0; x < 200 && !differs; ++x)
-            differs = italic.pixel(x, y) != plain.pixel(x, y);
+            differs = italic.Pixel(x, y) != plain.Pixel(x, y);
     EXPECT_TRUE(differs);
 }
 
@@ -325,7 +325,7 @@ TEST(TextRender, TextPastTheEdgesIsCutOff)
     EXPECT_GT(countIf(bmp, [](TColor32 p) { return AlphaOf(p) > 0; }), 0);
     TBitmap32Ex empty;
     empty.RenderText(0, 0, QStringLiteral("x"), 0xFF000000u);   // nothing to draw on
-    EXPECT_TRUE(empty.empty());
+    EXPECT_TRUE(empty.Empty());
 }
 
 TEST(TextOutput, AnyFontHeightFromASkinIsSafe)

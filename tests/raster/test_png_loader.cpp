@@ -44,13 +44,13 @@ PngDesc rgbaDesc(int w, int h, std::vector<unsigned> samples, bool interlaced = 
 TEST(PngLoader, TrueColourWithAlphaIsComposedOverBlackWithItsAlpha)
 {
     const auto bmp = load(MakePng(rgbaDesc(4, 1, {200, 100, 50, 128, 10, 20, 30, 0, 255, 0, 128, 255, 1, 2, 3, 1})));
-    ASSERT_EQ(bmp.width(), 4);
-    ASSERT_EQ(bmp.height(), 1);
-    EXPECT_EQ(bmp.pixel(0, 0), 0x80643219u);
-    EXPECT_EQ(bmp.pixel(0, 0), overBlack(200, 100, 50, 128));
-    EXPECT_EQ(bmp.pixel(1, 0), 0x00000000u);
-    EXPECT_EQ(bmp.pixel(2, 0), 0xFFFF0080u);
-    EXPECT_EQ(bmp.pixel(3, 0), 0x01000000u);
+    ASSERT_EQ(bmp.Width(), 4);
+    ASSERT_EQ(bmp.Height(), 1);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x80643219u);
+    EXPECT_EQ(bmp.Pixel(0, 0), overBlack(200, 100, 50, 128));
+    EXPECT_EQ(bmp.Pixel(1, 0), 0x00000000u);
+    EXPECT_EQ(bmp.Pixel(2, 0), 0xFFFF0080u);
+    EXPECT_EQ(bmp.Pixel(3, 0), 0x01000000u);
 }
 
 TEST(PngLoader, UnpremultiplyAndCopyAlphaGiveTheStraightColoursBack)
@@ -60,13 +60,13 @@ TEST(PngLoader, UnpremultiplyAndCopyAlphaGiveTheStraightColoursBack)
     const TBitmap32Ex alpha = load(png);
     Unpremultiply(work);
     CopyAlpha(alpha, work);
-    EXPECT_EQ(work.pixel(0, 0), 0xFFC86432u);
+    EXPECT_EQ(work.Pixel(0, 0), 0xFFC86432u);
     // Composing over black and back costs at most the rounding step 255/a.
-    EXPECT_EQ(AlphaOf(work.pixel(1, 0)), 200u);
-    EXPECT_NEAR(RedOf(work.pixel(1, 0)), 200, 1);
-    EXPECT_NEAR(GreenOf(work.pixel(1, 0)), 100, 1);
-    EXPECT_NEAR(BlueOf(work.pixel(1, 0)), 50, 1);
-    EXPECT_EQ(AlphaOf(work.pixel(2, 0)), 0u);
+    EXPECT_EQ(AlphaOf(work.Pixel(1, 0)), 200u);
+    EXPECT_NEAR(RedOf(work.Pixel(1, 0)), 200, 1);
+    EXPECT_NEAR(GreenOf(work.Pixel(1, 0)), 100, 1);
+    EXPECT_NEAR(BlueOf(work.Pixel(1, 0)), 50, 1);
+    EXPECT_EQ(AlphaOf(work.Pixel(2, 0)), 0u);
 }
 
 TEST(PngLoader, TrueColourWithoutAlphaIsOpaque)
@@ -77,10 +77,10 @@ TEST(PngLoader, TrueColourWithoutAlphaIsOpaque)
     s.colourType = PNG_COLOR_TYPE_RGB;
     s.samples = {1, 2, 3, 255, 255, 255, 0, 0, 0, 128, 64, 32};
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), 0xFF010203u);
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(bmp.pixel(0, 1), 0xFF000000u);
-    EXPECT_EQ(bmp.pixel(1, 1), 0xFF804020u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0xFF010203u);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(bmp.Pixel(0, 1), 0xFF000000u);
+    EXPECT_EQ(bmp.Pixel(1, 1), 0xFF804020u);
 }
 
 TEST(PngLoader, GreyWithAlpha)
@@ -91,9 +91,9 @@ TEST(PngLoader, GreyWithAlpha)
     s.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
     s.samples = {200, 51, 255, 255, 90, 0};
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), 0x33282828u);
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(bmp.pixel(2, 0), 0x00000000u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x33282828u);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(bmp.Pixel(2, 0), 0x00000000u);
 }
 
 TEST(PngLoader, LowDepthGreyIsExpandedToFullRange)
@@ -107,10 +107,10 @@ TEST(PngLoader, LowDepthGreyIsExpandedToFullRange)
         for (int v = 0; v < s.width; ++v)
             s.samples.push_back(unsigned(v));
         const auto bmp = load(MakePng(s));
-        ASSERT_EQ(bmp.width(), s.width) << depth;
+        ASSERT_EQ(bmp.Width(), s.width) << depth;
         for (int v = 0; v < s.width; ++v) {
             const unsigned g = unsigned(v * 255 / (s.width - 1));
-            EXPECT_EQ(bmp.pixel(v, 0), Color32(g, g, g)) << "depth " << depth << " value " << v;
+            EXPECT_EQ(bmp.Pixel(v, 0), Color32(g, g, g)) << "depth " << depth << " value " << v;
         }
     }
 }
@@ -124,9 +124,9 @@ TEST(PngLoader, PaletteWithoutTransparency)
     s.palette = {{255, 0, 0}, {0, 255, 0}, {12, 34, 56}};
     s.samples = {2, 0, 1};
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), 0xFF0C2238u);
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFFFF0000u);
-    EXPECT_EQ(bmp.pixel(2, 0), 0xFF00FF00u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0xFF0C2238u);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFFFF0000u);
+    EXPECT_EQ(bmp.Pixel(2, 0), 0xFF00FF00u);
 }
 
 TEST(PngLoader, PaletteTransparencyIsComposedOverBlackAndStaysOpaque)
@@ -140,10 +140,10 @@ TEST(PngLoader, PaletteTransparencyIsComposedOverBlackAndStaysOpaque)
     s.paletteAlpha = {0, 128, 255};   // entry 3 has no tRNS entry: opaque
     s.samples = {0, 1, 2, 3};
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), 0xFF000000u);
-    EXPECT_EQ(bmp.pixel(1, 0), overBlack(200, 100, 50, 128) | 0xFF000000u);
-    EXPECT_EQ(bmp.pixel(2, 0), 0xFF010203u);
-    EXPECT_EQ(bmp.pixel(3, 0), 0xFF28323Cu);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(bmp.Pixel(1, 0), overBlack(200, 100, 50, 128) | 0xFF000000u);
+    EXPECT_EQ(bmp.Pixel(2, 0), 0xFF010203u);
+    EXPECT_EQ(bmp.Pixel(3, 0), 0xFF28323Cu);
 }
 
 TEST(PngLoader, SingleTransparentColourOfATrueColourImage)
@@ -158,9 +158,9 @@ TEST(PngLoader, SingleTransparentColourOfATrueColourImage)
     s.transparentColour.green = 20;
     s.transparentColour.blue = 30;
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), 0x000A141Eu);   // the key colour: transparent, colour kept
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF0A141Fu);
-    EXPECT_EQ(bmp.pixel(2, 0), 0xFFFF00FFu);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x000A141Eu);   // the key colour: transparent, colour kept
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF0A141Fu);
+    EXPECT_EQ(bmp.Pixel(2, 0), 0xFFFF00FFu);
 }
 
 TEST(PngLoader, SingleTransparentColourOfAGreyImage)
@@ -173,8 +173,8 @@ TEST(PngLoader, SingleTransparentColourOfAGreyImage)
     s.hasTransparentColour = true;
     s.transparentColour.gray = 7;
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), 0x00070707u);
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF080808u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x00070707u);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF080808u);
 }
 
 TEST(PngLoader, SixteenBitTransparentColourIsComparedAtFullDepth)
@@ -190,8 +190,8 @@ TEST(PngLoader, SixteenBitTransparentColourIsComparedAtFullDepth)
     s.transparentColour.green = 0xFFFF;
     s.transparentColour.blue = 0x0000;
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), 0x0080FF00u);
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF80FF00u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x0080FF00u);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF80FF00u);
 }
 
 TEST(PngLoader, SixteenBitChannelsAreScaledToEightBits)
@@ -199,8 +199,8 @@ TEST(PngLoader, SixteenBitChannelsAreScaledToEightBits)
     PngDesc s = rgbaDesc(2, 1, {0xFFFF, 0x8080, 0x0000, 0x8080, 0x0101, 0x0202, 0xFEFE, 0xFFFF});
     s.bitDepth = 16;
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.pixel(0, 0), overBlack(255, 128, 0, 128));
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF0102FEu);
+    EXPECT_EQ(bmp.Pixel(0, 0), overBlack(255, 128, 0, 128));
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF0102FEu);
 
     PngDesc g;
     g.width = 1;
@@ -208,7 +208,7 @@ TEST(PngLoader, SixteenBitChannelsAreScaledToEightBits)
     g.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
     g.bitDepth = 16;
     g.samples = {0xC8C8, 0x3333};
-    EXPECT_EQ(load(MakePng(g)).pixel(0, 0), 0x33282828u);
+    EXPECT_EQ(load(MakePng(g)).Pixel(0, 0), 0x33282828u);
 }
 
 TEST(PngLoader, InterlacedImagesDecodeLikePlainOnes)
@@ -221,20 +221,20 @@ TEST(PngLoader, InterlacedImagesDecodeLikePlainOnes)
     const QByteArray interlacedBytes = MakePng(rgbaDesc(13, 11, samples, true));
     ASSERT_NE(interlacedBytes, MakePng(rgbaDesc(13, 11, samples, false)));
     const auto interlaced = load(interlacedBytes);
-    ASSERT_EQ(interlaced.width(), 13);
-    ASSERT_EQ(interlaced.height(), 11);
+    ASSERT_EQ(interlaced.Width(), 13);
+    ASSERT_EQ(interlaced.Height(), 11);
     for (int y = 0; y < 11; ++y)
         for (int x = 0; x < 13; ++x) {
-            ASSERT_EQ(interlaced.pixel(x, y), plain.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(interlaced.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
             const size_t i = size_t(y * 13 + x) * 4;
-            ASSERT_EQ(plain.pixel(x, y), overBlack(samples[i], samples[i + 1], samples[i + 2], samples[i + 3]));
+            ASSERT_EQ(plain.Pixel(x, y), overBlack(samples[i], samples[i + 1], samples[i + 2], samples[i + 3]));
         }
 }
 
 TEST(PngLoader, EveryTruncationFailsWithoutCrashing)
 {
     const QByteArray png = MakePng(rgbaDesc(5, 4, std::vector<unsigned>(5 * 4 * 4, 77)));
-    ASSERT_TRUE(!load(png).empty());
+    ASSERT_TRUE(!load(png).Empty());
     for (qsizetype n = 0; n < png.size(); ++n) {
         TBitmap32Ex bmp;
         EXPECT_FALSE(LoadPngIntoBitmap32(bmp, png.left(n))) << "prefix of " << n << " bytes";
@@ -273,7 +273,7 @@ TEST(PngLoader, AbsurdDimensionsAreRefusedFromTheHeader)
     EXPECT_FALSE(LoadPngIntoBitmap32(bmp, MakePngHeaderOnly(1, 0x7FFFFFFF)));
     // Within each dimension's limit but over the pixel budget.
     EXPECT_FALSE(LoadPngIntoBitmap32(bmp, MakePngHeaderOnly(16384, 16384)));
-    EXPECT_TRUE(bmp.empty());
+    EXPECT_TRUE(bmp.Empty());
     // A plausible header with too little image data fails on decoding.
     EXPECT_FALSE(LoadPngIntoBitmap32(bmp, MakePngHeaderOnly(100, 100)));
 }
@@ -293,7 +293,7 @@ TEST(PngLoader, StreamVariantReadsFromADevice)
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     TBitmap32Ex bmp;
     ASSERT_TRUE(LoadPngIntoBitmap32(bmp, buffer));
-    EXPECT_EQ(bmp.pixel(0, 0), 0xFF090807u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0xFF090807u);
 
     QBuffer closed;
     EXPECT_FALSE(LoadPngIntoBitmap32(bmp, closed));
@@ -311,7 +311,7 @@ TEST(PngLoader, FileVariant)
 
     TBitmap32Ex bmp;
     ASSERT_TRUE(LoadPngFileIntoBitmap32(bmp, path));
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF040506u);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF040506u);
 
     // A PNG written by another encoder (Qt's) loads the same way.
     QImage image(2, 1, QImage::Format_ARGB32);
@@ -320,8 +320,8 @@ TEST(PngLoader, FileVariant)
     const QString qtPath = dir.filePath(QStringLiteral("qt.png"));
     ASSERT_TRUE(image.save(qtPath, "PNG"));
     ASSERT_TRUE(LoadPngFileIntoBitmap32(bmp, qtPath));
-    EXPECT_EQ(bmp.pixel(0, 0), overBlack(200, 100, 50, 128));
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF112233u);
+    EXPECT_EQ(bmp.Pixel(0, 0), overBlack(200, 100, 50, 128));
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF112233u);
 }
 
 TEST(PngLoader, MissingOrUnreadableFileGivesFalseAndRaisesNothing)
@@ -344,15 +344,15 @@ TEST(BmpLoader, LoadsAnOpaquePictureAndKeysItsColour)
 
     TBitmap32Ex bmp;
     ASSERT_TRUE(LoadBmpFileIntoBitmap32(bmp, path));
-    ASSERT_EQ(bmp.width(), 3);
-    ASSERT_EQ(bmp.height(), 2);
-    EXPECT_EQ(bmp.pixel(0, 0), 0xFFFF00FFu);
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF102030u);
-    EXPECT_EQ(bmp.pixel(2, 1), 0xFF405060u);
+    ASSERT_EQ(bmp.Width(), 3);
+    ASSERT_EQ(bmp.Height(), 2);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0xFFFF00FFu);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF102030u);
+    EXPECT_EQ(bmp.Pixel(2, 1), 0xFF405060u);
 
     KeyColour(bmp, WinColorToColor32(0x00FF00FF), 0xFF7F7F7Fu);
-    EXPECT_EQ(bmp.pixel(0, 0), 0x007F7F7Fu);
-    EXPECT_EQ(bmp.pixel(1, 0), 0xFF102030u);
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x007F7F7Fu);
+    EXPECT_EQ(bmp.Pixel(1, 0), 0xFF102030u);
 }
 
 TEST(BmpLoader, AlphaInTheFileIsIgnored)
@@ -365,8 +365,8 @@ TEST(BmpLoader, AlphaInTheFileIsIgnored)
     ASSERT_TRUE(image.save(path, "BMP"));
     TBitmap32Ex bmp;
     ASSERT_TRUE(LoadBmpFileIntoBitmap32(bmp, path));
-    EXPECT_EQ(AlphaOf(bmp.pixel(0, 0)), 255u);
-    EXPECT_EQ(AlphaOf(bmp.pixel(1, 0)), 255u);
+    EXPECT_EQ(AlphaOf(bmp.Pixel(0, 0)), 255u);
+    EXPECT_EQ(AlphaOf(bmp.Pixel(1, 0)), 255u);
 }
 
 TEST(BmpLoader, FailsOnMissingFilesAndOtherFormats)

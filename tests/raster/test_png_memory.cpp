@@ -100,7 +100,7 @@ TEST(PngMemory, TextChunksOfAnySizeArePassedOver)
     for (const qsizetype size : {qsizetype(16), qsizetype(1) << 20, qsizetype(20) << 20}) {
         TBitmap32Ex bmp;
         ASSERT_TRUE(LoadPngIntoBitmap32(bmp, PngWithTextChunk(size))) << size;
-        EXPECT_EQ(bmp.pixel(0, 0), 0xFF090807u);
+        EXPECT_EQ(bmp.Pixel(0, 0), 0xFF090807u);
     }
 }
 

@@ -12,7 +12,7 @@ TBitmap32Ex placeCoded(int w, int h)
     TBitmap32Ex bmp(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            bmp.setPixel(x, y, Color32(unsigned(x), unsigned(y), 0x5A, 255));
+            bmp.SetPixel(x, y, Color32(unsigned(x), unsigned(y), 0x5A, 255));
     return bmp;
 }
 
@@ -68,11 +68,11 @@ TEST(RotLayer, UnturnedLayerIsDrawnPixelForPixelAtItsPosition)
     layer.SetRotationCentre({1.5, 2});
     EXPECT_EQ(layer.GetTransformedBounds(), QRect(10, 20, 4, 3));
     TBitmap32Ex target(40, 40);
-    layer.Paint(target, target.boundsRect());
+    layer.Paint(target, target.BoundsRect());
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 10 && x < 14 && y >= 20 && y < 23;
-            ASSERT_EQ(target.pixel(x, y), inside ? Color32(unsigned(x - 10), unsigned(y - 20), 0x5A) : 0u);
+            ASSERT_EQ(target.Pixel(x, y), inside ? Color32(unsigned(x - 10), unsigned(y - 20), 0x5A) : 0u);
         }
 }
 
@@ -80,9 +80,9 @@ TEST(RotLayer, HitTestWithAlphaHitLooksAtTheAlpha)
 {
     TRotLayer layer;
     TBitmap32Ex bmp(3, 1);
-    bmp.setPixel(0, 0, 0x00FFFFFFu);
-    bmp.setPixel(1, 0, 0x01000000u);
-    bmp.setPixel(2, 0, 0xFF000000u);
+    bmp.SetPixel(0, 0, 0x00FFFFFFu);
+    bmp.SetPixel(1, 0, 0x01000000u);
+    bmp.SetPixel(2, 0, 0xFF000000u);
     layer.SetBitmap(bmp);
     layer.SetPosition({50, 60});
     layer.SetAlphaHit(true);
@@ -109,7 +109,7 @@ TEST(RotLayer, NearestDrawingHitTestsAndBoundsAgreeAtAnyAngle)
             layer.SetPosition(position);
             layer.SetAngle(angle);
             TBitmap32Ex target(100, 100);
-            layer.Paint(target, target.boundsRect());
+            layer.Paint(target, target.BoundsRect());
             const QRect bounds = layer.GetTransformedBounds();
             int drawn = 0;
             for (int y = 0; y < 100; ++y)
@@ -117,7 +117,7 @@ TEST(RotLayer, NearestDrawingHitTestsAndBoundsAgreeAtAnyAngle)
                     int col = 0, row = 0;
                     const bool on = layer.WindowPixelToBitmapPixel(x, y, col, row);
                     ASSERT_EQ(layer.DoHitTest(x, y), on);
-                    const TColor32 p = target.pixel(x, y);
+                    const TColor32 p = target.Pixel(x, y);
                     if (on) {
                         ++drawn;
                         ASSERT_TRUE(bounds.contains(x, y)) << angle;
@@ -145,11 +145,11 @@ TEST(RotLayer, TurnedBoundsAtNinetyDegrees)
     layer.SetAngle(-90);   // clockwise: the bitmap's x axis points down
     EXPECT_EQ(layer.GetTransformedBounds(), QRect(46, 50, 4, 10));
     TBitmap32Ex target(100, 100);
-    layer.Paint(target, target.boundsRect());
+    layer.Paint(target, target.BoundsRect());
     // Bitmap pixel (c, r) lands on window pixel (49 - r, 50 + c).
-    EXPECT_EQ(target.pixel(49, 50), Color32(0, 0, 0x5A));
-    EXPECT_EQ(target.pixel(49, 59), Color32(9, 0, 0x5A));
-    EXPECT_EQ(target.pixel(46, 50), Color32(0, 3, 0x5A));
+    EXPECT_EQ(target.Pixel(49, 50), Color32(0, 0, 0x5A));
+    EXPECT_EQ(target.Pixel(49, 59), Color32(9, 0, 0x5A));
+    EXPECT_EQ(target.Pixel(46, 50), Color32(0, 3, 0x5A));
 }
 
 TEST(RotLayer, PaintingIsLimitedToTheClipAndClipsCompose)
@@ -162,7 +162,7 @@ TEST(RotLayer, PaintingIsLimitedToTheClipAndClipsCompose)
     layer.SetResampler(TResampler::Draft);
 
     TBitmap32Ex whole(80, 80);
-    layer.Paint(whole, whole.boundsRect());
+    layer.Paint(whole, whole.BoundsRect());
 
     TBitmap32Ex pieces(80, 80);
     const QRect clipA(0, 0, 37, 80), clipB(37, 0, 43, 41), clipC(37, 41, 43, 39);
@@ -170,14 +170,14 @@ TEST(RotLayer, PaintingIsLimitedToTheClipAndClipsCompose)
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 80; ++x) {
             if (!clipA.contains(x, y)) {
-                ASSERT_EQ(pieces.pixel(x, y), 0u);
+                ASSERT_EQ(pieces.Pixel(x, y), 0u);
             }
         }
     layer.Paint(pieces, clipB);
     layer.Paint(pieces, clipC);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 80; ++x)
-            ASSERT_EQ(pieces.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(pieces.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y;
 }
 
 TEST(RotLayer, APieceOfTheWindowGetsTheSamePixelsAsTheWhole)
@@ -194,14 +194,14 @@ TEST(RotLayer, APieceOfTheWindowGetsTheSamePixelsAsTheWhole)
         layer.SetResampler(TResampler::Draft);
 
         TBitmap32Ex whole(80, 80);
-        layers.Paint(whole, whole.boundsRect());
+        layers.Paint(whole, whole.BoundsRect());
         const QRect piece(25, 17, 30, 21);
         TBitmap32Ex part(piece.width(), piece.height());
-        part.fill(0xdeadbeefu); // cleared by the collection's paint
+        part.Fill(0xdeadbeefu); // cleared by the collection's paint
         layers.Paint(part, piece, piece.topLeft());
         for (int y = 0; y < piece.height(); ++y)
             for (int x = 0; x < piece.width(); ++x)
-                ASSERT_EQ(part.pixel(x, y), whole.pixel(x + piece.x(), y + piece.y())) << angle << ": " << x << "," << y;
+                ASSERT_EQ(part.Pixel(x, y), whole.Pixel(x + piece.x(), y + piece.y())) << angle << ": " << x << "," << y;
     }
 }
 
@@ -210,7 +210,7 @@ TEST(RotLayer, DraftResamplerSmoothsButCoversTheSamePixels)
     TBitmap32Ex bmp(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            bmp.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+            bmp.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
 
     TRotLayer nearest, draft;
     for (TRotLayer* l : {&nearest, &draft}) {
@@ -222,23 +222,23 @@ TEST(RotLayer, DraftResamplerSmoothsButCoversTheSamePixels)
 
     // Unturned at a whole-number place the two are identical.
     TBitmap32Ex a(30, 30), b(30, 30);
-    nearest.Paint(a, a.boundsRect());
-    draft.Paint(b, b.boundsRect());
+    nearest.Paint(a, a.BoundsRect());
+    draft.Paint(b, b.BoundsRect());
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
-            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y));
+            ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y));
 
     nearest.SetAngle(45);
     draft.SetAngle(45);
-    a.fill(0);
-    b.fill(0);
-    nearest.Paint(a, a.boundsRect());
-    draft.Paint(b, b.boundsRect());
+    a.Fill(0);
+    b.Fill(0);
+    nearest.Paint(a, a.BoundsRect());
+    draft.Paint(b, b.BoundsRect());
     bool greys = false;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x) {
-            ASSERT_EQ(AlphaOf(a.pixel(x, y)), AlphaOf(b.pixel(x, y))) << x << "," << y;
-            const unsigned r = RedOf(b.pixel(x, y));
+            ASSERT_EQ(AlphaOf(a.Pixel(x, y)), AlphaOf(b.Pixel(x, y))) << x << "," << y;
+            const unsigned r = RedOf(b.Pixel(x, y));
             greys |= r > 20 && r < 235;
         }
     EXPECT_TRUE(greys);
@@ -248,39 +248,39 @@ TEST(RotLayer, DraftResamplerInterpolatesStraightChannels)
 {
     // A transparent pixel's (bled) colour takes part in the interpolation.
     TBitmap32Ex bmp(2, 1);
-    bmp.setPixel(0, 0, 0xFFFF0000u);
-    bmp.setPixel(1, 0, 0x000000FFu);
+    bmp.SetPixel(0, 0, 0xFFFF0000u);
+    bmp.SetPixel(1, 0, 0x000000FFu);
     TRotLayer layer;
     layer.SetBitmap(bmp);
     layer.SetResampler(TResampler::Draft);
     layer.SetPosition({0.5, 0});   // window pixel 1's centre falls on the bitmap's x = 1.0
     TBitmap32Ex target(3, 1);
-    layer.Paint(target, target.boundsRect());
-    EXPECT_EQ(target.pixel(1, 0), 0x80800080u);
+    layer.Paint(target, target.BoundsRect());
+    EXPECT_EQ(target.Pixel(1, 0), 0x80800080u);
 }
 
 TEST(RotLayer, MergeBlendsOverTheTarget)
 {
     TBitmap32Ex target(4, 1);
-    target.setPixel(0, 0, 0xFF0000FFu);
-    target.setPixel(1, 0, 0xFF0000FFu);
-    target.setPixel(2, 0, 0x00ABCDEFu);
-    target.setPixel(3, 0, 0x800000FFu);
+    target.SetPixel(0, 0, 0xFF0000FFu);
+    target.SetPixel(1, 0, 0xFF0000FFu);
+    target.SetPixel(2, 0, 0x00ABCDEFu);
+    target.SetPixel(3, 0, 0x800000FFu);
     TBitmap32Ex bmp(4, 1);
-    bmp.setPixel(0, 0, 0xFFFF0000u);   // opaque: replaces
-    bmp.setPixel(1, 0, 0x00FF0000u);   // transparent: leaves
-    bmp.setPixel(2, 0, 0x80FF0000u);   // over transparent: itself
-    bmp.setPixel(3, 0, 0x80FF0000u);   // half over half
+    bmp.SetPixel(0, 0, 0xFFFF0000u);   // opaque: replaces
+    bmp.SetPixel(1, 0, 0x00FF0000u);   // transparent: leaves
+    bmp.SetPixel(2, 0, 0x80FF0000u);   // over transparent: itself
+    bmp.SetPixel(3, 0, 0x80FF0000u);   // half over half
     TRotLayer layer;
     layer.SetBitmap(bmp);
-    layer.Paint(target, target.boundsRect());
-    EXPECT_EQ(target.pixel(0, 0), 0xFFFF0000u);
-    EXPECT_EQ(target.pixel(1, 0), 0xFF0000FFu);
-    EXPECT_EQ(target.pixel(2, 0), 0x80FF0000u);
+    layer.Paint(target, target.BoundsRect());
+    EXPECT_EQ(target.Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(target.Pixel(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(target.Pixel(2, 0), 0x80FF0000u);
     // a = b = 128/255: alpha = a + b(1-a) = 0.752 -> 191.75 -> 192;
     // red = 255·a / 0.752 = 170.2 -> 170, blue = 255·b(1-a) / 0.752 = 84.8 -> 85.
-    EXPECT_EQ(target.pixel(3, 0), Color32(170, 0, 85, 192));
-    EXPECT_EQ(target.pixel(3, 0), MergeColor32(0x80FF0000u, 0x800000FFu));
+    EXPECT_EQ(target.Pixel(3, 0), Color32(170, 0, 85, 192));
+    EXPECT_EQ(target.Pixel(3, 0), MergeColor32(0x80FF0000u, 0x800000FFu));
 }
 
 TEST(RotLayer, HiddenLayersDrawNothing)
@@ -289,8 +289,8 @@ TEST(RotLayer, HiddenLayersDrawNothing)
     layer.SetBitmap(placeCoded(3, 3));
     layer.SetVisible(false);
     TBitmap32Ex target(5, 5);
-    layer.Paint(target, target.boundsRect());
-    EXPECT_EQ(target.pixel(1, 1), 0u);
+    layer.Paint(target, target.BoundsRect());
+    EXPECT_EQ(target.Pixel(1, 1), 0u);
 }
 
 TEST(RotLayer, SettersMarkTheLayerChangedOnlyOnChange)
@@ -312,7 +312,7 @@ TEST(RotLayer, SettersMarkTheLayerChangedOnlyOnChange)
     layer.SetRotationCentre({1, 0});
     EXPECT_TRUE(layer.Changed());
     layer.ClearChanged();
-    layer.EditBitmap().setSize(2, 2);
+    layer.EditBitmap().SetSize(2, 2);
     EXPECT_TRUE(layer.Changed());
     layer.SetAngle(0);
     EXPECT_EQ(layer.GetTransformedBounds(), QRect(1, 0, 2, 2));
@@ -330,9 +330,9 @@ TEST(CustomAffineLayer, UsesTheTransformationItIsGiven)
     layer.SetTransformation(t);
     EXPECT_EQ(layer.GetTransformedBounds(), QRect(5, 1, 4, 6));
     TBitmap32Ex target(10, 10);
-    layer.Paint(target, target.boundsRect());
-    EXPECT_EQ(target.pixel(5, 1), Color32(0, 0, 0x5A));
-    EXPECT_EQ(target.pixel(8, 6), Color32(1, 1, 0x5A));
+    layer.Paint(target, target.BoundsRect());
+    EXPECT_EQ(target.Pixel(5, 1), Color32(0, 0, 0x5A));
+    EXPECT_EQ(target.Pixel(8, 6), Color32(1, 1, 0x5A));
     EXPECT_TRUE(layer.DoHitTest(8, 6));
     EXPECT_FALSE(layer.DoHitTest(9, 6));
     bool ok = true;
@@ -347,33 +347,33 @@ TEST(LayerCollection, ComposesInOrderAndReportsDamage)
     TLayerCollection layers;
     TRotLayer& bottom = layers.Add();
     TBitmap32Ex red(4, 4);
-    red.fill(0xFFFF0000u);
+    red.Fill(0xFFFF0000u);
     bottom.SetBitmap(red);
     bottom.SetPosition({2, 2});
     TRotLayer& top = layers.Add();
     TBitmap32Ex blue(2, 2);
-    blue.fill(0xFF0000FFu);
+    blue.Fill(0xFF0000FFu);
     top.SetBitmap(blue);
     top.SetPosition({3, 3});
     EXPECT_EQ(layers.Count(), 2);
 
     TBitmap32Ex buffer(10, 10);
-    buffer.fill(0xDEADBEEFu);
+    buffer.Fill(0xDEADBEEFu);
     QRegion damage = layers.TakeDamage();
     EXPECT_EQ(damage.boundingRect(), QRect(2, 2, 4, 4));
     layers.Paint(buffer, damage.boundingRect());
-    EXPECT_EQ(buffer.pixel(2, 2), 0xFFFF0000u);
-    EXPECT_EQ(buffer.pixel(3, 3), 0xFF0000FFu);
-    EXPECT_EQ(buffer.pixel(0, 0), 0xDEADBEEFu);   // outside the clip
+    EXPECT_EQ(buffer.Pixel(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(buffer.Pixel(3, 3), 0xFF0000FFu);
+    EXPECT_EQ(buffer.Pixel(0, 0), 0xDEADBEEFu);   // outside the clip
 
     EXPECT_TRUE(layers.TakeDamage().isEmpty());
     top.SetPosition({7, 7});
     damage = layers.TakeDamage();
     EXPECT_EQ(damage, QRegion(QRect(3, 3, 2, 2)) + QRegion(QRect(7, 7, 2, 2)));
     layers.Paint(buffer, damage.boundingRect());
-    EXPECT_EQ(buffer.pixel(3, 3), 0xFFFF0000u);
-    EXPECT_EQ(buffer.pixel(8, 8), 0xFF0000FFu);
-    EXPECT_EQ(buffer.pixel(6, 6), 0u);   // cleared, no layer there
+    EXPECT_EQ(buffer.Pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(buffer.Pixel(8, 8), 0xFF0000FFu);
+    EXPECT_EQ(buffer.Pixel(6, 6), 0u);   // cleared, no layer there
 
     top.SetVisible(false);
     EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(7, 7, 2, 2)));
@@ -388,12 +388,12 @@ TEST(RotLayerNonFinite, ATransformationThatWentNonFiniteDrawsAndHitsNothing)
 {
     TRotLayer layer;
     TBitmap32Ex bitmap(10, 10);
-    bitmap.fill(0xFFFFFFFFu);
+    bitmap.Fill(0xFFFFFFFFu);
     layer.SetBitmap(std::move(bitmap));
     layer.SetPosition(QPointF(std::nan(""), 5));
     EXPECT_TRUE(layer.GetTransformedBounds().isEmpty());
     EXPECT_FALSE(layer.DoHitTest(1, 1));
     TBitmap32Ex target(20, 20);
-    layer.Paint(target, target.boundsRect());
-    EXPECT_EQ(target.pixel(1, 1), 0u);
+    layer.Paint(target, target.BoundsRect());
+    EXPECT_EQ(target.Pixel(1, 1), 0u);
 }

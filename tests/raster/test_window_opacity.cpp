@@ -9,20 +9,20 @@ TEST(WindowOpacity, OpaqueWhiteAtFullOpacityIsTruncated)
 {
     EXPECT_EQ(WindowOpacityPixel(0xFFFFFFFFu, 255), 0xFEFDFDFDu);
     TBitmap32Ex bmp(3, 3);
-    bmp.fill(0xFFFFFFFFu);
+    bmp.Fill(0xFFFFFFFFu);
     ApplyWindowOpacity(bmp, 255);
-    EXPECT_EQ(bmp.pixel(2, 2), 0xFEFDFDFDu);
+    EXPECT_EQ(bmp.Pixel(2, 2), 0xFEFDFDFDu);
 }
 
 TEST(WindowOpacity, ZeroOpacityClearsEverything)
 {
     TBitmap32Ex bmp(7, 3);
-    bmp.fill(0xFF123456u);
-    bmp.setPixel(1, 1, 0x80FFFFFFu);
+    bmp.Fill(0xFF123456u);
+    bmp.SetPixel(1, 1, 0x80FFFFFFu);
     ApplyWindowOpacity(bmp, 0);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 7; ++x)
-            ASSERT_EQ(bmp.pixel(x, y), 0u);
+            ASSERT_EQ(bmp.Pixel(x, y), 0u);
 }
 
 TEST(WindowOpacity, TransparentPixelsStayTransparentWhateverTheirColour)
@@ -83,17 +83,17 @@ TEST(WindowOpacity, VectorKernelMatchesTheReferenceForEveryFactorLengthAndOffset
 TEST(WindowOpacity, InPlaceOverARectangleLeavesTheRestAlone)
 {
     TBitmap32Ex bmp(10, 6);
-    bmp.fill(0xFFFFFFFFu);
+    bmp.Fill(0xFFFFFFFFu);
     ApplyWindowOpacity(bmp, QRect(2, 1, 5, 3), 255);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 10; ++x) {
             const bool inside = x >= 2 && x < 7 && y >= 1 && y < 4;
-            ASSERT_EQ(bmp.pixel(x, y), inside ? 0xFEFDFDFDu : 0xFFFFFFFFu) << x << "," << y;
+            ASSERT_EQ(bmp.Pixel(x, y), inside ? 0xFEFDFDFDu : 0xFFFFFFFFu) << x << "," << y;
         }
     // A rectangle reaching past the bitmap is clipped.
     ApplyWindowOpacity(bmp, QRect(8, 4, 100, 100), 0);
-    EXPECT_EQ(bmp.pixel(9, 5), 0u);
-    EXPECT_EQ(bmp.pixel(7, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(bmp.Pixel(9, 5), 0u);
+    EXPECT_EQ(bmp.Pixel(7, 5), 0xFFFFFFFFu);
 }
 
 TEST(WindowOpacity, FromASourceIntoADestinationOverARectangle)
@@ -102,11 +102,11 @@ TEST(WindowOpacity, FromASourceIntoADestinationOverARectangle)
     TBitmap32Ex src(33, 17);
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 33; ++x)
-            src.setPixel(x, y, TColor32(rng()));
+            src.SetPixel(x, y, TColor32(rng()));
     const QRect rect(3, 2, 25, 11);
 
     TBitmap32Ex dst(33, 17);
-    dst.fill(0x12345678u);
+    dst.Fill(0x12345678u);
     ApplyWindowOpacity(src, dst, rect, 200);
 
     QImage presented(33, 17, QImage::Format_ARGB32_Premultiplied);
@@ -115,14 +115,14 @@ TEST(WindowOpacity, FromASourceIntoADestinationOverARectangle)
 
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 33; ++x) {
-            const std::uint32_t expected = WindowOpacityPixel(src.pixel(x, y), 200);
-            ASSERT_EQ(dst.pixel(x, y), rect.contains(x, y) ? expected : 0x12345678u) << x << "," << y;
+            const std::uint32_t expected = WindowOpacityPixel(src.Pixel(x, y), 200);
+            ASSERT_EQ(dst.Pixel(x, y), rect.contains(x, y) ? expected : 0x12345678u) << x << "," << y;
             const bool inPresented = x < rect.right() + 1 && y < rect.bottom() + 1;
             ASSERT_EQ(reinterpret_cast<const std::uint32_t*>(presented.constScanLine(y))[x],
                       inPresented ? expected : 0u);
         }
     // The source is not touched.
     TBitmap32Ex copy = src;
-    ApplyWindowOpacity(src, dst, src.boundsRect(), 255);
-    EXPECT_EQ(src.pixel(5, 5), copy.pixel(5, 5));
+    ApplyWindowOpacity(src, dst, src.BoundsRect(), 255);
+    EXPECT_EQ(src.Pixel(5, 5), copy.Pixel(5, 5));
 }
