@@ -76,7 +76,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
     setMouseTracking(true);   // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
-    m_cursors.load(m_programFolder);
+    m_cursors.Load(m_programFolder);
 
     // The event loop's idle point: everything queued so far has been handled.
     m_idleConnection = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -222,7 +222,7 @@ void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 
 void TfrmMain::SetCursorId(int id)
 {
-    m_cursors.show(this, id);
+    m_cursors.Show(this, id);
 }
 
 void TfrmMain::ShowTooltipNow(const QString& text, const QPoint& at)
@@ -338,7 +338,7 @@ void TfrmMain::EndWhenClientsLeave()
 
 void TfrmMain::ShowScreenWideCursor(int id)
 {
-    m_cursors.showScreenWide(id);
+    m_cursors.ShowScreenWide(id);
 }
 
 void TfrmMain::ShowAboutThisSkin()

@@ -24,8 +24,8 @@ TSmallWindowCursor::TSmallWindowCursor(TCursorTable* cursors, QObject* parent) :
 {
     if (cursors)
         m_setCursor = [cursors](QWidget* widget, int id) {
-            if (!cursors->cursor(id)) return false;
-            cursors->show(widget, id);
+            if (!cursors->Cursor(id)) return false;
+            cursors->Show(widget, id);
             return true;
         };
 }

@@ -81,7 +81,7 @@ TBusObject::TBusObject(TAutomationObject& target, QString interfaceName, QString
 bool TBusObject::Register(QDBusConnection connection)
 {
     m_connection = connection;
-    m_announced = readProperties(true);
+    m_announced = ReadProperties(true);
     return connection.registerVirtualObject(m_path, this, QDBusConnection::SingleNode);
 }
 
@@ -134,11 +134,11 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
     if (interface == PropertiesInterface) {
         const QString member = message.member();
         if (member == QLatin1String("Get") && message.signature() == QLatin1String("ss"))
-            reply = getProperty(message);
+            reply = GetProperty(message);
         else if (member == QLatin1String("GetAll") && message.signature() == QLatin1String("s"))
-            reply = getAllProperties(message);
+            reply = GetAllProperties(message);
         else if (member == QLatin1String("Set") && message.signature() == QLatin1String("ssv"))
-            reply = setProperty(message);
+            reply = SetProperty(message);
         else
             reply = message.createErrorReply(QDBusError::UnknownMethod,
                                              QStringLiteral("No method %1.%2 with signature \"%3\"")
@@ -146,7 +146,7 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
     } else if (interface.isEmpty() || interface == m_interface) {
         if (interface.isEmpty() && message.member() == QLatin1String("Introspect"))
             return false;
-        reply = callMethod(message, message.member(), message.arguments());
+        reply = CallMethod(message, message.member(), message.arguments());
     } else if (m_alsoServed && interface == m_alsoServed->m_interface) {
         return m_alsoServed->handleMessage(message, connection);
     } else {
@@ -161,7 +161,7 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
     return true;
 }
 
-QDBusMessage TBusObject::callMethod(const QDBusMessage& message, const QString& name, const QVariantList& args)
+QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& name, const QVariantList& args)
 {
     const QMetaObject& meta = *m_target.metaObject();
     QString signature;
@@ -193,7 +193,7 @@ QDBusMessage TBusObject::callMethod(const QDBusMessage& message, const QString& 
             invoked = method.invoke(&m_target, Qt::DirectConnection, out, in[0], in[1], in[2], in[3], in[4],
                                     in[5], in[6], in[7], in[8], in[9]);
         }
-        scheduleAnnouncement();
+        ScheduleAnnouncement();
         if (!invoked)
             return message.createErrorReply(QDBusError::InternalError,
                                             QStringLiteral("%1 could not be called").arg(name));
@@ -211,7 +211,7 @@ QDBusMessage TBusObject::callMethod(const QDBusMessage& message, const QString& 
                                     QStringLiteral("No method %1 in interface %2").arg(name, m_interface));
 }
 
-int TBusObject::namedProperty(const QDBusMessage& message, QDBusMessage* error) const
+int TBusObject::NamedProperty(const QDBusMessage& message, QDBusMessage* error) const
 {
     const QString interface = message.arguments().value(0).toString();
     if (!interface.isEmpty() && interface != m_interface) {
@@ -232,10 +232,10 @@ int TBusObject::namedProperty(const QDBusMessage& message, QDBusMessage* error) 
     return index;
 }
 
-QDBusMessage TBusObject::getProperty(const QDBusMessage& message)
+QDBusMessage TBusObject::GetProperty(const QDBusMessage& message)
 {
     QDBusMessage error;
-    const int index = namedProperty(message, &error);
+    const int index = NamedProperty(message, &error);
     if (index < 0)
         return error;
     m_target.ClearLastError();
@@ -249,20 +249,20 @@ QDBusMessage TBusObject::getProperty(const QDBusMessage& message)
     return message.createReply(QVariant::fromValue(QDBusVariant(value)));
 }
 
-QDBusMessage TBusObject::getAllProperties(const QDBusMessage& message)
+QDBusMessage TBusObject::GetAllProperties(const QDBusMessage& message)
 {
     QDBusMessage error;
-    namedProperty(message, &error);
+    NamedProperty(message, &error);
     if (error.type() == QDBusMessage::ErrorMessage)
         return error;
     TDeferredMessages deferred;
-    return message.createReply(QVariant::fromValue(readProperties(false)));
+    return message.createReply(QVariant::fromValue(ReadProperties(false)));
 }
 
-QDBusMessage TBusObject::setProperty(const QDBusMessage& message)
+QDBusMessage TBusObject::SetProperty(const QDBusMessage& message)
 {
     QDBusMessage error;
-    const int index = namedProperty(message, &error);
+    const int index = NamedProperty(message, &error);
     if (index < 0)
         return error;
     const QMetaProperty property = m_target.metaObject()->property(index);
@@ -275,10 +275,10 @@ QDBusMessage TBusObject::setProperty(const QDBusMessage& message)
         return message.createErrorReply(QDBusError::InvalidArgs,
                                         QStringLiteral("The property %1 takes the type \"%2\", not \"%3\"")
                                             .arg(name, Signature(property.metaType()), Signature(value.metaType())));
-    return callMethod(message, QStringLiteral("Set") + name, {value});
+    return CallMethod(message, QStringLiteral("Set") + name, {value});
 }
 
-QVariantMap TBusObject::readProperties(bool changingOnly)
+QVariantMap TBusObject::ReadProperties(bool changingOnly)
 {
     const QMetaObject& meta = *m_target.metaObject();
     QVariantMap values;
@@ -304,7 +304,7 @@ void TBusObject::AnnounceChanges()
     m_announcementDue = false;
     if (!m_connection.isConnected())
         return;
-    const QVariantMap now = readProperties(true);
+    const QVariantMap now = ReadProperties(true);
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         if (!SameValue(m_announced.value(it.key()), it.value()))
@@ -318,7 +318,7 @@ void TBusObject::AnnounceChanges()
     m_connection.send(signal);
 }
 
-void TBusObject::scheduleAnnouncement()
+void TBusObject::ScheduleAnnouncement()
 {
     if (m_announcementDue)
         return;

@@ -51,18 +51,18 @@ public:
     std::function<void(const QString&)> OnCall;
 
 private:
-    QDBusMessage callMethod(const QDBusMessage& message, const QString& name, const QVariantList& args);
+    QDBusMessage CallMethod(const QDBusMessage& message, const QString& name, const QVariantList& args);
     // The index of the property a Properties call names (interface first,
     // then, for Get and Set, the name), or -1 with the error reply in error
     // (GetAll names none: -1 with no error).
-    int namedProperty(const QDBusMessage& message, QDBusMessage* error) const;
-    QDBusMessage getProperty(const QDBusMessage& message);
-    QDBusMessage getAllProperties(const QDBusMessage& message);
-    QDBusMessage setProperty(const QDBusMessage& message);
-    QVariantMap readProperties(bool changingOnly);
+    int NamedProperty(const QDBusMessage& message, QDBusMessage* error) const;
+    QDBusMessage GetProperty(const QDBusMessage& message);
+    QDBusMessage GetAllProperties(const QDBusMessage& message);
+    QDBusMessage SetProperty(const QDBusMessage& message);
+    QVariantMap ReadProperties(bool changingOnly);
     // An announcement soon after a call: writes that draw nothing (options,
     // units) show up without waiting for a redraw.
-    void scheduleAnnouncement();
+    void ScheduleAnnouncement();
 
     TAutomationObject& m_target;
     QString m_interface;

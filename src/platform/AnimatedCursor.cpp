@@ -30,81 +30,81 @@ TAnimatedCursor::TAnimatedCursor(const TAniCursor& data, QObject* parent)
 
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &TAnimatedCursor::advance);
+    connect(&timer_, &QTimer::timeout, this, &TAnimatedCursor::Advance);
 }
 
 TAnimatedCursor::~TAnimatedCursor()
 {
-    if (gOverrideOwner == this) TOverrideCursor::show(nullptr);
+    if (gOverrideOwner == this) TOverrideCursor::Show(nullptr);
 }
 
-std::unique_ptr<TAnimatedCursor> TAnimatedCursor::fromFile(const QString& path, QString* error)
+std::unique_ptr<TAnimatedCursor> TAnimatedCursor::FromFile(const QString& path, QString* error)
 {
     std::optional<TAniCursor> data = LoadAniCursor(path, error);
     if (!data) return nullptr;
     return std::make_unique<TAnimatedCursor>(*data);
 }
 
-void TAnimatedCursor::showOn(QWidget* widget)
+void TAnimatedCursor::ShowOn(QWidget* widget)
 {
     if (!widget) return;
-    widget->setCursor(currentCursor());
-    if (!isShownOn(widget)) widgets_.emplace_back(widget);
-    updateTimer();
+    widget->setCursor(CurrentCursor());
+    if (!IsShownOn(widget)) widgets_.emplace_back(widget);
+    UpdateTimer();
 }
 
-void TAnimatedCursor::stopOn(QWidget* widget)
+void TAnimatedCursor::StopOn(QWidget* widget)
 {
     std::erase_if(widgets_, [&](const QPointer<QWidget>& w) { return w.isNull() || w == widget; });
-    updateTimer();
+    UpdateTimer();
 }
 
-bool TAnimatedCursor::isShownOn(const QWidget* widget) const
+bool TAnimatedCursor::IsShownOn(const QWidget* widget) const
 {
     return std::any_of(widgets_.begin(), widgets_.end(), [&](const QPointer<QWidget>& w) { return w == widget; });
 }
 
-void TAnimatedCursor::advance()
+void TAnimatedCursor::Advance()
 {
-    step_ = (step_ + 1) % stepCount();
+    step_ = (step_ + 1) % StepCount();
     std::erase_if(widgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
-    const QCursor cursor = currentCursor();
+    const QCursor cursor = CurrentCursor();
     for (const QPointer<QWidget>& w : widgets_) w->setCursor(cursor);
     if (override_) QGuiApplication::changeOverrideCursor(cursor);
-    updateTimer();
+    UpdateTimer();
 }
 
-void TAnimatedCursor::attachOverride()
+void TAnimatedCursor::AttachOverride()
 {
     override_ = true;
-    updateTimer();
+    UpdateTimer();
 }
 
-void TAnimatedCursor::detachOverride()
+void TAnimatedCursor::DetachOverride()
 {
     override_ = false;
-    updateTimer();
+    UpdateTimer();
 }
 
-bool TAnimatedCursor::hasViewers() const
+bool TAnimatedCursor::HasViewers() const
 {
     return override_ || std::any_of(widgets_.begin(), widgets_.end(), [](const QPointer<QWidget>& w) { return !w.isNull(); });
 }
 
-void TAnimatedCursor::updateTimer()
+void TAnimatedCursor::UpdateTimer()
 {
     // An unseen cursor costs nothing; it resumes where it stopped.
-    if (!isAnimated() || !hasViewers()) {
+    if (!IsAnimated() || !HasViewers()) {
         timer_.stop();
         return;
     }
-    if (!timer_.isActive()) timer_.start(durationMs(step_));
+    if (!timer_.isActive()) timer_.start(DurationMs(step_));
 }
 
-void TOverrideCursor::show(TAnimatedCursor* cursor)
+void TOverrideCursor::Show(TAnimatedCursor* cursor)
 {
     if (cursor == gOverrideOwner) return;
-    if (gOverrideOwner) gOverrideOwner->detachOverride();
+    if (gOverrideOwner) gOverrideOwner->DetachOverride();
     gOverrideOwner = cursor;
     if (!cursor) {
         if (gOverridePushed) QGuiApplication::restoreOverrideCursor();
@@ -112,15 +112,15 @@ void TOverrideCursor::show(TAnimatedCursor* cursor)
         return;
     }
     if (gOverridePushed) {
-        QGuiApplication::changeOverrideCursor(cursor->currentCursor());
+        QGuiApplication::changeOverrideCursor(cursor->CurrentCursor());
     } else {
-        QGuiApplication::setOverrideCursor(cursor->currentCursor());
+        QGuiApplication::setOverrideCursor(cursor->CurrentCursor());
         gOverridePushed = true;
     }
-    cursor->attachOverride();
+    cursor->AttachOverride();
 }
 
-TAnimatedCursor* TOverrideCursor::current()
+TAnimatedCursor* TOverrideCursor::Current()
 {
     return gOverrideOwner;
 }

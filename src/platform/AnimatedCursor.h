@@ -25,30 +25,30 @@ public:
 
     // Null when the file is missing or unreadable; the caller then keeps the
     // system's default cursor. error says why.
-    static std::unique_ptr<TAnimatedCursor> fromFile(const QString& path, QString* error = nullptr);
+    static std::unique_ptr<TAnimatedCursor> FromFile(const QString& path, QString* error = nullptr);
 
-    bool isAnimated() const { return steps_.size() > 1; }
-    int stepCount() const { return static_cast<int>(steps_.size()); }
-    int currentStep() const { return step_; }
-    int durationMs(int step) const { return durations_.at(static_cast<size_t>(step)); }
-    QCursor cursorAt(int step) const { return frames_.at(static_cast<size_t>(steps_.at(static_cast<size_t>(step)))); }
-    QCursor currentCursor() const { return cursorAt(step_); }
+    bool IsAnimated() const { return steps_.size() > 1; }
+    int StepCount() const { return static_cast<int>(steps_.size()); }
+    int CurrentStep() const { return step_; }
+    int DurationMs(int step) const { return durations_.at(static_cast<size_t>(step)); }
+    QCursor CursorAt(int step) const { return frames_.at(static_cast<size_t>(steps_.at(static_cast<size_t>(step)))); }
+    QCursor CurrentCursor() const { return CursorAt(step_); }
 
     // Shows the cursor on widget and keeps it moving until stopOn. The widget
     // may be destroyed meanwhile.
-    void showOn(QWidget* widget);
-    void stopOn(QWidget* widget);
-    bool isShownOn(const QWidget* widget) const;
+    void ShowOn(QWidget* widget);
+    void StopOn(QWidget* widget);
+    bool IsShownOn(const QWidget* widget) const;
 
     // Moves to the next step at once, as the timer does.
-    void advance();
+    void Advance();
 
 private:
     friend class TOverrideCursor;
-    void attachOverride();
-    void detachOverride();
-    void updateTimer();
-    bool hasViewers() const;
+    void AttachOverride();
+    void DetachOverride();
+    void UpdateTimer();
+    bool HasViewers() const;
 
     std::vector<QCursor> frames_;
     std::vector<int> steps_;
@@ -65,6 +65,6 @@ private:
 class TOverrideCursor {
 public:
     // Null restores the system's cursor (pops our entry).
-    static void show(TAnimatedCursor* cursor);
-    static TAnimatedCursor* current();
+    static void Show(TAnimatedCursor* cursor);
+    static TAnimatedCursor* Current();
 };

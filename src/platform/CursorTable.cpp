@@ -32,18 +32,18 @@ bool validId(int id)
 
 } // namespace
 
-QString TCursorTable::fileName(int id)
+QString TCursorTable::FileName(int id)
 {
     return validId(id) ? QString::fromLatin1(kFiles[id]) : QString();
 }
 
-int TCursorTable::load(const QString& programDir, QStringList* errors)
+int TCursorTable::Load(const QString& programDir, QStringList* errors)
 {
     int loaded = 0;
     const QDir dir(programDir);
     for (int id = CursorId::First; id <= CursorId::Last; ++id) {
         QString error;
-        cursors_[static_cast<size_t>(id)] = TAnimatedCursor::fromFile(dir.filePath(fileName(id)), &error);
+        cursors_[static_cast<size_t>(id)] = TAnimatedCursor::FromFile(dir.filePath(FileName(id)), &error);
         if (cursors_[static_cast<size_t>(id)])
             ++loaded;
         else if (errors)
@@ -52,26 +52,26 @@ int TCursorTable::load(const QString& programDir, QStringList* errors)
     return loaded;
 }
 
-TAnimatedCursor* TCursorTable::cursor(int id) const
+TAnimatedCursor* TCursorTable::Cursor(int id) const
 {
     return validId(id) ? cursors_[static_cast<size_t>(id)].get() : nullptr;
 }
 
-void TCursorTable::show(QWidget* widget, int id)
+void TCursorTable::Show(QWidget* widget, int id)
 {
     if (!widget) return;
-    TAnimatedCursor* wanted = cursor(id);
+    TAnimatedCursor* wanted = Cursor(id);
     for (int other = CursorId::First; other <= CursorId::Last; ++other) {
         TAnimatedCursor* c = cursors_[static_cast<size_t>(other)].get();
-        if (c && c != wanted && c->isShownOn(widget)) c->stopOn(widget);
+        if (c && c != wanted && c->IsShownOn(widget)) c->StopOn(widget);
     }
     if (wanted)
-        wanted->showOn(widget);
+        wanted->ShowOn(widget);
     else
         widget->unsetCursor();
 }
 
-void TCursorTable::showScreenWide(int id)
+void TCursorTable::ShowScreenWide(int id)
 {
-    TOverrideCursor::show(cursor(id));
+    TOverrideCursor::Show(Cursor(id));
 }

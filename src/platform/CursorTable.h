@@ -18,21 +18,21 @@ class TCursorTable {
 public:
     // The file of an id relative to the program folder, e.g. "img/hand.ani";
     // empty outside 1..16.
-    static QString fileName(int id);
+    static QString FileName(int id);
 
     // Loads every id from programDir; returns how many loaded. Each failure
     // is one line in errors (when given), naming the file.
-    int load(const QString& programDir, QStringList* errors = nullptr);
+    int Load(const QString& programDir, QStringList* errors = nullptr);
 
     // Null for an id that did not load or is out of range.
-    TAnimatedCursor* cursor(int id) const;
+    TAnimatedCursor* Cursor(int id) const;
 
     // Puts id on widget, taking off whatever id it showed before; an empty id
     // unsets the widget's cursor.
-    void show(QWidget* widget, int id);
+    void Show(QWidget* widget, int id);
     // The same as the application-wide override cursor; an empty id removes
     // the override so the system's cursor shows.
-    void showScreenWide(int id);
+    void ShowScreenWide(int id);
 
 private:
     std::array<std::unique_ptr<TAnimatedCursor>, CursorId::Last + 1> cursors_;

@@ -118,7 +118,7 @@ void TLayeredWindow::setRenderer(TRenderer renderer)
 bool TLayeredWindow::updateMask(TShapeMask& mask, const QRegion& area)
 {
     if (!m_renderer)
-        return mask.update(buffer(), area);
+        return mask.Update(buffer(), area);
     // Rendered once more, a band at a time: the shapes must follow at once,
     // also while the window is not exposed and so not painted (cut to
     // nothing without a compositor). During drags only the bounding shape
@@ -131,7 +131,7 @@ bool TLayeredWindow::updateMask(TShapeMask& mask, const QRegion& area)
             if (m_band.width() < band.width() || m_band.height() < band.height())
                 m_band = QImage(band.size().expandedTo(m_band.size()), QImage::Format_ARGB32_Premultiplied);
             m_renderer(m_band, band, band.topLeft());
-            changed |= mask.update(m_band, band, band.topLeft());
+            changed |= mask.Update(m_band, band, band.topLeft());
         }
     }
     return changed;
@@ -151,7 +151,7 @@ void TLayeredWindow::present(const QRegion& damage)
         xcb_connection_t* connection = X11Connection();
         const auto window = static_cast<xcb_window_t>(m_preparedWinId);
         if (m_boundingShape && updateMask(m_boundingMask, area))
-            SetShape(connection, window, TShapeKind::Bounding, m_boundingMask.rects());
+            SetShape(connection, window, TShapeKind::Bounding, m_boundingMask.Rects());
         // A release that reached another window (a menu opened by the press)
         // ends the hold as well.
         if (m_pointerHeld && QGuiApplication::mouseButtons() == Qt::NoButton)
@@ -195,7 +195,7 @@ void TLayeredWindow::updateInputShape()
     if (!shapesReady() || pending.isEmpty())
         return;
     if (updateMask(m_inputMask, pending))
-        SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.rects());
+        SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.Rects());
 }
 
 void TLayeredWindow::releasePointerHold()
@@ -288,7 +288,7 @@ void TLayeredWindow::applyWholeShape()
     m_inputMask = TShapeMask(m_size);
     updateMask(m_inputMask, QRect(QPoint(0, 0), m_size));
     m_inputPending = QRegion();
-    const std::vector<QRect> runs = m_inputMask.rects();
+    const std::vector<QRect> runs = m_inputMask.Rects();
     SetShape(connection, window, TShapeKind::Input, runs);
     if (m_boundingShape) {
         m_boundingMask = m_inputMask;

@@ -5,7 +5,7 @@
 void TRunMerger::BeginRow(int y)
 {
     if (m_inRow)
-        closeRow();
+        CloseRow();
     if (y != m_y + 1) {
         m_done.insert(m_done.end(), m_open.begin(), m_open.end());
         m_open.clear();
@@ -31,7 +31,7 @@ void TRunMerger::Add(int left, int end)
     m_next.emplace_back(left, m_y, end - left, 1);
 }
 
-void TRunMerger::closeRow()
+void TRunMerger::CloseRow()
 {
     while (m_k < m_open.size())
         m_done.push_back(m_open[m_k++]);
@@ -42,7 +42,7 @@ void TRunMerger::closeRow()
 std::vector<QRect> TRunMerger::Finish()
 {
     if (m_inRow)
-        closeRow();
+        CloseRow();
     m_done.insert(m_done.end(), m_open.begin(), m_open.end());
     m_open.clear();
     m_next.clear();

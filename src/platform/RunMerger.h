@@ -17,7 +17,7 @@ public:
     std::vector<QRect> Finish();
 
 private:
-    void closeRow();
+    void CloseRow();
 
     std::vector<QRect> m_done;
     std::vector<QRect> m_open; // the previous row's rectangles, left to right

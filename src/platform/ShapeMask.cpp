@@ -12,19 +12,19 @@ TShapeMask::TShapeMask(QSize size)
 {
 }
 
-bool TShapeMask::contains(QPoint p) const
+bool TShapeMask::Contains(QPoint p) const
 {
-    return p.x() >= 0 && p.y() >= 0 && p.x() < m_width && p.y() < m_height && bit(p.x(), p.y());
+    return p.x() >= 0 && p.y() >= 0 && p.x() < m_width && p.y() < m_height && Bit(p.x(), p.y());
 }
 
-void TShapeMask::assign(const QImage& image)
+void TShapeMask::Assign(const QImage& image)
 {
     std::fill(m_bits.begin(), m_bits.end(), 0);
     m_extent = QRect();
-    update(image, QRect(0, 0, m_width, m_height));
+    Update(image, QRect(0, 0, m_width, m_height));
 }
 
-bool TShapeMask::update(const QImage& image, const QRegion& area, QPoint origin)
+bool TShapeMask::Update(const QImage& image, const QRegion& area, QPoint origin)
 {
     if (image.depth() != 32)
         return false;
@@ -36,7 +36,7 @@ bool TShapeMask::update(const QImage& image, const QRegion& area, QPoint origin)
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y - origin.y()));
             for (int x = rect.left(); x <= rect.right(); ++x) {
                 const std::uint64_t flag = std::uint64_t(1) << (x & 63);
-                std::uint64_t& word = m_bits[index(y, x)];
+                std::uint64_t& word = m_bits[Index(y, x)];
                 const bool visible = (line[x - origin.x()] >> 24) != 0;
                 any |= visible;
                 if (visible != ((word & flag) != 0)) {
@@ -51,7 +51,7 @@ bool TShapeMask::update(const QImage& image, const QRegion& area, QPoint origin)
     return changed;
 }
 
-std::vector<QRect> TShapeMask::rects()
+std::vector<QRect> TShapeMask::Rects()
 {
     TRunMerger runs;
     QRect held;
@@ -61,16 +61,16 @@ std::vector<QRect> TShapeMask::rects()
         int x = m_extent.left();
         while (x < end) {
             // Whole empty words are skipped at once.
-            if ((x & 63) == 0 && m_bits[index(y, x)] == 0) {
+            if ((x & 63) == 0 && m_bits[Index(y, x)] == 0) {
                 x += 64;
                 continue;
             }
-            if (!bit(x, y)) {
+            if (!Bit(x, y)) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < end && bit(x, y))
+            while (x < end && Bit(x, y))
                 ++x;
             runs.Add(start, x);
             held |= QRect(start, y, x - start, 1);

@@ -21,25 +21,25 @@ public:
     TShapeMask() = default;
     explicit TShapeMask(QSize size);
 
-    QSize size() const { return {m_width, m_height}; }
-    bool contains(QPoint p) const;
+    QSize Size() const { return {m_width, m_height}; }
+    bool Contains(QPoint p) const;
 
     // Takes the pixels of non-zero alpha of the whole image (ARGB32 with
     // the alpha in the top byte, of the mask's size).
-    void assign(const QImage& image);
+    void Assign(const QImage& image);
 
     // Brings the pixels inside `area` in line with the image's alpha; true
     // when any of them changed. The image may hold a piece of the window
     // only, its top-left pixel at `origin`.
-    bool update(const QImage& image, const QRegion& area, QPoint origin = {});
+    bool Update(const QImage& image, const QRegion& area, QPoint origin = {});
 
     // The pixels held, as disjoint rectangles (rows of equal runs merged).
     // Costs a scan of the area the held pixels have covered since the last call.
-    std::vector<QRect> rects();
+    std::vector<QRect> Rects();
 
 private:
-    bool bit(int x, int y) const { return (m_bits[index(y, x)] >> (x & 63)) & 1u; }
-    size_t index(int y, int x) const { return size_t(y) * m_wordsPerRow + size_t(x >> 6); }
+    bool Bit(int x, int y) const { return (m_bits[Index(y, x)] >> (x & 63)) & 1u; }
+    size_t Index(int y, int x) const { return size_t(y) * m_wordsPerRow + size_t(x >> 6); }
 
     int m_width = 0;
     int m_height = 0;

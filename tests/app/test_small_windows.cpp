@@ -142,17 +142,17 @@ TEST(SmallWindowCursor, RoleTable)
 TEST(SmallWindowCursor, AButtonShowsThePointerAndTheDownCursorWhileHeld)
 {
     TCursorTable table;
-    ASSERT_EQ(table.load(QStringLiteral(GYROLAN_SOURCE_DIR "/data")), CursorId::Last);
+    ASSERT_EQ(table.Load(QStringLiteral(GYROLAN_SOURCE_DIR "/data")), CursorId::Last);
     QWidget window;
     auto* button = new QPushButton(QStringLiteral("x"), &window);
     TSmallWindowCursor cursors(&table, &window);
     cursors.Watch(button, TSmallWindowCursor::Button);
-    EXPECT_TRUE(table.cursor(CursorId::Pointer)->isShownOn(button));
+    EXPECT_TRUE(table.Cursor(CursorId::Pointer)->IsShownOn(button));
     QTest::mousePress(button, Qt::LeftButton);
-    EXPECT_TRUE(table.cursor(CursorId::Down)->isShownOn(button));
-    EXPECT_FALSE(table.cursor(CursorId::Pointer)->isShownOn(button));
+    EXPECT_TRUE(table.Cursor(CursorId::Down)->IsShownOn(button));
+    EXPECT_FALSE(table.Cursor(CursorId::Pointer)->IsShownOn(button));
     QTest::mouseRelease(button, Qt::LeftButton);
-    EXPECT_TRUE(table.cursor(CursorId::Pointer)->isShownOn(button));
+    EXPECT_TRUE(table.Cursor(CursorId::Pointer)->IsShownOn(button));
 
     // Without a table the system's cursor stays.
     auto* plain = new QPushButton(QStringLiteral("y"), &window);

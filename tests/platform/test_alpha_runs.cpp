@@ -165,10 +165,10 @@ TEST(ShapeMask, StartsEmptyAndTakesAWholeImage)
     QImage image = Transparent(100, 70);
     Disc(image, {50, 35}, 20, 0xff00ff00);
     TShapeMask mask(image.size());
-    EXPECT_FALSE(mask.contains({50, 35}));
-    mask.assign(image);
+    EXPECT_FALSE(mask.Contains({50, 35}));
+    mask.Assign(image);
     for (QPoint p : {QPoint(50, 35), QPoint(30, 35), QPoint(0, 0), QPoint(99, 69), QPoint(-1, 3), QPoint(100, 3)})
-        EXPECT_EQ(mask.contains(p), image.rect().contains(p) && qAlpha(image.pixel(p)) != 0) << p.x() << "," << p.y();
+        EXPECT_EQ(mask.Contains(p), image.rect().contains(p) && qAlpha(image.pixel(p)) != 0) << p.x() << "," << p.y();
 }
 
 TEST(ShapeMask, ANewLookOfTheSameShapeChangesNothing)
@@ -178,10 +178,10 @@ TEST(ShapeMask, ANewLookOfTheSameShapeChangesNothing)
     QImage image = Transparent(120, 120);
     Disc(image, {60, 60}, 40, 0x80800000);
     TShapeMask mask(image.size());
-    mask.assign(image);
+    mask.Assign(image);
     Disc(image, {60, 60}, 40, 0xff00ff00);
-    EXPECT_FALSE(mask.update(image, QRegion(QRect(10, 10, 100, 100))));
-    EXPECT_TRUE(SameArea(Union(mask.rects()), OpaquePixels(image, image.rect())));
+    EXPECT_FALSE(mask.Update(image, QRegion(QRect(10, 10, 100, 100))));
+    EXPECT_TRUE(SameArea(Union(mask.Rects()), OpaquePixels(image, image.rect())));
 }
 
 TEST(ShapeMask, APieceOfTheWindowUpdatesItsOwnPlace)
@@ -189,11 +189,11 @@ TEST(ShapeMask, APieceOfTheWindowUpdatesItsOwnPlace)
     QImage image = Transparent(120, 90);
     Disc(image, {60, 45}, 30, 0xff00ff00);
     TShapeMask whole(image.size());
-    whole.assign(image);
+    whole.Assign(image);
     TShapeMask pieces(image.size());
     for (const QRect& piece : {QRect(0, 0, 70, 90), QRect(70, 0, 50, 40), QRect(70, 40, 50, 50)})
-        EXPECT_TRUE(pieces.update(image.copy(piece), piece, piece.topLeft()));
-    EXPECT_TRUE(SameArea(Union(pieces.rects()), Union(whole.rects())));
+        EXPECT_TRUE(pieces.Update(image.copy(piece), piece, piece.topLeft()));
+    EXPECT_TRUE(SameArea(Union(pieces.Rects()), Union(whole.Rects())));
 }
 
 TEST(ShapeMask, DamageOutsideTheImageIsDropped)
@@ -201,8 +201,8 @@ TEST(ShapeMask, DamageOutsideTheImageIsDropped)
     QImage image = Transparent(50, 50);
     image.fill(0xff000000);
     TShapeMask mask(image.size());
-    EXPECT_TRUE(mask.update(image, QRegion(QRect(40, 40, 100, 100))));
-    EXPECT_TRUE(SameArea(Union(mask.rects()), QRegion(QRect(40, 40, 10, 10))));
+    EXPECT_TRUE(mask.Update(image, QRegion(QRect(40, 40, 100, 100))));
+    EXPECT_TRUE(SameArea(Union(mask.Rects()), QRegion(QRect(40, 40, 10, 10))));
 }
 
 TEST(ShapeMask, IncrementalUpdatesMatchAFullScan)
@@ -227,10 +227,10 @@ TEST(ShapeMask, IncrementalUpdatesMatchAFullScan)
         Disc(image, centre, radius, step % 3 == 0 ? 0x01010101 : 0xc0600000);
         if (step % 5 == 0)
             Disc(image, centre, radius / 2, 0); // sometimes a ring
-        const bool changed = mask.update(image, damage);
+        const bool changed = mask.Update(image, damage);
         const QRegion after = OpaquePixels(image, image.rect());
         EXPECT_EQ(changed, !(before ^ after).isEmpty()) << "step " << step;
-        const std::vector<QRect> rects = mask.rects();
+        const std::vector<QRect> rects = mask.Rects();
         ExpectDisjoint(rects);
         ASSERT_TRUE(SameArea(Union(rects), after)) << "step " << step;
         previous = bounds;

@@ -56,7 +56,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 class OverrideGuard {
 public:
-    ~OverrideGuard() { TOverrideCursor::show(nullptr); }
+    ~OverrideGuard() { TOverrideCursor::Show(nullptr); }
 };
 
 } // namespace
@@ -68,9 +68,9 @@ TEST(AnimatedCursor, SingleFrameIsAPlainCursor)
     data.sequence = {0};
     data.durationsMs = {100};
     TAnimatedCursor cursor(data);
-    EXPECT_FALSE(cursor.isAnimated());
+    EXPECT_FALSE(cursor.IsAnimated());
     QWidget w;
-    cursor.showOn(&w);
+    cursor.ShowOn(&w);
     EXPECT_TRUE(w.testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(w.cursor().hotSpot(), QPoint(3, 5));
     EXPECT_EQ(widgetColour(w), qRgb(255, 0, 0));
@@ -82,20 +82,20 @@ TEST(AnimatedCursor, StepsFollowTheSequence)
     data.sequence = {2, 0, 2, 1};
     data.durationsMs = {10, 20, 30, 40};
     TAnimatedCursor cursor(data);
-    ASSERT_EQ(cursor.stepCount(), 4);
+    ASSERT_EQ(cursor.StepCount(), 4);
     const QRgb expected[] = {qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)};
     for (int step = 0; step < 4; ++step) {
-        EXPECT_EQ(colourOf(cursor.cursorAt(step)), expected[step]) << step;
-        EXPECT_EQ(cursor.durationMs(step), (step + 1) * 10);
+        EXPECT_EQ(colourOf(cursor.CursorAt(step)), expected[step]) << step;
+        EXPECT_EQ(cursor.DurationMs(step), (step + 1) * 10);
     }
-    EXPECT_EQ(cursor.cursorAt(3).hotSpot(), QPoint(3, 4));
+    EXPECT_EQ(cursor.CursorAt(3).hotSpot(), QPoint(3, 4));
 }
 
 TEST(AnimatedCursor, TheTimerMovesTheWidgetsCursor)
 {
     TAnimatedCursor cursor(threeFrames(20));
     QWidget w;
-    cursor.showOn(&w);
+    cursor.ShowOn(&w);
     EXPECT_EQ(widgetColour(w), qRgb(255, 0, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return widgetColour(w) == qRgb(0, 255, 0); }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return widgetColour(w) == qRgb(0, 0, 255); }, 2000));
@@ -106,14 +106,14 @@ TEST(AnimatedCursor, StoppedWidgetsKeepTheirCursor)
 {
     TAnimatedCursor cursor(threeFrames());
     QWidget a, b;
-    cursor.showOn(&a);
-    cursor.showOn(&b);
-    cursor.stopOn(&a);
-    cursor.advance();
+    cursor.ShowOn(&a);
+    cursor.ShowOn(&b);
+    cursor.StopOn(&a);
+    cursor.Advance();
     EXPECT_EQ(widgetColour(a), qRgb(255, 0, 0));
     EXPECT_EQ(widgetColour(b), qRgb(0, 255, 0));
-    EXPECT_FALSE(cursor.isShownOn(&a));
-    EXPECT_TRUE(cursor.isShownOn(&b));
+    EXPECT_FALSE(cursor.IsShownOn(&a));
+    EXPECT_TRUE(cursor.IsShownOn(&b));
 }
 
 TEST(AnimatedCursor, SurvivesADestroyedWidget)
@@ -121,16 +121,16 @@ TEST(AnimatedCursor, SurvivesADestroyedWidget)
     TAnimatedCursor cursor(threeFrames());
     {
         QWidget w;
-        cursor.showOn(&w);
+        cursor.ShowOn(&w);
     }
-    cursor.advance();
-    EXPECT_EQ(cursor.currentStep(), 1);
+    cursor.Advance();
+    EXPECT_EQ(cursor.CurrentStep(), 1);
 }
 
 TEST(AnimatedCursor, FromFileFailsWithoutACursor)
 {
     QString error;
-    EXPECT_EQ(TAnimatedCursor::fromFile(QStringLiteral("/nonexistent/x.ani"), &error), nullptr);
+    EXPECT_EQ(TAnimatedCursor::FromFile(QStringLiteral("/nonexistent/x.ani"), &error), nullptr);
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -138,23 +138,23 @@ TEST(OverrideCursor, OneEntryOnQtsStackWhateverIsShown)
 {
     OverrideGuard guard;
     TAnimatedCursor first(threeFrames()), second(threeFrames());
-    second.advance();
+    second.Advance();
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    TOverrideCursor::show(&first);
+    TOverrideCursor::Show(&first);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(colourOf(*QGuiApplication::overrideCursor()), qRgb(255, 0, 0));
-    first.advance();
+    first.Advance();
     EXPECT_EQ(colourOf(*QGuiApplication::overrideCursor()), qRgb(0, 255, 0));
 
-    TOverrideCursor::show(&second);
-    EXPECT_EQ(TOverrideCursor::current(), &second);
-    first.advance(); // no longer the override: changes nothing
+    TOverrideCursor::Show(&second);
+    EXPECT_EQ(TOverrideCursor::Current(), &second);
+    first.Advance(); // no longer the override: changes nothing
     EXPECT_EQ(colourOf(*QGuiApplication::overrideCursor()), qRgb(0, 255, 0));
-    second.advance();
+    second.Advance();
     EXPECT_EQ(colourOf(*QGuiApplication::overrideCursor()), qRgb(0, 0, 255));
 
-    TOverrideCursor::show(nullptr);
+    TOverrideCursor::Show(nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -163,10 +163,10 @@ TEST(OverrideCursor, DestroyingTheShownCursorRemovesTheOverride)
     OverrideGuard guard;
     {
         TAnimatedCursor cursor(threeFrames());
-        TOverrideCursor::show(&cursor);
+        TOverrideCursor::Show(&cursor);
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     }
-    EXPECT_EQ(TOverrideCursor::current(), nullptr);
+    EXPECT_EQ(TOverrideCursor::Current(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -181,7 +181,7 @@ class CursorFileName : public ::testing::TestWithParam<TIdName> {};
 
 TEST_P(CursorFileName, IsTheShippedName)
 {
-    EXPECT_EQ(TCursorTable::fileName(GetParam().id), QLatin1String(GetParam().file));
+    EXPECT_EQ(TCursorTable::FileName(GetParam().id), QLatin1String(GetParam().file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,15 +207,15 @@ TEST(CursorTable, MissingAndBrokenFilesLeaveTheirIdsEmpty)
 
     TCursorTable table;
     QStringList errors;
-    EXPECT_EQ(table.load(dir.path(), &errors), 2);
+    EXPECT_EQ(table.Load(dir.path(), &errors), 2);
     EXPECT_EQ(errors.size(), 14);
     EXPECT_TRUE(errors.join('\n').contains("grab.ani"));
-    EXPECT_NE(table.cursor(CursorId::Hand), nullptr);
-    EXPECT_EQ(table.cursor(CursorId::Grab), nullptr);
-    EXPECT_NE(table.cursor(CursorId::Pointer), nullptr);
-    EXPECT_EQ(table.cursor(CursorId::GrabLink), nullptr);
-    EXPECT_EQ(table.cursor(0), nullptr);
-    EXPECT_EQ(table.cursor(17), nullptr);
+    EXPECT_NE(table.Cursor(CursorId::Hand), nullptr);
+    EXPECT_EQ(table.Cursor(CursorId::Grab), nullptr);
+    EXPECT_NE(table.Cursor(CursorId::Pointer), nullptr);
+    EXPECT_EQ(table.Cursor(CursorId::GrabLink), nullptr);
+    EXPECT_EQ(table.Cursor(0), nullptr);
+    EXPECT_EQ(table.Cursor(17), nullptr);
 }
 
 TEST(CursorTable, ShowingSwitchesTheWidgetBetweenCursors)
@@ -228,25 +228,25 @@ TEST(CursorTable, ShowingSwitchesTheWidgetBetweenCursors)
     writeFile(dir.filePath("img/hand.ani"), aniFile(red));
     writeFile(dir.filePath("img/grab.ani"), aniFile(green));
     TCursorTable table;
-    table.load(dir.path());
+    table.Load(dir.path());
 
     QWidget w;
-    table.show(&w, CursorId::Hand);
+    table.Show(&w, CursorId::Hand);
     EXPECT_EQ(widgetColour(w), qRgb(255, 0, 0));
-    table.show(&w, CursorId::Grab);
+    table.Show(&w, CursorId::Grab);
     EXPECT_EQ(widgetColour(w), qRgb(0, 255, 0));
-    EXPECT_FALSE(table.cursor(CursorId::Hand)->isShownOn(&w));
-    table.cursor(CursorId::Hand)->advance(); // the old animation no longer reaches the widget
+    EXPECT_FALSE(table.Cursor(CursorId::Hand)->IsShownOn(&w));
+    table.Cursor(CursorId::Hand)->Advance(); // the old animation no longer reaches the widget
     EXPECT_EQ(widgetColour(w), qRgb(0, 255, 0));
 
-    table.show(&w, CursorId::Pointer); // did not load: the system's cursor
+    table.Show(&w, CursorId::Pointer); // did not load: the system's cursor
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-    EXPECT_FALSE(table.cursor(CursorId::Grab)->isShownOn(&w));
+    EXPECT_FALSE(table.Cursor(CursorId::Grab)->IsShownOn(&w));
 
     OverrideGuard guard;
-    table.showScreenWide(CursorId::Grab);
+    table.ShowScreenWide(CursorId::Grab);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(colourOf(*QGuiApplication::overrideCursor()), qRgb(0, 255, 0));
-    table.showScreenWide(CursorId::Pointer);
+    table.ShowScreenWide(CursorId::Pointer);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -30,7 +30,7 @@ TEST_P(ShippedCursor, LoadsWithItsHotspot)
 {
     const TShipped& c = GetParam();
     QString error;
-    const auto ani = LoadAniCursor(QDir(kDataDir).filePath(TCursorTable::fileName(c.id)), &error);
+    const auto ani = LoadAniCursor(QDir(kDataDir).filePath(TCursorTable::FileName(c.id)), &error);
     ASSERT_TRUE(ani) << error.toStdString();
     ASSERT_EQ(ani->frames.size(), c.frames);
     for (const TCursorFrame& frame : ani->frames) {
@@ -55,5 +55,5 @@ TEST(ShippedCursors, TheWholeTableLoads)
 {
     TCursorTable table;
     QStringList errors;
-    EXPECT_EQ(table.load(kDataDir, &errors), 16) << errors.join('\n').toStdString();
+    EXPECT_EQ(table.Load(kDataDir, &errors), 16) << errors.join('\n').toStdString();
 }

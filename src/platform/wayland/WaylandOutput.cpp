@@ -240,7 +240,7 @@ void TWaylandOutput::draw(const QRegion& desktopArea, const TPaint& paint)
     for (auto& buffer : m_buffers)
         if (buffer)
             buffer->stale() += pixels;
-    if (m_inputMask.update(m_share, pixels))
+    if (m_inputMask.Update(m_share, pixels))
         m_inputChanged = true;
     m_dirty = true;
     commitIfReady();
@@ -250,7 +250,7 @@ void TWaylandOutput::setInputRegion()
 {
     wl_region* region = wl_compositor_create_region(m_compositor);
     if (!m_share.isNull())
-        for (const QRect& r : ToSurfaceUnits(m_inputMask.rects(), m_scale))
+        for (const QRect& r : ToSurfaceUnits(m_inputMask.Rects(), m_scale))
             wl_region_add(region, r.x(), r.y(), r.width(), r.height());
     wl_surface_set_input_region(m_surface, region);
     wl_region_destroy(region);
