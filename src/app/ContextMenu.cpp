@@ -37,60 +37,60 @@ TContextMenu::TContextMenu(TProtractorCommands& commands, QWidget* parent)
 {
     setObjectName(QStringLiteral("PopupMenu1"));
 
-    m_unitsMenu = addSubmenu(this, QStringLiteral("mnuUnits"), QStringLiteral("单位"));
+    m_unitsMenu = AddSubmenu(this, QStringLiteral("mnuUnits"), QStringLiteral("单位"));
 
-    m_skinsMenu = addSubmenu(this, QStringLiteral("mnuSkins"), QStringLiteral("皮肤"));
-    QMenu* quality = addSubmenu(m_skinsMenu, QStringLiteral("mnuQuality"), QStringLiteral("皮肤质量"));
+    m_skinsMenu = AddSubmenu(this, QStringLiteral("mnuSkins"), QStringLiteral("皮肤"));
+    QMenu* quality = AddSubmenu(m_skinsMenu, QStringLiteral("mnuQuality"), QStringLiteral("皮肤质量"));
     auto* qualityGroup = new QActionGroup(this);
-    m_low = addNamed(quality, QStringLiteral("mnuLow"), QStringLiteral("低"), true);
-    m_high = addNamed(quality, QStringLiteral("mnuHigh"), QStringLiteral("高"), true);
+    m_low = AddNamed(quality, QStringLiteral("mnuLow"), QStringLiteral("低"), true);
+    m_high = AddNamed(quality, QStringLiteral("mnuHigh"), QStringLiteral("高"), true);
     qualityGroup->addAction(m_low);
     qualityGroup->addAction(m_high);
     connect(m_low, &QAction::triggered, this, [this] { m_commands.SetOption(TOption::Quality, false); });
     connect(m_high, &QAction::triggered, this, [this] { m_commands.SetOption(TOption::Quality, true); });
     m_skinsMenu->addSeparator()->setObjectName(QStringLiteral("mnuSeparator4"));
     m_skinGroup = new QActionGroup(this);
-    m_defaultSkin = addNamed(m_skinsMenu, QStringLiteral("mnuDefaultSkin"), QStringLiteral("基础皮肤"), true);
+    m_defaultSkin = AddNamed(m_skinsMenu, QStringLiteral("mnuDefaultSkin"), QStringLiteral("基础皮肤"), true);
     m_defaultSkin->setData(0);
     m_skinGroup->addAction(m_defaultSkin);
     connect(m_defaultSkin, &QAction::triggered, this, [this] { m_commands.SelectSkin(0); });
     m_separator3 = m_skinsMenu->addSeparator();
     m_separator3->setObjectName(QStringLiteral("mnuSeparator3"));
-    m_aboutThisSkin = addNamed(m_skinsMenu, QStringLiteral("mnuAboutThisSkin"), QStringLiteral("关于此皮肤"));
+    m_aboutThisSkin = AddNamed(m_skinsMenu, QStringLiteral("mnuAboutThisSkin"), QStringLiteral("关于此皮肤"));
     connect(m_aboutThisSkin, &QAction::triggered, this, [this] { m_commands.ShowAboutThisSkin(); });
-    m_moreSkins = addNamed(m_skinsMenu, QStringLiteral("MoreSkins1"), QStringLiteral("获取更多皮肤"));
+    m_moreSkins = AddNamed(m_skinsMenu, QStringLiteral("MoreSkins1"), QStringLiteral("获取更多皮肤"));
     connect(m_moreSkins, &QAction::triggered, this, [this] { m_commands.OpenWebLink(QStringLiteral("getskins")); });
 
-    QMenu* optionsMenu = addSubmenu(this, QStringLiteral("mnuOptions"), QStringLiteral("选项"));
-    addOption(optionsMenu, QStringLiteral("mnuStayOnTop"), QStringLiteral("总在最上面"), TOption::StayOnTop);
-    addOption(optionsMenu, QStringLiteral("mnuThinColorBars"), QStringLiteral("细颜色条"), TOption::ColorBars);
-    addOption(optionsMenu, QStringLiteral("mnuShowTooltips"), QStringLiteral("显示工具提示"), TOption::Tooltips);
-    m_runAtStart = addOption(optionsMenu, QStringLiteral("mnuRunatStartUp"), QStringLiteral("开机时运行"),
+    QMenu* optionsMenu = AddSubmenu(this, QStringLiteral("mnuOptions"), QStringLiteral("选项"));
+    AddOption(optionsMenu, QStringLiteral("mnuStayOnTop"), QStringLiteral("总在最上面"), TOption::StayOnTop);
+    AddOption(optionsMenu, QStringLiteral("mnuThinColorBars"), QStringLiteral("细颜色条"), TOption::ColorBars);
+    AddOption(optionsMenu, QStringLiteral("mnuShowTooltips"), QStringLiteral("显示工具提示"), TOption::Tooltips);
+    m_runAtStart = AddOption(optionsMenu, QStringLiteral("mnuRunatStartUp"), QStringLiteral("开机时运行"),
                              TOption::RunAtStart);
-    addOption(optionsMenu, QStringLiteral("mnuHideSplash"), QStringLiteral("隐藏初始屏幕"), TOption::HideSplash);
+    AddOption(optionsMenu, QStringLiteral("mnuHideSplash"), QStringLiteral("隐藏初始屏幕"), TOption::HideSplash);
     optionsMenu->addSeparator()->setObjectName(QStringLiteral("mnuSeparator"));
-    m_transparency = addNamed(optionsMenu, QStringLiteral("mnuTransparency"), QStringLiteral("透明度"));
+    m_transparency = AddNamed(optionsMenu, QStringLiteral("mnuTransparency"), QStringLiteral("透明度"));
     connect(m_transparency, &QAction::triggered, this, [this] { m_commands.ShowTransparency(); });
-    m_magnifier = addNamed(optionsMenu, QStringLiteral("mnuMagnifier"), QStringLiteral("放大镜"));
+    m_magnifier = AddNamed(optionsMenu, QStringLiteral("mnuMagnifier"), QStringLiteral("放大镜"));
     connect(m_magnifier, &QAction::triggered, this, [this] { m_commands.LaunchMagnifier(); });
-    QAction* center = addNamed(optionsMenu, QStringLiteral("mnuCenterOnScreen"), QStringLiteral("在屏幕中心"));
+    QAction* center = AddNamed(optionsMenu, QStringLiteral("mnuCenterOnScreen"), QStringLiteral("在屏幕中心"));
     connect(center, &QAction::triggered, this, [this] { m_commands.CenterOnScreen(); });
     optionsMenu->addSeparator()->setObjectName(QStringLiteral("mnuSeparator2"));
-    m_help = addNamed(optionsMenu, QStringLiteral("mnuHelp"), QStringLiteral("帮助"));
+    m_help = AddNamed(optionsMenu, QStringLiteral("mnuHelp"), QStringLiteral("帮助"));
     connect(m_help, &QAction::triggered, this, [this] { m_commands.ShowHelp(); });
-    m_webLink = addNamed(optionsMenu, QStringLiteral("mnuWebLink"), QStringLiteral("访问网站"));
+    m_webLink = AddNamed(optionsMenu, QStringLiteral("mnuWebLink"), QStringLiteral("访问网站"));
     m_webLink->setIcon(webLinkIcon());
     connect(m_webLink, &QAction::triggered, this, [this] { m_commands.OpenWebLink(QString()); });
 
     addSeparator()->setObjectName(QStringLiteral("mnuSeparator5"));
-    addOption(this, QStringLiteral("mnuStickyAngle"), QStringLiteral("粘性角度"), TOption::StickyAngle);
-    addOption(this, QStringLiteral("mnuLinkAngles"), QStringLiteral("链角度"), TOption::LinkAngles);
-    QAction* swap = addNamed(this, QStringLiteral("mnuSwapAngles"), QStringLiteral("交换角度"));
+    AddOption(this, QStringLiteral("mnuStickyAngle"), QStringLiteral("粘性角度"), TOption::StickyAngle);
+    AddOption(this, QStringLiteral("mnuLinkAngles"), QStringLiteral("链角度"), TOption::LinkAngles);
+    QAction* swap = AddNamed(this, QStringLiteral("mnuSwapAngles"), QStringLiteral("交换角度"));
     connect(swap, &QAction::triggered, this, [this] { m_commands.SwapAngles(); });
     addSeparator()->setObjectName(QStringLiteral("mnuSeparator1"));
-    QAction* exitItem = addNamed(this, QStringLiteral("mnuExit"), QStringLiteral("退出"));
+    QAction* exitItem = AddNamed(this, QStringLiteral("mnuExit"), QStringLiteral("退出"));
     connect(exitItem, &QAction::triggered, this, [this] { m_commands.Quit(); });
-    m_open = addNamed(this, QStringLiteral("mnuOpen"), QStringLiteral("显示量角器"));
+    m_open = AddNamed(this, QStringLiteral("mnuOpen"), QStringLiteral("显示量角器"));
     setDefaultAction(m_open);
     m_open->setVisible(false);
     connect(m_open, &QAction::triggered, this, [this] { m_commands.RestoreFromTray(); });
@@ -119,7 +119,7 @@ QAction* TContextMenu::Item(const QString& name) const
     return findChild<QAction*>(name);
 }
 
-QAction* TContextMenu::addNamed(QMenu* menu, const QString& name, const QString& caption, bool checkable)
+QAction* TContextMenu::AddNamed(QMenu* menu, const QString& name, const QString& caption, bool checkable)
 {
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
@@ -127,15 +127,15 @@ QAction* TContextMenu::addNamed(QMenu* menu, const QString& name, const QString&
     return item;
 }
 
-QAction* TContextMenu::addOption(QMenu* menu, const QString& name, const QString& caption, TOption option)
+QAction* TContextMenu::AddOption(QMenu* menu, const QString& name, const QString& caption, TOption option)
 {
-    QAction* item = addNamed(menu, name, caption, true);
+    QAction* item = AddNamed(menu, name, caption, true);
     connect(item, &QAction::triggered, this, [this, option](bool on) { m_commands.SetOption(option, on); });
     m_optionItems.emplace_back(item, option);
     return item;
 }
 
-QMenu* TContextMenu::addSubmenu(QMenu* menu, const QString& name, const QString& caption)
+QMenu* TContextMenu::AddSubmenu(QMenu* menu, const QString& name, const QString& caption)
 {
     QMenu* submenu = menu->addMenu(caption);
     submenu->setObjectName(name);
@@ -143,7 +143,7 @@ QMenu* TContextMenu::addSubmenu(QMenu* menu, const QString& name, const QString&
     return submenu;
 }
 
-void TContextMenu::enableFor(QAction* item, TWindowCommand command)
+void TContextMenu::EnableFor(QAction* item, TWindowCommand command)
 {
     item->setEnabled(m_window.Supports(command));
 }
@@ -154,12 +154,12 @@ void TContextMenu::RebuildUnitsMenu()
     delete m_unitGroup;
     m_unitGroup = new QActionGroup(this);
 
-    m_customUnits = addNamed(m_unitsMenu, QStringLiteral("mnuCustomUnits"), QStringLiteral("校准单位"));
+    m_customUnits = AddNamed(m_unitsMenu, QStringLiteral("mnuCustomUnits"), QStringLiteral("校准单位"));
     m_customUnits->setData(-1);
-    enableFor(m_customUnits, TWindowCommand::CustomUnits);
+    EnableFor(m_customUnits, TWindowCommand::CustomUnits);
     connect(m_customUnits, &QAction::triggered, this, [this] { m_commands.ShowCustomUnitsDialog(); });
 
-    m_zeroAngle = addNamed(m_unitsMenu, QStringLiteral("mnuZeroAngle"), QStringLiteral("设置零角"), true);
+    m_zeroAngle = AddNamed(m_unitsMenu, QStringLiteral("mnuZeroAngle"), QStringLiteral("设置零角"), true);
     m_zeroAngle->setData(-2);
     // Follows the zero offset actually in force, so that choosing it always
     // does what its check mark promises.
@@ -169,12 +169,12 @@ void TContextMenu::RebuildUnitsMenu()
     m_unitsMenu->addSeparator();
     const TMeasurements& units = m_commands.Units();
     for (int i = 0; i < units.UnitsCount(); ++i) {
-        QAction* item = addNamed(m_unitsMenu, QStringLiteral("mnuUnit%1").arg(i), units.Name(i), true);
+        QAction* item = AddNamed(m_unitsMenu, QStringLiteral("mnuUnit%1").arg(i), units.Name(i), true);
         item->setData(i);
         m_unitGroup->addAction(item);
         connect(item, &QAction::triggered, this, [this, i] { m_commands.SelectUnit(i); });
     }
-    syncUnitChecks();
+    SyncUnitChecks();
 }
 
 void TContextMenu::RebuildSkinsMenu()
@@ -199,16 +199,16 @@ void TContextMenu::RebuildSkinsMenu()
         m_skinsMenu->insertAction(m_separator3, item);
         connect(item, &QAction::triggered, this, [this, i] { m_commands.SelectSkin(i); });
     }
-    syncSkinChecks();
+    SyncSkinChecks();
 }
 
-void TContextMenu::syncUnitChecks()
+void TContextMenu::SyncUnitChecks()
 {
     const int selected = m_commands.Units().SelectedUnit();
     for (QAction* item : m_unitGroup->actions()) item->setChecked(item->data().toInt() == selected);
 }
 
-void TContextMenu::syncSkinChecks()
+void TContextMenu::SyncSkinChecks()
 {
     // An index outside the list leaves the default skin's item checked:
     // that is the skin the list falls back to.
@@ -226,17 +226,17 @@ void TContextMenu::RefreshItems()
     m_high->setChecked(high);
     for (const auto& [item, option] : m_optionItems) item->setChecked(m_commands.Option(option));
     m_zeroAngle->setChecked(m_commands.State().ZeroAngle != 0.0f);
-    syncUnitChecks();
-    syncSkinChecks();
+    SyncUnitChecks();
+    SyncSkinChecks();
 
-    enableFor(m_customUnits, TWindowCommand::CustomUnits);
-    enableFor(m_aboutThisSkin, TWindowCommand::AboutThisSkin);
-    enableFor(m_moreSkins, TWindowCommand::MoreSkins);
-    enableFor(m_transparency, TWindowCommand::Transparency);
-    enableFor(m_magnifier, TWindowCommand::Magnifier);
-    enableFor(m_help, TWindowCommand::Help);
-    enableFor(m_webLink, TWindowCommand::WebSite);
-    enableFor(m_runAtStart, TWindowCommand::RunAtStart);
+    EnableFor(m_customUnits, TWindowCommand::CustomUnits);
+    EnableFor(m_aboutThisSkin, TWindowCommand::AboutThisSkin);
+    EnableFor(m_moreSkins, TWindowCommand::MoreSkins);
+    EnableFor(m_transparency, TWindowCommand::Transparency);
+    EnableFor(m_magnifier, TWindowCommand::Magnifier);
+    EnableFor(m_help, TWindowCommand::Help);
+    EnableFor(m_webLink, TWindowCommand::WebSite);
+    EnableFor(m_runAtStart, TWindowCommand::RunAtStart);
     m_open->setVisible(m_window.HiddenInTray());
 }
 

@@ -43,12 +43,12 @@ public:
     void RefreshItems();
 
 private:
-    QAction* addNamed(QMenu* menu, const QString& name, const QString& caption, bool checkable = false);
-    QAction* addOption(QMenu* menu, const QString& name, const QString& caption, TOption option);
-    QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption);
-    void syncUnitChecks();
-    void syncSkinChecks();
-    void enableFor(QAction* item, TWindowCommand command);
+    QAction* AddNamed(QMenu* menu, const QString& name, const QString& caption, bool checkable = false);
+    QAction* AddOption(QMenu* menu, const QString& name, const QString& caption, TOption option);
+    QMenu* AddSubmenu(QMenu* menu, const QString& name, const QString& caption);
+    void SyncUnitChecks();
+    void SyncSkinChecks();
+    void EnableFor(QAction* item, TWindowCommand command);
 
     TProtractorCommands& m_commands;
     IProtractorWindow& m_window;

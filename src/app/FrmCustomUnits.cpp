@@ -73,7 +73,7 @@ public:
     {
         auto* line = static_cast<QLineEdit*>(editor);
         line->setText(index.data(Qt::EditRole).toString());
-        m_dialog.editorOpened(line, index.column(), index.row());
+        m_dialog.EditorOpened(line, index.column(), index.row());
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -212,7 +212,7 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
     (new TSmallWindowCursor(m_cursors, this))
         ->Watch({cmdAddUnit, cmdRemoveUnit, cmdOk, cmdCancel, lblHelp}, TSmallWindowCursor::Button);
 
-    updateFields();
+    UpdateFields();
     // The first unit's name cell is current even when it is a grey built-in
     // one that the user cannot select.
     if (gridUnits->rowCount() > 0)
@@ -242,7 +242,7 @@ bool TfrmCustomUnits::Execute(TMeasurements& units, TProtractorCommands* command
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TfrmCustomUnits::updateFields()
+void TfrmCustomUnits::UpdateFields()
 {
     gridUnits->setHorizontalHeaderLabels({QStringLiteral("单位名称"), QStringLiteral("度"), QStringLiteral("长度单位"),
                                           QStringLiteral("单位格式")});
@@ -251,10 +251,10 @@ void TfrmCustomUnits::updateFields()
 
     const int count = m_units.UnitsCount();
     gridUnits->setRowCount(count);
-    for (int i = 0; i < count; ++i) fillRow(i, m_units.Unit(i), i);
+    for (int i = 0; i < count; ++i) FillRow(i, m_units.Unit(i), i);
 }
 
-void TfrmCustomUnits::fillRow(int row, const UnitRecord& unit, int originalIndex)
+void TfrmCustomUnits::FillRow(int row, const UnitRecord& unit, int originalIndex)
 {
     const QString texts[] = {unit.Name, FloatText(unit.PixelNum), FloatText(unit.UnitNum),
                              FormatSummary(formatOf(unit))};
@@ -263,12 +263,12 @@ void TfrmCustomUnits::fillRow(int row, const UnitRecord& unit, int originalIndex
         gridUnits->setItem(row, c, item);
     }
     gridUnits->item(row, ColName)->setData(OriginalIndexRole, originalIndex);
-    setRowFlags(row, isBuiltInRow(row));
+    SetRowFlags(row, IsBuiltInRow(row));
 }
 
-bool TfrmCustomUnits::isBuiltInRow(int row) const { return row >= 0 && row < m_lockedCount; }
+bool TfrmCustomUnits::IsBuiltInRow(int row) const { return row >= 0 && row < m_lockedCount; }
 
-void TfrmCustomUnits::setRowFlags(int row, bool builtIn)
+void TfrmCustomUnits::SetRowFlags(int row, bool builtIn)
 {
     for (int c = ColName; c <= ColUnitNum; ++c) {
         QTableWidgetItem* item = gridUnits->item(row, c);
@@ -287,7 +287,7 @@ void TfrmCustomUnits::setRowFlags(int row, bool builtIn)
 
 int TfrmCustomUnits::UnitRows() const { return gridUnits->rowCount(); }
 
-QString TfrmCustomUnits::cellText(int row, int col) const
+QString TfrmCustomUnits::CellText(int row, int col) const
 {
     const QTableWidgetItem* item = gridUnits->item(row, col);
     return item ? item->text() : QString();
@@ -299,7 +299,7 @@ void TfrmCustomUnits::UpdateRemoveButton()
     cmdAddUnit->setEnabled(gridUnits->rowCount() < TMeasurements::MaxUnitsCount);
 }
 
-void TfrmCustomUnits::editorOpened(QLineEdit* editor, int col, int row)
+void TfrmCustomUnits::EditorOpened(QLineEdit* editor, int col, int row)
 {
     m_editor = editor;
     m_editorIndex = QPersistentModelIndex(gridUnits->model()->index(row, col));
@@ -332,7 +332,7 @@ void TfrmCustomUnits::gridUnitsClick()
     m_lastClickCell = current;
     if (!again) return;
 
-    const auto fields = ParseFormatSummary(cellText(current.y(), ColFormat)).value_or(TUnitFormatFields{});
+    const auto fields = ParseFormatSummary(CellText(current.y(), ColFormat)).value_or(TUnitFormatFields{});
     TfrmFractionUnits format([this](const TUnitFormatFields& f) { SetCurrentRowFormat(f); }, m_cursors, this);
     format.Fill(fields);
     m_runFormatDialog(format);
@@ -350,7 +350,7 @@ void TfrmCustomUnits::cmdAddUnitClick()
     gridUnits->setUpdatesEnabled(false);
     const int row = gridUnits->rowCount();
     QStringList names;
-    for (int r = 0; r < row; ++r) names << cellText(r, ColName);
+    for (int r = 0; r < row; ++r) names << CellText(r, ColName);
     const qint64 n = NextCustomUnitNumber(names);
 
     gridUnits->setRowCount(row + 1);
@@ -359,10 +359,10 @@ void TfrmCustomUnits::cmdAddUnitClick()
     unit.PixelNum = 1;
     unit.UnitNum = 1;
     unit.DecimalNum = 2;
-    fillRow(row, unit, -1);
+    FillRow(row, unit, -1);
 
     const int col = std::max(0, gridUnits->currentColumn());
-    gridUnits->setCurrentCell(row, isBuiltInRow(row) && col < ColFormat ? ColFormat : col);
+    gridUnits->setCurrentCell(row, IsBuiltInRow(row) && col < ColFormat ? ColFormat : col);
     gridUnits->setUpdatesEnabled(true);
     UpdateRemoveButton();
 }
@@ -377,23 +377,23 @@ void TfrmCustomUnits::cmdRemoveUnitClick()
     UpdateRemoveButton();
 }
 
-UnitRecord TfrmCustomUnits::confirmedUnit(int row) const
+UnitRecord TfrmCustomUnits::ConfirmedUnit(int row) const
 {
     const QTableWidgetItem* nameItem = gridUnits->item(row, ColName);
     const int oi = nameItem ? nameItem->data(OriginalIndexRole).toInt() : -1;
     const UnitRecord* was = (oi >= 0 && oi < static_cast<int>(m_original.size())) ? &m_original[oi] : nullptr;
 
     UnitRecord u;
-    u.Name = cellText(row, ColName);
+    u.Name = CellText(row, ColName);
     const auto factor = [&](int col, long double old) {
-        const QString text = cellText(row, col);
+        const QString text = CellText(row, col);
         if (was && usableFactor(old) && text == FloatText(old)) return old;
         return ConfirmedFactor(text);
     };
     u.PixelNum = factor(ColPixelNum, was ? was->PixelNum : 0);
     u.UnitNum = factor(ColUnitNum, was ? was->UnitNum : 0);
 
-    const QString summary = cellText(row, ColFormat);
+    const QString summary = CellText(row, ColFormat);
     TUnitFormatFields f;
     if (was && summary == FormatSummary(formatOf(*was)))
         f = formatOf(*was);
@@ -420,7 +420,7 @@ void TfrmCustomUnits::cmdOkClick()
     const int rows = gridUnits->rowCount();
     std::vector<UnitRecord> confirmed;
     confirmed.reserve(rows);
-    for (int r = 0; r < rows; ++r) confirmed.push_back(confirmedUnit(r));
+    for (int r = 0; r < rows; ++r) confirmed.push_back(ConfirmedUnit(r));
 
     m_units.ResizeCatalogue(rows);
     for (int r = 0; r < rows; ++r) m_units.SetUnit(r, confirmed[r]);

@@ -42,7 +42,7 @@ public:
     static bool Execute(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors, QWidget* parent);
 
     // Column headings and widths, and the grid's row for each unit.
-    void updateFields();
+    void UpdateFields();
 
     // cmdRemoveUnit is enabled exactly on a custom unit's row other than the
     // first custom unit's.
@@ -89,12 +89,12 @@ protected:
 
 private:
     friend class TUnitsGridDelegate;
-    void fillRow(int row, const UnitRecord& unit, int originalIndex);
-    void setRowFlags(int row, bool builtIn);
-    bool isBuiltInRow(int row) const;
-    QString cellText(int row, int col) const;
-    UnitRecord confirmedUnit(int row) const;
-    void editorOpened(QLineEdit* editor, int col, int row);
+    void FillRow(int row, const UnitRecord& unit, int originalIndex);
+    void SetRowFlags(int row, bool builtIn);
+    bool IsBuiltInRow(int row) const;
+    QString CellText(int row, int col) const;
+    UnitRecord ConfirmedUnit(int row) const;
+    void EditorOpened(QLineEdit* editor, int col, int row);
 
     TMeasurements& m_units;
     TProtractorCommands* m_commands;

@@ -55,7 +55,7 @@ TTrayBehaviour::TTrayBehaviour(ITrayIcon& icon, TDexelOptions& options, const QS
         if (m_menuOn) m_icon.PopupMenu(m_menu);
     });
     m_icon.SetClickHandler([this](ITrayIcon::Click click) { Clicked(click); });
-    if (!showIcon(false)) m_icon.SetIcon(StandInIcon());
+    if (!ShowIcon(false)) m_icon.SetIcon(StandInIcon());
     SetToolTip(QStringLiteral("Gyrolan"));
     ApplyOptions();
     m_icon.SetVisible(true);
@@ -77,12 +77,12 @@ void TTrayBehaviour::SetToolTip(const QString& text)
 
 bool TTrayBehaviour::ShowGrey()
 {
-    return showIcon(true);
+    return ShowIcon(true);
 }
 
 bool TTrayBehaviour::ShowColour()
 {
-    return showIcon(false);
+    return ShowIcon(false);
 }
 
 void TTrayBehaviour::ShowBalloonOnce()
@@ -136,7 +136,7 @@ QIcon TTrayBehaviour::LoadIcon(const QString& path)
     return icon;
 }
 
-bool TTrayBehaviour::showIcon(bool grey)
+bool TTrayBehaviour::ShowIcon(bool grey)
 {
     const QIcon icon = LoadIcon(IconPath(grey));
     if (icon.isNull()) return false;

@@ -67,7 +67,7 @@ public:
     static QIcon LoadIcon(const QString& path);
 
 private:
-    bool showIcon(bool grey);
+    bool ShowIcon(bool grey);
 
     ITrayIcon& m_icon;
     TDexelOptions& m_options;

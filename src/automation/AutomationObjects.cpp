@@ -140,7 +140,7 @@ int TKelvaroGyrolanUnits::SelectedUnit()
 }
 
 template <typename Write>
-void TKelvaroGyrolanUnits::put(const char* member, int index, Write write)
+void TKelvaroGyrolanUnits::Put(const char* member, int index, Write write)
 {
     Guarded(m_lastError, [&] {
         TMeasurements& units = m_commands.Units();
@@ -166,7 +166,7 @@ void TKelvaroGyrolanUnits::SetNames(int Index, const QString& value)
 {
     // The name goes into an INI line, a menu caption and the title: control
     // characters would break the line, or show as nothing or as garbage.
-    put("Names", Index, [&](TMeasurements& u) {
+    Put("Names", Index, [&](TMeasurements& u) {
         for (const QChar c : value) {
             if (c.category() == QChar::Other_Control)
                 Fail(QStringLiteral("Names: a unit name may not hold control characters (U+%1)")
@@ -185,7 +185,7 @@ double TKelvaroGyrolanUnits::PixelNums(int Index)
 
 void TKelvaroGyrolanUnits::SetPixelNums(int Index, double value)
 {
-    put("PixelNums", Index, [&](TMeasurements& u) { return u.SetPixelNum(Index, ToSingle("PixelNums", value)); });
+    Put("PixelNums", Index, [&](TMeasurements& u) { return u.SetPixelNum(Index, ToSingle("PixelNums", value)); });
 }
 
 double TKelvaroGyrolanUnits::UnitNums(int Index)
@@ -195,7 +195,7 @@ double TKelvaroGyrolanUnits::UnitNums(int Index)
 
 void TKelvaroGyrolanUnits::SetUnitNums(int Index, double value)
 {
-    put("UnitNums", Index, [&](TMeasurements& u) { return u.SetUnitNum(Index, ToSingle("UnitNums", value)); });
+    Put("UnitNums", Index, [&](TMeasurements& u) { return u.SetUnitNum(Index, ToSingle("UnitNums", value)); });
 }
 
 int TKelvaroGyrolanUnits::DecimalNums(int Index)
@@ -205,7 +205,7 @@ int TKelvaroGyrolanUnits::DecimalNums(int Index)
 
 void TKelvaroGyrolanUnits::SetDecimalNums(int Index, int value)
 {
-    put("DecimalNums", Index, [&](TMeasurements& u) {
+    Put("DecimalNums", Index, [&](TMeasurements& u) {
         if (value < 0)
             Fail(QStringLiteral("DecimalNums: %1 decimal places is not possible").arg(value));
         return u.SetDecimalNum(Index, value);
@@ -225,7 +225,7 @@ bool TKelvaroGyrolanUnits::NumeratorIsPI(int Index)
 
 void TKelvaroGyrolanUnits::SetNumeratorIsPI(int Index, bool value)
 {
-    put("NumeratorIsPI", Index, [&](TMeasurements& u) { return u.SetNumeratorIsPI(Index, value); });
+    Put("NumeratorIsPI", Index, [&](TMeasurements& u) { return u.SetNumeratorIsPI(Index, value); });
 }
 
 int TKelvaroGyrolanUnits::Denominator(int Index)
@@ -235,7 +235,7 @@ int TKelvaroGyrolanUnits::Denominator(int Index)
 
 void TKelvaroGyrolanUnits::SetDenominator(int Index, int value)
 {
-    put("Denominator", Index, [&](TMeasurements& u) {
+    Put("Denominator", Index, [&](TMeasurements& u) {
         if (value < 0)
             Fail(QStringLiteral("Denominator: %1 is negative (0 turns fractions off)").arg(value));
         return u.SetDenominator(Index, value);
@@ -249,7 +249,7 @@ int TKelvaroGyrolanUnits::Padding(int Index)
 
 void TKelvaroGyrolanUnits::SetPadding(int Index, int value)
 {
-    put("Padding", Index, [&](TMeasurements& u) {
+    Put("Padding", Index, [&](TMeasurements& u) {
         if (value < 0)
             Fail(QStringLiteral("Padding: %1 digits is not possible").arg(value));
         return u.SetPadding(Index, value);
@@ -263,7 +263,7 @@ bool TKelvaroGyrolanUnits::NegativeAngles(int Index)
 
 void TKelvaroGyrolanUnits::SetNegativeAngles(int Index, bool value)
 {
-    put("NegativeAngles", Index, [&](TMeasurements& u) { return u.SetNegativeAngles(Index, value); });
+    Put("NegativeAngles", Index, [&](TMeasurements& u) { return u.SetNegativeAngles(Index, value); });
 }
 
 // ---------------------------------------------------------------- skins

@@ -87,7 +87,7 @@ public slots:
 
 private:
     template <typename Write>
-    void put(const char* member, int index, Write write);
+    void Put(const char* member, int index, Write write);
 
     TProtractorCommands& m_commands;
 };

@@ -11,7 +11,7 @@ TClientLifetime::TClientLifetime(QDBusConnection connection, QObject* parent)
     : QObject(parent), m_connection(connection),
       m_watcher(new QDBusServiceWatcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration, this))
 {
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TClientLifetime::clientLeft);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TClientLifetime::ClientLeft);
 }
 
 void TClientLifetime::ClientCalled(const QString& uniqueName)
@@ -31,7 +31,7 @@ void TClientLifetime::ClientCalled(const QString& uniqueName)
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, uniqueName](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<bool> reply = *call;
         if (reply.isValid() && !reply.value())
-            clientLeft(uniqueName);
+            ClientLeft(uniqueName);
         call->deleteLater();
     });
 }
@@ -63,7 +63,7 @@ bool TClientLifetime::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TClientLifetime::clientLeft(const QString& uniqueName)
+void TClientLifetime::ClientLeft(const QString& uniqueName)
 {
     if (!m_clients.remove(uniqueName))
         return;

@@ -35,7 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void clientLeft(const QString& uniqueName);
+    void ClientLeft(const QString& uniqueName);
 
     QDBusConnection m_connection;
     QDBusServiceWatcher* m_watcher;
