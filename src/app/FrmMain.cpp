@@ -49,10 +49,10 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     const QRect desktop = VirtualDesktopRect();
     m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(), desktop.height());
 
-    setStayOnTop(m_options->StayOnTop);
+    SetStayOnTop(m_options->StayOnTop);
     // The scene composes straight into what the window pushes to the server.
-    m_scene = std::make_unique<TScene>(pixelSize(), TScene::TPresentation::OnDemand);
-    setRenderer([this](QImage& target, const QRect& rect, QPoint origin) { m_scene->Render(target, rect, origin); });
+    m_scene = std::make_unique<TScene>(PixelSize(), TScene::TPresentation::OnDemand);
+    SetRenderer([this](QImage& target, const QRect& rect, QPoint origin) { m_scene->Render(target, rect, origin); });
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
 
     m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);
@@ -112,20 +112,20 @@ void TfrmMain::IdleUpdate()
     UpdateLoupe();
     const bool active = isActiveWindow();
     if (m_state.SceneDirty) {
-        resetGeometry();
+        ResetGeometry();
         // A protractor that had left the desktop is put back and drawn in the
         // same idle turn.
         for (int attempt = 0; attempt < 2 && m_state.SceneDirty; ++attempt) {
             const TSceneUpdate update = UpdateFrame(*m_scene, m_state, *m_options, *m_units, *m_skins->CurrentSkin,
                                                     active, PrimaryScreenRect());
             if (!update.Presented) continue;
-            present(update.Damage);
+            Present(update.Damage);
             if (!update.TitleLine.isEmpty()) setWindowTitle(update.TitleLine);
             m_mouse->PresentPending = false;
             emit SceneUpdated();
         }
     } else if (m_mouse->PresentPending || active == m_scene->DrawnInactive()) {
-        present(m_scene->Present(*m_options, active));
+        Present(m_scene->Present(*m_options, active));
         m_mouse->PresentPending = false;
     }
     m_inIdle = false;
@@ -249,7 +249,7 @@ void TfrmMain::RebuildLayers()
 
 void TfrmMain::ApplyStayOnTop()
 {
-    setStayOnTop(m_options->StayOnTop);
+    SetStayOnTop(m_options->StayOnTop);
 }
 
 void TfrmMain::ApplyRunAtStart()

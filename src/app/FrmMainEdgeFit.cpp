@@ -13,7 +13,7 @@ std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area)
     own.fill(Qt::transparent);
     m_scene->Render(own, probe, probe.topLeft());
     std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own);
-    if (beneath && !beneath->Complete && !usesBoundingShape()) {
+    if (beneath && !beneath->Complete && !UsesBoundingShape()) {
         // The compositor did not repaint in time (a busy machine): the
         // screen still shows the protractor there, blended over the desktop.
         // Where it is translucent the desktop is taken back out of the blend.

@@ -56,7 +56,7 @@ void TfrmMain::UpdateLoupe()
     if (subject && m_options->Loupe) {
         if (!m_loupeDesktop) {
             // Read once per motion: the desktop beneath does not move with us.
-            m_loupeDesktop = ReadBeneath(QRect(QPoint(0, 0), pixelSize()));
+            m_loupeDesktop = ReadBeneath(QRect(QPoint(0, 0), PixelSize()));
             if (!m_loupeDesktop) return;
             if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
                 qInfo("desktop beneath read for the loupe in %.1f ms, the protractor hidden for %.1f ms%s", m_loupeDesktop->ReadMs,
@@ -79,7 +79,7 @@ void TfrmMain::UpdateLoupe()
         const QRect around = was.adjusted(-kLoupeFollowDistance, -kLoupeFollowDistance, kLoupeFollowDistance, kLoupeFollowDistance);
         const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer) &&
                           !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
-        if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), pixelSize()));
+        if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), PixelSize()));
         m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, m_loupeDesktop->Origin, view), m_loupeAt);
         m_loupeFadeClock.invalidate();
         m_state.SceneDirty = true;

@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     // Where the program lives, for other programs to find; failures are no concern.
     kelvaro::RecordInstallPath(paths.ProgramFile());
     if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong
-    window.setTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
+    window.SetTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
     window.show();
     // The protractor, shown after the splash, would cover it where they overlap.

@@ -132,7 +132,7 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
 
     const QImage before = ReadScreen(connection, *screen, probe.translated(windowOrigin));
     if (before.isNull()) return std::nullopt;
-    const bool bounding = window.usesBoundingShape();
+    const bool bounding = window.UsesBoundingShape();
     const QRegion shape = bounding ? QueryShape(connection, win, TShapeKind::Bounding) : QRegion();
 
     QElapsedTimer hidden;

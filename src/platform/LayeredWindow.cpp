@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-// Cost of present(), medians under Xvfb + picom (xrender) on a 3840x2160
+// Cost of Present(), medians under Xvfb + picom (xrender) on a 3840x2160
 // desktop, Debug build, two busy cores: a 200x200 damage rectangle 0.27 ms
-// in present() itself (run scan and shape requests) and 0.7 ms until the
+// in Present() itself (run scan and shape requests) and 0.7 ms until the
 // server has the pixels; the whole desktop 98 ms and 157 ms. Hence damage
 // rectangles only, never a whole pass per frame.
 
@@ -87,7 +87,7 @@ TLayeredWindow::TLayeredWindow(QWidget* parent)
         m_native->setEventTarget(this);
         m_native->onExposed = [this](const QRegion& area) {
             if (isVisible())
-                drawNative(area.translated(-geometry().topLeft()));
+                DrawNative(area.translated(-geometry().topLeft()));
         };
     }
 }
@@ -100,7 +100,7 @@ TLayeredWindow::~TLayeredWindow()
     }
 }
 
-QImage& TLayeredWindow::buffer()
+QImage& TLayeredWindow::Buffer()
 {
     if (m_buffer.isNull()) {
         m_buffer = QImage(m_size, QImage::Format_ARGB32_Premultiplied);
@@ -109,16 +109,16 @@ QImage& TLayeredWindow::buffer()
     return m_buffer;
 }
 
-void TLayeredWindow::setRenderer(TRenderer renderer)
+void TLayeredWindow::SetRenderer(TRenderer renderer)
 {
     m_renderer = std::move(renderer);
     m_buffer = QImage();
 }
 
-bool TLayeredWindow::updateMask(TShapeMask& mask, const QRegion& area)
+bool TLayeredWindow::UpdateMask(TShapeMask& mask, const QRegion& area)
 {
     if (!m_renderer)
-        return mask.Update(buffer(), area);
+        return mask.Update(Buffer(), area);
     // Rendered once more, a band at a time: the shapes must follow at once,
     // also while the window is not exposed and so not painted (cut to
     // nothing without a compositor). During drags only the bounding shape
@@ -137,20 +137,20 @@ bool TLayeredWindow::updateMask(TShapeMask& mask, const QRegion& area)
     return changed;
 }
 
-void TLayeredWindow::present(const QRegion& damage)
+void TLayeredWindow::Present(const QRegion& damage)
 {
     const QRegion area = damage & QRect(QPoint(0, 0), m_size);
     if (area.isEmpty())
         return;
     if (m_native) {
         if (isVisible())
-            drawNative(area);
+            DrawNative(area);
         return;
     }
-    if (shapesReady()) {
+    if (ShapesReady()) {
         xcb_connection_t* connection = X11Connection();
         const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-        if (m_boundingShape && updateMask(m_boundingMask, area))
+        if (m_boundingShape && UpdateMask(m_boundingMask, area))
             SetShape(connection, window, TShapeKind::Bounding, m_boundingMask.Rects());
         // A release that reached another window (a menu opened by the press)
         // ends the hold as well.
@@ -158,13 +158,13 @@ void TLayeredWindow::present(const QRegion& damage)
             m_pointerHeld = false;
         m_inputPending += area;
         if (!m_pointerHeld)
-            updateInputShape();
+            UpdateInputShape();
         xcb_flush(connection);
     }
     update(area);
 }
 
-void TLayeredWindow::drawNative(const QRegion& area)
+void TLayeredWindow::DrawNative(const QRegion& area)
 {
     const QPoint origin = geometry().topLeft();
     const QRegion visible = area & QRect(QPoint(0, 0), m_size);
@@ -178,42 +178,42 @@ void TLayeredWindow::drawNative(const QRegion& area)
                 m_renderer(piece, rect, rect.topLeft());
                 painter.drawImage(QRectF(rect.translated(origin)), piece);
             } else {
-                painter.drawImage(QRectF(rect.translated(origin)), buffer(), QRectF(rect));
+                painter.drawImage(QRectF(rect.translated(origin)), Buffer(), QRectF(rect));
             }
         }
     });
 }
 
-bool TLayeredWindow::shapesReady() const
+bool TLayeredWindow::ShapesReady() const
 {
     return m_onX11 && m_preparedWinId != 0 && m_preparedWinId == internalWinId();
 }
 
-void TLayeredWindow::updateInputShape()
+void TLayeredWindow::UpdateInputShape()
 {
     const QRegion pending = std::exchange(m_inputPending, QRegion());
-    if (!shapesReady() || pending.isEmpty())
+    if (!ShapesReady() || pending.isEmpty())
         return;
-    if (updateMask(m_inputMask, pending))
+    if (UpdateMask(m_inputMask, pending))
         SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.Rects());
 }
 
-void TLayeredWindow::releasePointerHold()
+void TLayeredWindow::ReleasePointerHold()
 {
     if (!m_pointerHeld)
         return;
     m_pointerHeld = false;
-    updateInputShape();
+    UpdateInputShape();
     if (xcb_connection_t* connection = X11Connection())
         xcb_flush(connection);
 }
 
-void TLayeredWindow::resetGeometry()
+void TLayeredWindow::ResetGeometry()
 {
     setGeometry(VirtualDesktopRect());
 }
 
-void TLayeredWindow::setStayOnTop(bool on)
+void TLayeredWindow::SetStayOnTop(bool on)
 {
     Qt::WindowFlags flags = windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, on);
@@ -231,17 +231,17 @@ void TLayeredWindow::setStayOnTop(bool on)
     }
 }
 
-bool TLayeredWindow::stayOnTop() const
+bool TLayeredWindow::StayOnTop() const
 {
     return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
-void TLayeredWindow::setTransparencyErrorHandler(TMessageHandler handler)
+void TLayeredWindow::SetTransparencyErrorHandler(TMessageHandler handler)
 {
     m_messageHandler = std::move(handler);
 }
 
-void TLayeredWindow::prepareNativeWindow()
+void TLayeredWindow::PrepareNativeWindow()
 {
     const WId id = winId();
     if (id == m_preparedWinId)
@@ -273,20 +273,20 @@ void TLayeredWindow::prepareNativeWindow()
 
     SkipTaskbarAndPager(connection, window);
     if (shapes)
-        applyWholeShape();
+        ApplyWholeShape();
     xcb_flush(connection);
 
     if (!m_blends)
-        reportTransparencyError();
+        ReportTransparencyError();
 }
 
-void TLayeredWindow::applyWholeShape()
+void TLayeredWindow::ApplyWholeShape()
 {
     // Once per native window, not per frame: the whole buffer is scanned.
     xcb_connection_t* connection = X11Connection();
     const auto window = static_cast<xcb_window_t>(m_preparedWinId);
     m_inputMask = TShapeMask(m_size);
-    updateMask(m_inputMask, QRect(QPoint(0, 0), m_size));
+    UpdateMask(m_inputMask, QRect(QPoint(0, 0), m_size));
     m_inputPending = QRegion();
     const std::vector<QRect> runs = m_inputMask.Rects();
     SetShape(connection, window, TShapeKind::Input, runs);
@@ -299,7 +299,7 @@ void TLayeredWindow::applyWholeShape()
     }
 }
 
-void TLayeredWindow::reportTransparencyError()
+void TLayeredWindow::ReportTransparencyError()
 {
     if (m_errorReported)
         return;
@@ -335,12 +335,12 @@ bool TLayeredWindow::event(QEvent* event)
     case QEvent::MouseMove: {
         const bool result = QWidget::event(event);
         if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
-            releasePointerHold();
+            ReleasePointerHold();
         return result;
     }
     case QEvent::Enter:
     case QEvent::Hide:
-        releasePointerHold();
+        ReleasePointerHold();
         break;
     case QEvent::CursorChange:
         if (m_native) {
@@ -362,11 +362,11 @@ bool TLayeredWindow::event(QEvent* event)
 void TLayeredWindow::showEvent(QShowEvent* event)
 {
     // Runs before the window is mapped, so it never appears unshaped.
-    prepareNativeWindow();
+    PrepareNativeWindow();
     QWidget::showEvent(event);
     if (m_native) {
         m_native->setVisible(true);
-        drawNative(QRect(QPoint(0, 0), m_size));
+        DrawNative(QRect(QPoint(0, 0), m_size));
     }
 }
 

@@ -46,41 +46,41 @@ public:
 
     // The virtual desktop's size at creation, which the window's pixels keep
     // when the desktop changes.
-    QSize pixelSize() const { return m_size; }
+    QSize PixelSize() const { return m_size; }
 
     // Premultiplied ARGB32 of pixelSize(), all transparent at first; made
     // on first use. Not for a window with a renderer.
-    QImage& buffer();
+    QImage& Buffer();
 
     // Has the window draw straight into the pixels it pushes to the X server
     // by asking `renderer`, for what it paints and for its shapes.
-    void setRenderer(TRenderer renderer);
+    void SetRenderer(TRenderer renderer);
 
     // Shows what changed over `damage` (clipped to pixelSize()).
-    void present(const QRegion& damage);
+    void Present(const QRegion& damage);
 
     // Moves and sizes the window to the virtual desktop again.
-    void resetGeometry();
+    void ResetGeometry();
 
     // Keeps the window above others, or lets it take its normal place.
-    void setStayOnTop(bool on);
-    bool stayOnTop() const;
+    void SetStayOnTop(bool on);
+    bool StayOnTop() const;
 
     // Receives "Error in setting transparency" when per-pixel alpha cannot
     // blend here. Without a handler the message goes to the installed
     // message service. Called at most once per window, from the event loop.
-    void setTransparencyErrorHandler(TMessageHandler handler);
+    void SetTransparencyErrorHandler(TMessageHandler handler);
 
     // Creates the native window and decides how it is shaped. show() does
     // this on its own; call it earlier to have the transparency check at once.
-    void prepareNativeWindow();
+    void PrepareNativeWindow();
 
     // Whether per-pixel alpha blends (a compositing manager and a 32-bit
     // visual); false until prepareNativeWindow() has run on X11.
-    bool blends() const { return m_blends; }
+    bool Blends() const { return m_blends; }
 
     // Whether the visible part is cut to the non-transparent pixels.
-    bool usesBoundingShape() const { return m_boundingShape; }
+    bool UsesBoundingShape() const { return m_boundingShape; }
 
 protected:
     bool event(QEvent* event) override;
@@ -89,14 +89,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void reportTransparencyError();
+    void ReportTransparencyError();
     // Renders `area` (window coordinates) onto the native desktop.
-    void drawNative(const QRegion& area);
-    void applyWholeShape();
-    bool shapesReady() const;
-    bool updateMask(TShapeMask& mask, const QRegion& area);
-    void updateInputShape();
-    void releasePointerHold();
+    void DrawNative(const QRegion& area);
+    void ApplyWholeShape();
+    bool ShapesReady() const;
+    bool UpdateMask(TShapeMask& mask, const QRegion& area);
+    void UpdateInputShape();
+    void ReleasePointerHold();
 
     QSize m_size;
     QImage m_buffer;

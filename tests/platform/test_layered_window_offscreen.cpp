@@ -16,9 +16,9 @@ TEST(LayeredWindowOffscreen, BufferCoversTheVirtualDesktop)
     const QRect desktop = VirtualDesktopRect();
     ASSERT_FALSE(desktop.isEmpty());
     EXPECT_EQ(desktop, QGuiApplication::primaryScreen()->virtualGeometry());
-    EXPECT_EQ(window.buffer().size(), desktop.size());
-    EXPECT_EQ(window.buffer().format(), QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(window.buffer().pixel(0, 0), 0u);
+    EXPECT_EQ(window.Buffer().size(), desktop.size());
+    EXPECT_EQ(window.Buffer().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(window.Buffer().pixel(0, 0), 0u);
     EXPECT_EQ(window.geometry(), desktop);
 }
 
@@ -29,21 +29,21 @@ TEST(LayeredWindowOffscreen, FramelessToolWindowWithTranslucentBackground)
     EXPECT_EQ(window.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_FALSE(window.stayOnTop());
+    EXPECT_FALSE(window.StayOnTop());
 }
 
 TEST(LayeredWindowOffscreen, StayOnTopBeforeAndAfterShowing)
 {
     TLayeredWindow window;
-    window.setStayOnTop(true);
-    EXPECT_TRUE(window.stayOnTop());
+    window.SetStayOnTop(true);
+    EXPECT_TRUE(window.StayOnTop());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
-    window.setStayOnTop(false);
-    EXPECT_FALSE(window.stayOnTop());
+    window.SetStayOnTop(false);
+    EXPECT_FALSE(window.StayOnTop());
     EXPECT_TRUE(window.isVisible()); // not hidden by the change
     EXPECT_FALSE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
-    window.setStayOnTop(true);
+    window.SetStayOnTop(true);
     EXPECT_TRUE(window.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(window.isVisible());
 }
@@ -52,9 +52,9 @@ TEST(LayeredWindowOffscreen, PaintsThePresentedPixels)
 {
     TLayeredWindow window;
     window.resize(200, 100); // grab() renders the widget's own size
-    window.buffer().setPixel(10, 20, 0x80400000);
-    window.buffer().setPixel(150, 60, 0xff00ff00);
-    window.present(QRegion(QRect(0, 0, 200, 100)));
+    window.Buffer().setPixel(10, 20, 0x80400000);
+    window.Buffer().setPixel(150, 60, 0xff00ff00);
+    window.Present(QRegion(QRect(0, 0, 200, 100)));
     const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(picture.pixel(10, 20), 0x80400000u);
     EXPECT_EQ(picture.pixel(150, 60), 0xff00ff00u);
@@ -69,8 +69,8 @@ TEST(LayeredWindowOffscreen, NoTransparencyMessageWhereNothingIsToBeShaped)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window.blends());
-    EXPECT_FALSE(window.usesBoundingShape());
+    EXPECT_TRUE(window.Blends());
+    EXPECT_FALSE(window.UsesBoundingShape());
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -78,7 +78,7 @@ TEST(LayeredWindowOffscreen, GeometryIsSetAgainOnRequest)
 {
     TLayeredWindow window;
     window.setGeometry(5, 5, 10, 10);
-    window.resetGeometry();
+    window.ResetGeometry();
     EXPECT_EQ(window.geometry(), VirtualDesktopRect());
 }
 

@@ -444,10 +444,10 @@ std::pair<double, double> PresentCost(TLayeredWindow& window, const QRect& rect,
     QElapsedTimer timer;
     for (int i = 0; i < rounds; ++i) {
         // Change the pixels so nothing can be skipped, then wait for the server.
-        window.buffer().fill(Qt::transparent);
-        DrawDisc(window.buffer(), rect.center() + QPoint(i % 2, 0));
+        window.Buffer().fill(Qt::transparent);
+        DrawDisc(window.Buffer(), rect.center() + QPoint(i % 2, 0));
         timer.restart();
-        window.present(rect);
+        window.Present(rect);
         call.push_back(timer.nsecsElapsed());
         QCoreApplication::processEvents();
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
@@ -466,14 +466,14 @@ void RunBench()
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11->connection();
-    const QRect small(window.buffer().width() / 2 - 100, window.buffer().height() / 2 - 100, 200, 200);
+    const QRect small(window.Buffer().width() / 2 - 100, window.Buffer().height() / 2 - 100, 200, 200);
     PresentCost(window, small, connection); // warm up
     const auto [smallCall, smallTotal] = PresentCost(window, small, connection);
     Say(QStringLiteral("COST 200x200: present() %1 ms, through the server %2 ms").arg(smallCall).arg(smallTotal));
-    const auto [wholeCall, wholeTotal] = PresentCost(window, window.buffer().rect(), connection);
+    const auto [wholeCall, wholeTotal] = PresentCost(window, window.Buffer().rect(), connection);
     Say(QStringLiteral("COST %1x%2: present() %3 ms, through the server %4 ms")
-            .arg(window.buffer().width())
-            .arg(window.buffer().height())
+            .arg(window.Buffer().width())
+            .arg(window.Buffer().height())
             .arg(wholeCall)
             .arg(wholeTotal));
     Say(QStringLiteral("DONE"));
@@ -493,22 +493,22 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
     }
 
     TProbeWindow window;
-    window.setTransparencyErrorHandler([](const QString& text) { Say(QStringLiteral("MESSAGE ") + text); });
+    window.SetTransparencyErrorHandler([](const QString& text) { Say(QStringLiteral("MESSAGE ") + text); });
     QPoint centre = kCentre;
     const bool emptyStart = scenario == QLatin1String("empty-start");
     if (!emptyStart) {
-        DrawDisc(window.buffer(), centre);
-        window.present(DiscBounds(centre));
+        DrawDisc(window.Buffer(), centre);
+        window.Present(DiscBounds(centre));
     }
     window.setWindowTitle(qEnvironmentVariable("GYROLAN_X11_TITLE"));
-    window.setStayOnTop(true);
+    window.SetStayOnTop(true);
     window.show();
     if (emptyStart) {
         // Nothing to see yet: without a compositor the window is cut to
         // nothing and is not exposed until the first pixels arrive.
         QTest::qWait(300);
-        DrawDisc(window.buffer(), centre);
-        window.present(DiscBounds(centre));
+        DrawDisc(window.Buffer(), centre);
+        window.Present(DiscBounds(centre));
     } else {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
     }
@@ -535,17 +535,17 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
             if (command.startsWith(QLatin1String("move "))) {
                 const QRect old = DiscBounds(centre);
                 centre = QPoint(command.section(QLatin1Char(' '), 1, 1).toInt(), command.section(QLatin1Char(' '), 2, 2).toInt());
-                ClearRect(window.buffer(), old);
-                DrawDisc(window.buffer(), centre);
-                window.present(QRegion(old) + DiscBounds(centre));
+                ClearRect(window.Buffer(), old);
+                DrawDisc(window.Buffer(), centre);
+                window.Present(QRegion(old) + DiscBounds(centre));
                 QTest::qWait(50);
                 Say(QStringLiteral("MOVED"));
             } else if (command.startsWith(QLatin1String("hover "))) {
                 // Looks alternate as a control's do when hovered and left.
                 const int times = command.section(QLatin1Char(' '), 1, 1).toInt();
                 for (int i = 0; i < times; ++i) {
-                    DrawDisc(window.buffer(), centre, i % 2 == 0 ? kHoverDisc : kDisc);
-                    window.present(DiscBounds(centre));
+                    DrawDisc(window.Buffer(), centre, i % 2 == 0 ? kHoverDisc : kDisc);
+                    window.Present(DiscBounds(centre));
                     QTest::qWait(20);
                 }
                 Say(QStringLiteral("HOVERED"));
