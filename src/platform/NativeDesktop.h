@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <Qt>
 
 #include <functional>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // Where the mouse and the keys go, as Qt events in the window's
     // coordinates (from desktopRect().topLeft()).
     virtual void setEventTarget(QWidget* window) = 0;
+
+    // The modifier keys held now, as far as the compositor tells (it tells
+    // while the window has the keyboard; the X server of the small windows
+    // knows nothing of them).
+    virtual Qt::KeyboardModifiers keyboardModifiers() const = 0;
 
     // The pointer's picture over the drawn pixels; a null image is the
     // usual arrow.

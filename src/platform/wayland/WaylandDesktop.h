@@ -38,6 +38,7 @@ public:
     void setVisible(bool visible) override;
     void setEventTarget(QWidget* window) override { m_target = window; }
     void setCursorImage(const QImage& image, QPoint hotSpot) override;
+    Qt::KeyboardModifiers keyboardModifiers() const override { return m_modifiers; }
 
     TWaylandPresenter& presenter() { return m_presenter; }
 
