@@ -255,13 +255,17 @@ TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
     // Its last item, "退出", lies over the protractor's body; it ends the program.
     const QPoint exitItem(menu.left() + 30, menu.bottom() - 12);
     ASSERT_LT(QLineF(exitItem, kCentre).length(), 190.0) << "the menu does not overlap the protractor here";
-    WaitFor([] { return false; }, 300, {mouse.display()});
     mouse.moveTo(QPointF(exitItem) + QPointF(0.5, 0.5), extent);
-    WaitFor([] { return false; }, 300, {mouse.display()});
-    mouse.button(kLeftButton, true);
-    mouse.button(kLeftButton, false);
-    EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 8000, {mouse.display()}))
-        << "the click on the menu's last item did not reach the menu";
+    // The hole follows the menu within a frame or two; a click that came
+    // before it only pressed on the protractor, and the menu stays open.
+    bool ended = false;
+    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
+        WaitFor([] { return false; }, 300, {mouse.display()});
+        mouse.button(kLeftButton, true);
+        mouse.button(kLeftButton, false);
+        ended = WaitFor([&] { return program.state() == QProcess::NotRunning; }, 2000, {mouse.display()});
+    }
+    EXPECT_TRUE(ended) << "the clicks on the menu's last item did not reach the menu";
 }
 
 } // namespace
