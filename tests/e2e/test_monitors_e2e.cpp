@@ -2,6 +2,7 @@
 // Xinerama (1024x768 on the left, the primary one, and 1280x800 beside it),
 // once with RandR knowing only the first monitor and once without RandR.
 
+#include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
 #include "XSession.h"
@@ -111,10 +112,10 @@ TEST_P(ProgramOnTwoMonitors, ABaseDragCarriesItOntoTheSecondMonitor)
     // Grip the base left of the centre and carry it well onto the right monitor.
     const QPoint grip = kFirstCentre + QPoint(-120, 0);
     const QPoint offset(1300, 50);
+    // Shown before it is gripped.
+    ASSERT_GT(drawnAround(kFirstCentre, 150), 5000);
     QString error;
-    ASSERT_TRUE(session.runTool("xdotool", {"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"},
-                                &error))
-        << error.toStdString();
+    ASSERT_TRUE(Pointer::PressAt(session, grip, {"mousedown", "1"}, &error)) << error.toStdString();
     for (int step = 1; step <= 20; ++step) {
         const QPoint p = grip + offset * step / 20;
         session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, &error);
