@@ -242,7 +242,8 @@ void TWaylandDesktop::keyboardFocusChanged(bool focused)
 {
     // The window counts as the active one while its surfaces have the keys
     // (it draws itself at full strength then, as on X11).
-    if (focused && m_target)
+    // An open menu stays the active window until it closes.
+    if (focused && m_target && !QApplication::activePopupWidget())
         QApplication::setActiveWindow(m_target);
     else if (!focused && QApplication::activeWindow() == m_target)
         QApplication::setActiveWindow(nullptr);

@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+constexpr uint32_t kLeftButtonCode = 0x110; // BTN_LEFT
+}
+
 struct TWaylandPresenterEvents {
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
     {
@@ -121,7 +125,9 @@ struct TWaylandPresenterEvents {
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
         self->m_pointerSerial = serial;
-        if (self->m_pointerOutput && state == WL_POINTER_BUTTON_STATE_PRESSED)
+        // The left button takes the keyboard; the others open menus, which
+        // come with a keyboard of their own.
+        if (self->m_pointerOutput && state == WL_POINTER_BUTTON_STATE_PRESSED && button == kLeftButtonCode)
             self->m_pointerOutput->wantKeyboard(true);
         if (self->m_pointerOutput && self->m_pointerListener)
             self->m_pointerListener->pointerButton(self->m_pointerPos, button, state == WL_POINTER_BUTTON_STATE_PRESSED);

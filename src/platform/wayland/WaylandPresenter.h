@@ -72,7 +72,7 @@ public:
     // Receives the pointer over our pixels (none: the events are dropped).
     void setPointerListener(TWaylandPointerListener* listener) { m_pointerListener = listener; }
     // Receives the keys while a surface of ours has the keyboard focus: from
-    // a click on our pixels while the pointer stays on them.
+    // a left click on our pixels while the pointer stays on them.
     void setKeyboardListener(TWaylandKeyboardListener* listener);
     // The pointer's picture over our pixels, from now on (no frames: the
     // compositor's cursor stays).
