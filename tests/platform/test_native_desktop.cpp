@@ -70,15 +70,15 @@ TEST_F(NativeDesktop, TheWindowPresentsThereAndIsNeverShownItself)
     EXPECT_EQ(desktop.target, &window);
     EXPECT_EQ(window.geometry(), QRect(-800, 0, 2720, 1080));
     EXPECT_TRUE(window.testAttribute(Qt::WA_DontShowOnScreen));
-    window.buffer().setPixel(810, 20, 0xff00ff00); // desktop (10, 20)
+    window.Buffer().setPixel(810, 20, 0xff00ff00); // desktop (10, 20)
     window.show();
     EXPECT_TRUE(desktop.visible);
     EXPECT_EQ(desktop.picture.pixel(810, 20), 0xff00ff00u);
 
     // Only what changed is drawn again, in the desktop's coordinates.
     desktop.drawn = QRegion();
-    window.buffer().setPixel(850, 30, 0xffff0000);
-    window.present(QRect(850, 30, 1, 1));
+    window.Buffer().setPixel(850, 30, 0xffff0000);
+    window.Present(QRect(850, 30, 1, 1));
     EXPECT_EQ(desktop.drawn, QRegion(QRect(50, 30, 1, 1)));
     EXPECT_EQ(desktop.picture.pixel(850, 30), 0xffff0000u);
 
