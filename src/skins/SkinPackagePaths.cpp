@@ -57,7 +57,7 @@ QString BareMemberFileName(const QString& memberName)
         if (part == QLatin1String(".."))
             throw refuse(QStringLiteral("points outside the package folder (\"..\")."));
     }
-    const QString bare = parts.constLast();
+    const QString& bare = parts.constLast();
     if (bare == QLatin1String("."))
         throw refuse(QStringLiteral("has no file name."));
     return bare;
