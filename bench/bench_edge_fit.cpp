@@ -34,7 +34,7 @@ TCorner MakeCorner(std::mt19937& random, QSize size, double lineLength)
     const double contrasts[] = {30, -30, 60, -120};
     TCorner c;
     c.Angle = angle(random);
-    c.Centre = QPointF(size.width() / 2, size.height() / 2);
+    c.Centre = QPointF(size.width() / 2.0, size.height() / 2.0);
     const double other = c.Angle + 40 + angle(random) / 4;
     const int k = kind(random);
     const double contrast = contrasts[contrastPick(random)];

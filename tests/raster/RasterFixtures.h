@@ -77,8 +77,8 @@ inline QByteArray MakePng(const PngDesc& desc)
             const unsigned v = desc.samples[size_t(y) * size_t(desc.width * channels) + size_t(i)];
             auto& row = data[size_t(y)];
             if (desc.bitDepth == 16) {
-                row[size_t(2 * i)] = png_byte(v >> 8);
-                row[size_t(2 * i + 1)] = png_byte(v);
+                row[2 * size_t(i)] = png_byte(v >> 8);
+                row[2 * size_t(i) + 1] = png_byte(v);
             } else if (desc.bitDepth == 8) {
                 row[size_t(i)] = png_byte(v);
             } else {

@@ -317,7 +317,7 @@ TEST_F(PresenterOnSway, AnOutputAddedLaterIsCovered)
         return o.name != QLatin1String("HEADLESS-1") && o.name != QLatin1String("HEADLESS-2");
     });
     ASSERT_NE(added, all.end());
-    const TWaylandPresenter::TOutputInfo third = *added;
+    const TWaylandPresenter::TOutputInfo& third = *added;
     EXPECT_TRUE(WaitFor([&] { return exposed.contains(third.geometry); }, 3000, {}))
         << "the new output was not announced as needing a picture";
 

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gyrolan-skingen <data folder> [--previews <folder>]\n");
         return 2;
     }
-    const QString dataDir = args[1];
+    const QString& dataDir = args[1];
     QString error;
     if (!WriteSkins(dataDir, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
