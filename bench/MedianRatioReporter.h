@@ -16,8 +16,7 @@ public:
     // "_median" suffix).
     explicit TMedianRatioReporter(std::vector<std::pair<std::string, std::string>> ratios)
         : m_ratios(std::move(ratios))
-    {
-    }
+    { }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {

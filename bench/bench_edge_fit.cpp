@@ -71,10 +71,12 @@ void PrintErrorTable()
             errors.push_back(std::abs(std::remainder(fit->AngleDegrees - c.Angle, 360.0)));
         }
         std::sort(errors.begin(), errors.end());
-        const auto at = [&](double q) { return errors.empty() ? NAN : errors[std::size_t(q * double(errors.size() - 1))]; };
+        const auto at = [&](double q) {
+            return errors.empty() ? NAN : errors[std::size_t(q * double(errors.size() - 1))];
+        };
         const long within = std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 0.05; });
-        std::printf("| %.0f px | %d | %.4f deg | %.4f deg | %.4f deg | %.1f %% | %d |\n", length, count, at(0.5), at(0.95),
-                    errors.empty() ? NAN : errors.back(), 100.0 * double(within) / count, missed);
+        std::printf("| %.0f px | %d | %.4f deg | %.4f deg | %.4f deg | %.1f %% | %d |\n", length, count, at(0.5),
+                    at(0.95), errors.empty() ? NAN : errors.back(), 100.0 * double(within) / count, missed);
     }
     std::printf("\n");
 }
@@ -84,7 +86,8 @@ void FitOn4K(benchmark::State& bench, double length)
 {
     std::mt19937 random(7);
     std::vector<TCorner> corners;
-    for (int i = 0; i < 4; ++i) corners.push_back(MakeCorner(random, QSize(3840, 2160), length + 20));
+    for (int i = 0; i < 4; ++i)
+        corners.push_back(MakeCorner(random, QSize(3840, 2160), length + 20));
     std::size_t i = 0;
     for (auto _ : bench) {
         const TCorner& c = corners[i++ % corners.size()];
@@ -95,8 +98,14 @@ void FitOn4K(benchmark::State& bench, double length)
 } // namespace
 
 BENCHMARK_CAPTURE(FitOn4K, arm_300px, 300.0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(FitOn4K, arm_1000px, 1000.0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(FitOn4K, arm_2000px, 2000.0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(FitOn4K, arm_1000px, 1000.0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(FitOn4K, arm_2000px, 2000.0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -48,9 +48,20 @@ constexpr int kLargest = std::numeric_limits<int>::max();
 
 } // namespace
 
-BENCHMARK(BM_FastSearch)->Unit(benchmark::kMicrosecond)->Arg(4)->Arg(360)->Arg(99999)->Arg(kLargest)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RisingSearch)->Arg(4)->Arg(360)->Arg(99999)
-    ->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastSearch)
+    ->Unit(benchmark::kMicrosecond)
+    ->Arg(4)
+    ->Arg(360)
+    ->Arg(99999)
+    ->Arg(kLargest)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RisingSearch)
+    ->Arg(4)
+    ->Arg(360)
+    ->Arg(99999)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

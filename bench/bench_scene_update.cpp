@@ -39,15 +39,11 @@ struct TBenchScene {
         state.AngleB = 75;
         update();
     }
-    void update()
-    {
-        UpdateFrame(scene, state, options, units, skin, true, QRect(QPoint(0, 0), scene.DesktopSize()));
-    }
+    void update() { UpdateFrame(scene, state, options, units, skin, true, QRect(QPoint(0, 0), scene.DesktopSize())); }
 };
 
 // Mouse moves of a few pixels, to and fro, each followed by a scene update.
-template <class Move>
-void Steps(benchmark::State& bench, QSize desktop, Move move)
+template <class Move> void Steps(benchmark::State& bench, QSize desktop, Move move)
 {
     TBenchScene s(desktop);
     int sign = 1;
@@ -116,23 +112,42 @@ void LoupeDraw(benchmark::State& bench)
 void FullDesktop(benchmark::State& bench, QSize desktop)
 {
     TBenchScene s(desktop);
-    for (auto _ : bench) s.scene.PresentAll(s.options, true);
+    for (auto _ : bench)
+        s.scene.PresentAll(s.options, true);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(DragStep, 1920x1080, QSize(1920, 1080))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(DragStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BaseStep, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(DragStepWithLoupe, 1920x1080, QSize(1920, 1080))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(DragStepWithLoupe, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStep, 1920x1080, QSize(1920, 1080))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStep, 3840x2160, QSize(3840, 2160))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BaseStep, 3840x2160, QSize(3840, 2160))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStepWithLoupe, 1920x1080, QSize(1920, 1080))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStepWithLoupe, 3840x2160, QSize(3840, 2160))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(LoupeDraw)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(FullDesktop, 3840x2160, QSize(3840, 2160))->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(FullDesktop, 3840x2160, QSize(3840, 2160))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);   // fonts for the text box
+    QApplication app(argc, argv); // fonts for the text box
     benchmark::Initialize(&argc, argv);
     TMedianRatioReporter reporter({{"DragStep/3840x2160", "DragStep/1920x1080"},
                                    {"FullDesktop/3840x2160", "DragStep/3840x2160"},

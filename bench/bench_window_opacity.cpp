@@ -62,7 +62,7 @@ bool checkBitExact()
 void setCounters(benchmark::State& state, std::size_t pixels)
 {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels));
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels) * 8);   // read + write
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels) * 8); // read + write
 }
 
 // Whole desktop, composed buffer into presented buffer.
@@ -148,11 +148,9 @@ BENCHMARK(BM_DamagedRect_Vector)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!checkBitExact())
-        return 1;
+    if (!checkBitExact()) return 1;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -59,16 +59,13 @@ struct TProbe {
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
                 const bool ours = (event->response_type & 0x7f) == damageEvent + XCB_DAMAGE_NOTIFY;
                 std::free(event);
-                if (ours)
-                    return true;
+                if (ours) return true;
             }
             const double left = deadline - NowMs();
-            if (left <= 0)
-                return false;
+            if (left <= 0) return false;
             pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
             poll(&fd, 1, int(std::ceil(left)));
-            if (xcb_connection_has_error(connection))
-                return false;
+            if (xcb_connection_has_error(connection)) return false;
         }
     }
 
@@ -106,8 +103,7 @@ struct TProbe {
             else
                 ++missed;
             const double spent = NowMs() - start;
-            if (spent < kPaceMs)
-                pause(kPaceMs - spent);
+            if (spent < kPaceMs) pause(kPaceMs - spent);
         }
         fake(XCB_BUTTON_RELEASE, 1, 0, 0);
         xcb_flush(connection);
@@ -142,10 +138,9 @@ std::vector<std::pair<int, int>> ArmPath(int cx, int cy)
 int WaitForCompositor(xcb_connection_t* connection)
 {
     const char name[] = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return 1;
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom) return 1;
     const xcb_atom_t selection = atom->atom;
     std::free(atom);
     const double end = NowMs() + 20000;
@@ -154,8 +149,7 @@ int WaitForCompositor(xcb_connection_t* connection)
             connection, xcb_get_selection_owner(connection, selection), nullptr);
         const bool owned = owner && owner->owner != XCB_NONE;
         std::free(owner);
-        if (owned)
-            return 0;
+        if (owned) return 0;
         timespec pause{0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
@@ -165,8 +159,7 @@ int WaitForCompositor(xcb_connection_t* connection)
 
 double Quantile(std::vector<double> values, double q)
 {
-    if (values.empty())
-        return NAN;
+    if (values.empty()) return NAN;
     std::sort(values.begin(), values.end());
     const size_t at = std::min(values.size() - 1, size_t(q * double(values.size() - 1) + 0.5));
     return values[at];
@@ -205,7 +198,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the server lacks DAMAGE or XTEST\n");
         return 1;
     }
-    std::free(xcb_damage_query_version_reply(probe.connection, xcb_damage_query_version(probe.connection, 1, 1), nullptr));
+    std::free(
+        xcb_damage_query_version_reply(probe.connection, xcb_damage_query_version(probe.connection, 1, 1), nullptr));
     probe.damageEvent = damage->first_event;
     probe.damage = xcb_generate_id(probe.connection);
     xcb_damage_create(probe.connection, probe.damage, probe.window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);

@@ -23,8 +23,7 @@ inline QByteArray Bytes(const uint8_t* data, size_t size)
 // a fuzzing run makes its own, without any display.
 inline void EnsureApplication()
 {
-    if (QCoreApplication::instance())
-        return;
+    if (QCoreApplication::instance()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "gyrolan-fuzz";
@@ -42,8 +41,7 @@ inline const QTemporaryDir& Scratch()
 // A broken promise of the code under test: libFuzzer reports it as a crash.
 inline void Check(bool holds)
 {
-    if (!holds)
-        std::abort();
+    if (!holds) std::abort();
 }
 
-}
+} // namespace fuzz

@@ -22,7 +22,8 @@ TEST(FuzzReplay, EveryCorpusFileRunsClean)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QByteArray bytes = file.readAll();
         SCOPED_TRACE(file.fileName().toStdString());
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())), 0);
+        EXPECT_EQ(
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())), 0);
         ++files;
     }
     EXPECT_GT(files, 0) << "no corpus in " << folder.toStdString();

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ini.WriteString(QStringLiteral("Units7"), QStringLiteral("Name"), value);
     ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QStringLiteral("v"));
     const IniFile back = IniFile::FromBytes(ini.ToBytes());
-    fuzz::Check(back.ReadString(QStringLiteral("Units7"), QStringLiteral("Name"), {}) == IniFile::Decode(IniFile::Encode(value)));
+    fuzz::Check(back.ReadString(QStringLiteral("Units7"), QStringLiteral("Name"), {})
+                == IniFile::Decode(IniFile::Encode(value)));
     fuzz::Check(back.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Key"), {}) == QStringLiteral("v"));
     fuzz::Check(back.ToBytes() == ini.ToBytes());
     return 0;

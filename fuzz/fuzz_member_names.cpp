@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     // Two bytes of flags, then the raw name; an extra field follows a NUL.
     const quint16 flags = static_cast<quint16>(data[0] | (data[1] << 8));
     const QByteArray rest = fuzz::Bytes(data + 2, size - 2);
@@ -18,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const QString name = BareMemberFileName(DecodeZipMemberName(raw, flags, extra));
         fuzz::Check(!name.contains(u'/') && name != QStringLiteral(".") && name != QStringLiteral(".."));
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     return 0;
 }

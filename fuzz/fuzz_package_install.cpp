@@ -15,23 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir().mkpath(root + QStringLiteral("/program/skins"));
     const QString package = root + QStringLiteral("/fuzz.gyrolanskin");
     QFile file(package);
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
+    if (!file.open(QIODevice::WriteOnly)) return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
     bool installed = false;
     try {
         InstallSkinPackage(package, root + QStringLiteral("/program"));
         installed = true;
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     QDirIterator it(root + QStringLiteral("/program"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString found = it.next();
         fuzz::Check(installed || found == root + QStringLiteral("/program/skins"));
-        fuzz::Check(!found.startsWith(root + QStringLiteral("/program/skins/")) ||
-                    found.startsWith(root + QStringLiteral("/program/skins/fuzz")));
+        fuzz::Check(!found.startsWith(root + QStringLiteral("/program/skins/"))
+                    || found.startsWith(root + QStringLiteral("/program/skins/fuzz")));
     }
     return 0;
 }

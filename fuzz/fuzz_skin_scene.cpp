@@ -19,15 +19,14 @@ namespace {
 void WritePicture(const QString& folder)
 {
     static bool written = false;
-    if (written && QFile::exists(folder + QStringLiteral("/skin.png")))
-        return;
+    if (written && QFile::exists(folder + QStringLiteral("/skin.png"))) return;
     QImage image(200, 100, QImage::Format_ARGB32);
     image.fill(0x80c81e1e);
     image.save(folder + QStringLiteral("/skin.png"));
     written = true;
 }
 
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir().mkpath(folder);
     WritePicture(folder);
     QFile file(folder + QStringLiteral("/skin.ini"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
 
@@ -56,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         UpdateFrame(scene, state, options, units, skin, true, QRect(QPoint(0, 0), desktop));
         state.AngleB = 75;
         UpdateFrame(scene, state, options, units, skin, false, QRect(QPoint(0, 0), desktop));
-    } catch (const ESkinError&) {
-    }
+    } catch (const ESkinError&) { }
     return 0;
 }

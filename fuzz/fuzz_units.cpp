@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folder = fuzz::Scratch().filePath(QStringLiteral("units"));
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/angles.ini"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.close();
     TMeasurements units(folder, folder + QStringLiteral("/no-user-copy.ini"));

@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             zip.MemberNameText(i);
             zip.Uncompressed(i);
         }
-    } catch (const EZipFileError&) {
-    }
+    } catch (const EZipFileError&) { }
     return 0;
 }

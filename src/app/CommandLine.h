@@ -7,15 +7,15 @@
 // with the layer shell, or as an X11 window (also through XWayland).
 enum class TDisplayPath {
     Automatic, // Wayland where the session and the compositor allow, else X11
-    Wayland,   // "--wayland": natively, or not at all
-    X11,       // "--x11"
+    Wayland, // "--wayland": natively, or not at all
+    X11, // "--x11"
 };
 
 // What the program's own arguments ask for. Arguments that match neither
 // rule are ignored (the automation switches are read elsewhere).
 struct TStartArguments {
-    bool StartMinimised = false;   // "/m" in any case: start hidden in the tray
-    QStringList SkinPackages;      // package paths, in command-line order
+    bool StartMinimised = false; // "/m" in any case: start hidden in the tray
+    QStringList SkinPackages; // package paths, in command-line order
     // "--help", "-h" or "/?": print the usage and exit; "--version" (or
     // "-v"): print the version and exit. Neither needs a display.
     bool ShowHelp = false;

@@ -33,7 +33,9 @@ QIcon webLinkIcon()
 } // namespace
 
 TContextMenu::TContextMenu(TProtractorCommands& commands, QWidget* parent)
-    : QMenu(parent), m_commands(commands), m_window(commands.Window())
+    : QMenu(parent)
+    , m_commands(commands)
+    , m_window(commands.Window())
 {
     setObjectName(QStringLiteral("PopupMenu1"));
 
@@ -205,7 +207,8 @@ void TContextMenu::RebuildSkinsMenu()
 void TContextMenu::SyncUnitChecks()
 {
     const int selected = m_commands.Units().SelectedUnit();
-    for (QAction* item : m_unitGroup->actions()) item->setChecked(item->data().toInt() == selected);
+    for (QAction* item : m_unitGroup->actions())
+        item->setChecked(item->data().toInt() == selected);
 }
 
 void TContextMenu::SyncSkinChecks()
@@ -214,9 +217,10 @@ void TContextMenu::SyncSkinChecks()
     // that is the skin the list falls back to.
     const TSkinList* skins = m_commands.Skins();
     const int selected = skins && skins->SelectedIndex >= 0 && skins->SelectedIndex < skins->SkinNames.size()
-                             ? skins->SelectedIndex
-                             : 0;
-    for (QAction* item : m_skinGroup->actions()) item->setChecked(item->data().toInt() == selected);
+        ? skins->SelectedIndex
+        : 0;
+    for (QAction* item : m_skinGroup->actions())
+        item->setChecked(item->data().toInt() == selected);
 }
 
 void TContextMenu::RefreshItems()
@@ -224,7 +228,8 @@ void TContextMenu::RefreshItems()
     const bool high = m_commands.Option(TOption::Quality);
     m_low->setChecked(!high);
     m_high->setChecked(high);
-    for (const auto& [item, option] : m_optionItems) item->setChecked(m_commands.Option(option));
+    for (const auto& [item, option] : m_optionItems)
+        item->setChecked(m_commands.Option(option));
     m_zeroAngle->setChecked(m_commands.State().ZeroAngle != 0.0f);
     SyncUnitChecks();
     SyncSkinChecks();

@@ -16,18 +16,15 @@ bool TriesNativeDesktop(TDisplayPath path, const QByteArray& waylandDisplay)
 
 std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* error)
 {
-    if (!TriesNativeDesktop(path, qgetenv("WAYLAND_DISPLAY")))
-        return nullptr;
+    if (!TriesNativeDesktop(path, qgetenv("WAYLAND_DISPLAY"))) return nullptr;
     QString reason;
 #ifdef GYROLAN_WITH_WAYLAND
-    if (auto desktop = TWaylandDesktop::start(&reason))
-        return desktop;
+    if (auto desktop = TWaylandDesktop::start(&reason)) return desktop;
 #else
     reason = QStringLiteral("this copy was built without the Wayland client library");
 #endif
     // Without the layer shell (GNOME, for one) the X11 window through
     // XWayland is the way, unless the user insisted.
-    if (path == TDisplayPath::Wayland && error)
-        *error = reason;
+    if (path == TDisplayPath::Wayland && error) *error = reason;
     return nullptr;
 }

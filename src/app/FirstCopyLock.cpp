@@ -13,7 +13,8 @@ QString LockPathFor(const QString& optionsPath)
 {
     const QByteArray key = QFileInfo(optionsPath).absoluteFilePath().toUtf8();
     const QString name = QStringLiteral("gyrolan-%1.lock")
-                             .arg(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16)));
+                             .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16)));
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     return QDir(folder).filePath(name);

@@ -36,20 +36,17 @@ QUrl SkinLinkUrl(const QString& target)
         // A bare "mailto:" still opens an empty message.
         return QUrl(text);
     }
-    if (text.isEmpty())
-        return {};
+    if (text.isEmpty()) return {};
     QUrl url = QUrl::fromUserInput(text);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return {};
     return url;
 }
 
 void OpenSkinLink(const QString& target)
 {
     const QUrl url = SkinLinkUrl(target);
-    if (!url.isEmpty())
-        QDesktopServices::openUrl(url);
+    if (!url.isEmpty()) QDesktopServices::openUrl(url);
 }
 
 namespace {
@@ -80,11 +77,14 @@ void MakeLink(QLabel* label)
 
 } // namespace
 
-TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& programFolder,
-                                     TLinkOpener openLink, TScreenCursorFn setCursor, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_skin(skin), m_openLink(std::move(openLink)), m_setCursor(setCursor)
+TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& programFolder, TLinkOpener openLink,
+                                     TScreenCursorFn setCursor, QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_skin(skin)
+    , m_openLink(std::move(openLink))
+    , m_setCursor(setCursor)
 {
     setWindowTitle(QStringLiteral("关于此皮肤"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -120,8 +120,7 @@ TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& prog
     Image4 = new QLabel(Panel1);
     Image4->setGeometry(9, 11, 32, 32);
     const QString icon = QDir(programFolder).filePath(QStringLiteral("AppTray.ico"));
-    if (QFileInfo::exists(icon))
-        Image4->setPixmap(QIcon(icon).pixmap(32, 32));
+    if (QFileInfo::exists(icon)) Image4->setPixmap(QIcon(icon).pixmap(32, 32));
 
     ProductName = MakeLabel(Panel1, QStringLiteral("关于此皮肤"), 49, 11);
     QFont title(QStringLiteral("Verdana"));
@@ -161,8 +160,8 @@ TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& prog
     auto* cursors = new TSmallWindowCursor(setCursor, this);
     cursors->Watch(this, TSmallWindowCursor::Normal);
     cursors->Watch(Panel1, TSmallWindowCursor::Normal);
-    for (QLabel* label : {Image1, Image4, ProductName, Label1, lblName, Label2, lblAuthor, Label3,
-                          lblDescription, Label4, Label5, Label6, lblVersion})
+    for (QLabel* label : {Image1, Image4, ProductName, Label1, lblName, Label2, lblAuthor, Label3, lblDescription,
+                          Label4, Label5, Label6, lblVersion})
         cursors->Watch(label, TSmallWindowCursor::Normal);
     cursors->Watch(cmdOk, TSmallWindowCursor::Control);
     // Pressing a link sets the pressed pointer in the link's own handler.
@@ -205,7 +204,8 @@ void TfrmAboutThisSkin::FitDescription()
     DescriptionArea->setGeometry(83, 97, kValueWidth, shown);
     const int rows[] = {113, 113, 129, 129, 145, 145};
     QLabel* below[] = {Label4, lblContact, Label5, lblWebSite, Label6, lblVersion};
-    for (int i = 0; i < 6; ++i) below[i]->move(below[i]->x(), rows[i] + extra);
+    for (int i = 0; i < 6; ++i)
+        below[i]->move(below[i]->x(), rows[i] + extra);
     Panel1->resize(372, 172 + extra);
     cmdOk->move(154, 186 + extra);
     setFixedSize(384, 216 + extra);
@@ -215,25 +215,20 @@ void TfrmAboutThisSkin::FitDescription()
 
 void TfrmAboutThisSkin::cmdOkClick()
 {
-    if (m_setCursor)
-        m_setCursor(CursorId::Down);
+    if (m_setCursor) m_setCursor(CursorId::Down);
     close();
 }
 
 void TfrmAboutThisSkin::lblContactMouseDown()
 {
-    if (m_setCursor)
-        m_setCursor(CursorId::Down);
-    if (m_openLink)
-        m_openLink(QStringLiteral("mailto:") + m_skin.Contact);
+    if (m_setCursor) m_setCursor(CursorId::Down);
+    if (m_openLink) m_openLink(QStringLiteral("mailto:") + m_skin.Contact);
 }
 
 void TfrmAboutThisSkin::lblWebSiteMouseDown()
 {
-    if (m_setCursor)
-        m_setCursor(CursorId::Down);
-    if (m_openLink)
-        m_openLink(m_skin.WebSite);
+    if (m_setCursor) m_setCursor(CursorId::Down);
+    if (m_openLink) m_openLink(m_skin.WebSite);
 }
 
 bool TfrmAboutThisSkin::eventFilter(QObject* watched, QEvent* event)

@@ -43,9 +43,8 @@ public:
     // The decorative picture, relative to the program folder.
     static QString PictureFile() { return QStringLiteral("img/aboutSkin.jpg"); }
 
-    TfrmAboutThisSkin(const TSkinAbout& skin, const QString& programFolder,
-                      TLinkOpener openLink = OpenSkinLink, TScreenCursorFn setCursor = {},
-                      QWidget* parent = nullptr);
+    TfrmAboutThisSkin(const TSkinAbout& skin, const QString& programFolder, TLinkOpener openLink = OpenSkinLink,
+                      TScreenCursorFn setCursor = {}, QWidget* parent = nullptr);
 
     QPushButton* cmdOk = nullptr;
     QWidget* Panel1 = nullptr;

@@ -39,7 +39,10 @@ TUnitFormatFields formatOf(const UnitRecord& u)
     return {u.DecimalNum, u.NumeratorIsPI, u.Denominator, u.Padding, u.NegativeAngles};
 }
 
-bool usableFactor(long double v) { return std::isfinite(v) && v != 0; }
+bool usableFactor(long double v)
+{
+    return std::isfinite(v) && v != 0;
+}
 
 } // namespace
 
@@ -54,7 +57,10 @@ class TUnitsGridDelegate : public QStyledItemDelegate {
     }
 
 public:
-    TUnitsGridDelegate(TfrmCustomUnits& dialog) : QStyledItemDelegate(&dialog), m_dialog(dialog) {}
+    TUnitsGridDelegate(TfrmCustomUnits& dialog)
+        : QStyledItemDelegate(&dialog)
+        , m_dialog(dialog)
+    { }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -122,10 +128,14 @@ private:
     TfrmCustomUnits& m_dialog;
 };
 
-TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors, QWidget* parent)
-    : QDialog(parent), m_units(units), m_commands(commands), m_cursors(cursors),
-      m_runFormatDialog([](TfrmFractionUnits& d) { return d.exec(); }),
-      m_beep([] { QApplication::beep(); })
+TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors,
+                                 QWidget* parent)
+    : QDialog(parent)
+    , m_units(units)
+    , m_commands(commands)
+    , m_cursors(cursors)
+    , m_runFormatDialog([](TfrmFractionUnits& d) { return d.exec(); })
+    , m_beep([] { QApplication::beep(); })
 {
     setObjectName(QStringLiteral("frmCustomUnits"));
     setWindowTitle(QStringLiteral("配置自定义单位"));
@@ -133,7 +143,8 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     m_lockedCount = std::max(0, m_units.UnitsLockedCount());
-    for (int i = 0; i < m_units.UnitsCount(); ++i) m_original.push_back(m_units.Unit(i));
+    for (int i = 0; i < m_units.UnitsCount(); ++i)
+        m_original.push_back(m_units.Unit(i));
 
     auto* layout = new QVBoxLayout(this);
     auto* panel = new QFrame(this);
@@ -157,7 +168,9 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
     note->setObjectName(QStringLiteral("lblNote"));
     noteRow->addWidget(note);
     noteRow->addStretch();
-    lblHelp = new QLabel(QStringLiteral("<a href=\"helpCalibrate\" style=\"color:#0000ff; text-decoration:underline\">校准帮助</a>"), panel);
+    lblHelp = new QLabel(
+        QStringLiteral("<a href=\"helpCalibrate\" style=\"color:#0000ff; text-decoration:underline\">校准帮助</a>"),
+        panel);
     lblHelp->setObjectName(QStringLiteral("lblHelp"));
     lblHelp->setTextFormat(Qt::RichText);
     lblHelp->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -216,7 +229,8 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
     // The first unit's name cell is current even when it is a grey built-in
     // one that the user cannot select.
     if (gridUnits->rowCount() > 0)
-        gridUnits->selectionModel()->setCurrentIndex(gridUnits->model()->index(0, ColName), QItemSelectionModel::NoUpdate);
+        gridUnits->selectionModel()->setCurrentIndex(gridUnits->model()->index(0, ColName),
+                                                     QItemSelectionModel::NoUpdate);
     m_lastClickCell = QPoint(-1, -1);
     // Every later move of the current cell is one of the grid's clicks.
     connect(gridUnits, &QTableWidget::currentCellChanged, this, [this] { gridUnitsClick(); });
@@ -227,7 +241,8 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
 
 TfrmCustomUnits::~TfrmCustomUnits() = default;
 
-bool TfrmCustomUnits::Execute(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors, QWidget* parent)
+bool TfrmCustomUnits::Execute(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors,
+                              QWidget* parent)
 {
     // One dialog at a time: each one confirms its own copy of the catalogue,
     // so the one confirmed last would silently undo the other's changes.
@@ -244,14 +259,16 @@ bool TfrmCustomUnits::Execute(TMeasurements& units, TProtractorCommands* command
 
 void TfrmCustomUnits::UpdateFields()
 {
-    gridUnits->setHorizontalHeaderLabels({QStringLiteral("单位名称"), QStringLiteral("度"), QStringLiteral("长度单位"),
-                                          QStringLiteral("单位格式")});
+    gridUnits->setHorizontalHeaderLabels(
+        {QStringLiteral("单位名称"), QStringLiteral("度"), QStringLiteral("长度单位"), QStringLiteral("单位格式")});
     const int widths[] = {153, 100, 100, 100};
-    for (int c = 0; c < 4; ++c) gridUnits->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 4; ++c)
+        gridUnits->setColumnWidth(c, widths[c]);
 
     const int count = m_units.UnitsCount();
     gridUnits->setRowCount(count);
-    for (int i = 0; i < count; ++i) FillRow(i, m_units.Unit(i), i);
+    for (int i = 0; i < count; ++i)
+        FillRow(i, m_units.Unit(i), i);
 }
 
 void TfrmCustomUnits::FillRow(int row, const UnitRecord& unit, int originalIndex)
@@ -266,7 +283,10 @@ void TfrmCustomUnits::FillRow(int row, const UnitRecord& unit, int originalIndex
     SetRowFlags(row, IsBuiltInRow(row));
 }
 
-bool TfrmCustomUnits::IsBuiltInRow(int row) const { return row >= 0 && row < m_lockedCount; }
+bool TfrmCustomUnits::IsBuiltInRow(int row) const
+{
+    return row >= 0 && row < m_lockedCount;
+}
 
 void TfrmCustomUnits::SetRowFlags(int row, bool builtIn)
 {
@@ -285,7 +305,10 @@ void TfrmCustomUnits::SetRowFlags(int row, bool builtIn)
     gridUnits->item(row, ColFormat)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
-int TfrmCustomUnits::UnitRows() const { return gridUnits->rowCount(); }
+int TfrmCustomUnits::UnitRows() const
+{
+    return gridUnits->rowCount();
+}
 
 QString TfrmCustomUnits::CellText(int row, int col) const
 {
@@ -306,7 +329,10 @@ void TfrmCustomUnits::EditorOpened(QLineEdit* editor, int col, int row)
     gridUnitsGetEditText(col, row, editor->text());
 }
 
-void TfrmCustomUnits::gridUnitsGetEditText(int, int, const QString& text) { m_lastAcceptedText = text; }
+void TfrmCustomUnits::gridUnitsGetEditText(int, int, const QString& text)
+{
+    m_lastAcceptedText = text;
+}
 
 QString TfrmCustomUnits::gridUnitsSetEditText(int col, int row, const QString& value)
 {
@@ -350,7 +376,8 @@ void TfrmCustomUnits::cmdAddUnitClick()
     gridUnits->setUpdatesEnabled(false);
     const int row = gridUnits->rowCount();
     QStringList names;
-    for (int r = 0; r < row; ++r) names << CellText(r, ColName);
+    for (int r = 0; r < row; ++r)
+        names << CellText(r, ColName);
     const qint64 n = NextCustomUnitNumber(names);
 
     gridUnits->setRowCount(row + 1);
@@ -420,10 +447,12 @@ void TfrmCustomUnits::cmdOkClick()
     const int rows = gridUnits->rowCount();
     std::vector<UnitRecord> confirmed;
     confirmed.reserve(rows);
-    for (int r = 0; r < rows; ++r) confirmed.push_back(ConfirmedUnit(r));
+    for (int r = 0; r < rows; ++r)
+        confirmed.push_back(ConfirmedUnit(r));
 
     m_units.ResizeCatalogue(rows);
-    for (int r = 0; r < rows; ++r) m_units.SetUnit(r, confirmed[r]);
+    for (int r = 0; r < rows; ++r)
+        m_units.SetUnit(r, confirmed[r]);
     if (gridUnits->currentRow() >= 0) m_units.SelectUnit(gridUnits->currentRow());
     m_units.SaveCatalogue();
     if (m_commands) m_commands->UnitsChanged();
@@ -445,11 +474,8 @@ bool TfrmCustomUnits::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) gridUnitsClick();
             break;
-        case QEvent::MouseButtonDblClick:
-            gridUnitsClick();
-            break;
-        default:
-            break;
+        case QEvent::MouseButtonDblClick: gridUnitsClick(); break;
+        default: break;
         }
     }
     return QDialog::eventFilter(watched, event);

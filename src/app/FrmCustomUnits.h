@@ -105,7 +105,7 @@ private:
     std::vector<UnitRecord> m_original;
     int m_lockedCount = 0;
     QString m_lastAcceptedText;
-    QPoint m_lastClickCell{-1, -1};   // (column, row), none at first
+    QPoint m_lastClickCell{-1, -1}; // (column, row), none at first
     QPointer<QLineEdit> m_editor;
     QPersistentModelIndex m_editorIndex;
     FormatDialogRunner m_runFormatDialog;

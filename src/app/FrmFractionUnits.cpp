@@ -48,7 +48,9 @@ int integerOf(const QLineEdit* edit, int fallback)
 } // namespace
 
 TfrmFractionUnits::TfrmFractionUnits(Confirmed onConfirmed, TCursorTable* cursors, QWidget* parent)
-    : QDialog(parent), m_onConfirmed(std::move(onConfirmed)), m_cursors(cursors)
+    : QDialog(parent)
+    , m_onConfirmed(std::move(onConfirmed))
+    , m_cursors(cursors)
 {
     setObjectName(QStringLiteral("frmFractionUnits"));
     setWindowTitle(QStringLiteral("定义单位格式"));
@@ -149,7 +151,10 @@ void TfrmFractionUnits::Padding(int q)
     if (txtUnitPadding->text().isEmpty()) txtUnitPadding->setText(QStringLiteral("0"));
 }
 
-void TfrmFractionUnits::Negative(bool g) { chkNegativeAngles->setChecked(g); }
+void TfrmFractionUnits::Negative(bool g)
+{
+    chkNegativeAngles->setChecked(g);
+}
 
 void TfrmFractionUnits::Fill(const TUnitFormatFields& fields)
 {
@@ -213,9 +218,12 @@ void TfrmFractionUnits::cmdOkClick()
 bool TfrmFractionUnits::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        if (watched == txtDecimalUnits) txtDecimalUnitsExit();
-        else if (watched == txtDenominator) txtDenominatorExit();
-        else if (watched == txtUnitPadding) txtUnitPaddingExit();
+        if (watched == txtDecimalUnits)
+            txtDecimalUnitsExit();
+        else if (watched == txtDenominator)
+            txtDenominatorExit();
+        else if (watched == txtUnitPadding)
+            txtUnitPaddingExit();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -13,16 +13,16 @@
 #include <utility>
 
 TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_programFolder(programFolder)
+    : QWidget(parent,
+              Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint)
+    , m_programFolder(programFolder)
 {
     setWindowTitle(QStringLiteral("Gyrolan帮助"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(576, 446);
     const QString icon = QDir(programFolder).filePath(QStringLiteral("AppTray.ico"));
-    if (QFileInfo::exists(icon))
-        setWindowIcon(QIcon(icon));
+    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
 
     EmbeddedWB1 = new QTextBrowser(this);
     EmbeddedWB1->setGeometry(8, 8, 561, 394);
@@ -71,11 +71,8 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        OKButton->click();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_Escape: OKButton->click(); return;
+    default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -86,7 +83,7 @@ void TAboutBox::LoadPage(const QString& relativePath)
         EmbeddedWB1->setSource(QUrl::fromLocalFile(m_page));
     } else {
         // A help file removed after installation: say so in the page itself.
-        EmbeddedWB1->setHtml(QStringLiteral("<html><body><h3>找不到该网页</h3><p>%1</p></body></html>")
-                                 .arg(m_page.toHtmlEscaped()));
+        EmbeddedWB1->setHtml(
+            QStringLiteral("<html><body><h3>找不到该网页</h3><p>%1</p></body></html>").arg(m_page.toHtmlEscaped()));
     }
 }

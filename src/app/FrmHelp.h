@@ -18,8 +18,7 @@ public:
     static QString QuickStartFile() { return QStringLiteral("help/quickStart.html"); }
     static QString FullHelpFile() { return QStringLiteral("help/help.html"); }
 
-    explicit TAboutBox(const QString& programFolder, TScreenCursorFn setCursor = {},
-                       QWidget* parent = nullptr);
+    explicit TAboutBox(const QString& programFolder, TScreenCursorFn setCursor = {}, QWidget* parent = nullptr);
 
     QTextBrowser* EmbeddedWB1 = nullptr;
     QTabBar* TabSet1 = nullptr;

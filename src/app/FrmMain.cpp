@@ -33,8 +33,8 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Gyrolan"));
     m_options = std::make_unique<TDexelOptions>(paths.OptionsFile(), paths.DefaultSkinFile());
-    m_units = paths.IsInstalled() ? std::make_unique<TMeasurements>(TMeasurements::TInstalledStores{
-                                        paths.ShippedUnitsFile(), paths.UserUnitsFile()})
+    m_units = paths.IsInstalled() ? std::make_unique<TMeasurements>(
+                  TMeasurements::TInstalledStores{paths.ShippedUnitsFile(), paths.UserUnitsFile()})
                                   : std::make_unique<TMeasurements>(paths.DataFolder(), paths.UserUnitsFile());
     // A second copy leaves the shared files to the first one.
     m_copyLock = std::make_unique<TFirstCopyLock>(m_options->IniPath);
@@ -47,7 +47,8 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
 
     m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile());
     const QRect desktop = VirtualDesktopRect();
-    m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(), desktop.height());
+    m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(),
+                                                                 desktop.height());
 
     SetStayOnTop(m_options->StayOnTop);
     // The scene composes straight into what the window pushes to the server.
@@ -66,7 +67,8 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     m_menu = std::make_unique<TContextMenu>(*m_commands);
     m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, *m_options, m_programFolder, m_menu.get());
     IWindowBehaviourHost& behaviourHost = *this;
-    m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, *m_options, *m_tray, m_registry, m_shell, m_questions);
+    m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, *m_options, *m_tray, m_registry, m_shell,
+                                                       m_questions);
     // The tray's tooltip is the measurement line the title carries.
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { m_tray->SetToolTip(title); });
     m_automation = std::make_unique<TKelvaroGyrolan>(*m_commands);
@@ -74,7 +76,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     // is not scriptable this time.
     m_automation->Publish(QDBusConnection::sessionBus());
     connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
-    setMouseTracking(true);   // hover looks, cursors and tooltips follow every move
+    setMouseTracking(true); // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
     m_cursors.Load(m_programFolder);
 
@@ -210,7 +212,8 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
     m_keyboard->FormKeyDown(event->key(), ShiftOf(event->modifiers()));
     NoteKeyRepeat(before, event->isAutoRepeat());
     // Characters come from the text, so the number pad types like the main keys.
-    for (const QChar ch : event->text()) m_keyboard->FormKeyPress(ch);
+    for (const QChar ch : event->text())
+        m_keyboard->FormKeyPress(ch);
 }
 
 void TfrmMain::keyReleaseEvent(QKeyEvent* event)
@@ -332,7 +335,8 @@ void TfrmMain::EndWhenClientsLeave()
     if (m_clientLifetime) return;
     m_clientLifetime = new TClientLifetime(QDBusConnection::sessionBus(), this);
     m_clientLifetime->WatchUserInput();
-    m_automation->SetClientCallWatcher([lifetime = m_clientLifetime](const QString& client) { lifetime->ClientCalled(client); });
+    m_automation->SetClientCallWatcher(
+        [lifetime = m_clientLifetime](const QString& client) { lifetime->ClientCalled(client); });
     connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] { CloseForGood(); });
 }
 
@@ -344,9 +348,10 @@ void TfrmMain::ShowScreenWideCursor(int id)
 void TfrmMain::ShowAboutThisSkin()
 {
     if (!m_skins->CurrentSkin) return;
-    auto* dialog = new TfrmAboutThisSkin(TSkinAbout::FromSkin(*m_skins->CurrentSkin), m_programFolder, OpenSkinLink,
-                                         [this](int id) { ShowScreenWideCursor(id); }, this);
-    dialog->exec();   // frees itself when closed
+    auto* dialog = new TfrmAboutThisSkin(
+        TSkinAbout::FromSkin(*m_skins->CurrentSkin), m_programFolder, OpenSkinLink,
+        [this](int id) { ShowScreenWideCursor(id); }, this);
+    dialog->exec(); // frees itself when closed
 }
 
 void TfrmMain::OpenWebLink(const QString& action)

@@ -143,7 +143,7 @@ private:
     void ShowScreenWideCursor(int id);
 
     TProgramPaths m_paths;
-    QString m_programFolder;   // where the read-only files are
+    QString m_programFolder; // where the read-only files are
     std::unique_ptr<TFirstCopyLock> m_copyLock;
     std::unique_ptr<TDexelOptions> m_options;
     std::unique_ptr<TMeasurements> m_units;
@@ -154,8 +154,8 @@ private:
     std::optional<TDesktopBeneath> m_loupeDesktop;
     TLoupeView m_loupeView;
     QPoint m_loupeAt;
-    std::optional<QPoint> m_loupePress;   // where the drag started
-    std::optional<TLoupeSubject> m_keyRepeatSubject;   // moved by a held key, until it is let go
+    std::optional<QPoint> m_loupePress; // where the drag started
+    std::optional<TLoupeSubject> m_keyRepeatSubject; // moved by a held key, until it is let go
     QTimer m_loupeFade;
     QElapsedTimer m_loupeFadeClock;
     TProtractorState m_state;
@@ -180,7 +180,7 @@ private:
     std::unique_ptr<TTrayBehaviour> m_tray;
     std::unique_ptr<TWindowBehaviours> m_behaviours;
     QMetaObject::Connection m_idleConnection;
-    std::unique_ptr<class TWaitCursor> m_busy;   // the hourglass of a slow command
+    std::unique_ptr<class TWaitCursor> m_busy; // the hourglass of a slow command
     bool m_saved = false;
     bool m_inIdle = false;
 };

@@ -36,7 +36,8 @@ std::optional<double> TfrmMain::EdgeBeneathArm(TArm arm)
     const auto beneath = ReadBeneath(EdgeFitArea(ray));
     if (!beneath || !beneath->Complete) return std::nullopt;
     if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
-        qInfo("desktop beneath read for the fit in %.1f ms, the protractor hidden for %.1f ms", beneath->ReadMs, beneath->HiddenMs);
+        qInfo("desktop beneath read for the fit in %.1f ms, the protractor hidden for %.1f ms", beneath->ReadMs,
+              beneath->HiddenMs);
     const std::optional<TFittedEdge> edge = FitEdgeUnderArm({beneath->Image, beneath->Origin}, ray);
     if (!edge) return std::nullopt;
     return edge->AngleDegrees;

@@ -59,8 +59,9 @@ void TfrmMain::UpdateLoupe()
             m_loupeDesktop = ReadBeneath(QRect(QPoint(0, 0), PixelSize()));
             if (!m_loupeDesktop) return;
             if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
-                qInfo("desktop beneath read for the loupe in %.1f ms, the protractor hidden for %.1f ms%s", m_loupeDesktop->ReadMs,
-                      m_loupeDesktop->HiddenMs, m_loupeDesktop->Complete ? "" : " (no repaint in time)");
+                qInfo("desktop beneath read for the loupe in %.1f ms, the protractor hidden for %.1f ms%s",
+                      m_loupeDesktop->ReadMs, m_loupeDesktop->HiddenMs,
+                      m_loupeDesktop->Complete ? "" : " (no repaint in time)");
         }
         const std::optional<TArm> arm = ArmOf(*subject);
         TLoupeView view;
@@ -76,9 +77,10 @@ void TfrmMain::UpdateLoupe()
         // The loupe stays where it was put while the pointer stays near and
         // off it: a loupe standing still costs one rectangle per step, not two.
         const QRect was(m_loupeAt, QSize(kLoupeDiameter, kLoupeDiameter));
-        const QRect around = was.adjusted(-kLoupeFollowDistance, -kLoupeFollowDistance, kLoupeFollowDistance, kLoupeFollowDistance);
-        const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer) &&
-                          !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
+        const QRect around = was.adjusted(-kLoupeFollowDistance, -kLoupeFollowDistance, kLoupeFollowDistance,
+                                          kLoupeFollowDistance);
+        const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer)
+            && !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
         if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), PixelSize()));
         m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, m_loupeDesktop->Origin, view), m_loupeAt);
         m_loupeFadeClock.invalidate();

@@ -14,10 +14,10 @@
 
 #include <utility>
 
-TfrmSplash::TfrmSplash(const QString& programFolder, std::function<void()> openWebSite,
-                       TScreenCursorFn setCursor, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_openWebSite(std::move(openWebSite))
+TfrmSplash::TfrmSplash(const QString& programFolder, std::function<void()> openWebSite, TScreenCursorFn setCursor,
+                       QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_openWebSite(std::move(openWebSite))
 {
     setWindowTitle(QStringLiteral("Gyrolan"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -32,8 +32,7 @@ TfrmSplash::TfrmSplash(const QString& programFolder, std::function<void()> openW
     // A missing picture leaves the black window; it ships with the program,
     // so nothing is said about it.
     const QPixmap picture(QDir(programFolder).filePath(PictureFile()));
-    if (!picture.isNull())
-        Image1->setPixmap(picture);
+    if (!picture.isNull()) Image1->setPixmap(picture);
     Image1->installEventFilter(this);
 
     QFont small = font();
@@ -84,8 +83,7 @@ void TfrmSplash::ShowAndPaint()
 
 void TfrmSplash::KeepAbove(QWidget& window)
 {
-    if (QWindow* handle = windowHandle())
-        handle->setTransientParent(window.windowHandle());
+    if (QWindow* handle = windowHandle()) handle->setTransientParent(window.windowHandle());
     raise();
 }
 
@@ -109,14 +107,12 @@ void TfrmSplash::Image1Click()
 
 void TfrmSplash::lblLinkClick()
 {
-    if (m_openWebSite)
-        m_openWebSite();
+    if (m_openWebSite) m_openWebSite();
 }
 
 bool TfrmSplash::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == Image1) {
             Image1Click();
             return true;

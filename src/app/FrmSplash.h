@@ -22,8 +22,8 @@ public:
 
     // openWebSite is the maker's home page (the window's OpenWebLink with
     // no action); setCursor puts a shared cursor id on the screen.
-    TfrmSplash(const QString& programFolder, std::function<void()> openWebSite,
-               TScreenCursorFn setCursor = {}, QWidget* parent = nullptr);
+    TfrmSplash(const QString& programFolder, std::function<void()> openWebSite, TScreenCursorFn setCursor = {},
+               QWidget* parent = nullptr);
 
     // Shows the splash and lets it paint once before the caller goes on with
     // the slower creation of the protractor window.

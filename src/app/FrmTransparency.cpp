@@ -20,9 +20,11 @@ int TfrmTransparency::PositionFromTransparency(int transparency)
 
 TfrmTransparency::TfrmTransparency(TDexelOptions& options, std::function<void(int)> setOpacityPercent,
                                    TScreenCursorFn setCursor, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_options(options), m_setOpacityPercent(std::move(setOpacityPercent))
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint)
+    , m_options(options)
+    , m_setOpacityPercent(std::move(setOpacityPercent))
 {
     setWindowTitle(QStringLiteral("更改透明度"));
     setFixedSize(224, 113);
@@ -82,8 +84,7 @@ void TfrmTransparency::showEvent(QShowEvent* event)
 
 void TfrmTransparency::Execute()
 {
-    if (isVisible())
-        return;
+    if (isVisible()) return;
     exec();
 }
 
@@ -91,8 +92,7 @@ void TfrmTransparency::trkTransparencyChange(int position)
 {
     lblTrans->setText(QString::number(position));
     m_options.Transparency = TransparencyFromPosition(position);
-    if (m_setOpacityPercent)
-        m_setOpacityPercent(position);
+    if (m_setOpacityPercent) m_setOpacityPercent(position);
 }
 
 void TfrmTransparency::cmdOkClick()
@@ -101,8 +101,7 @@ void TfrmTransparency::cmdOkClick()
     m_options.Transparency = TransparencyFromPosition(position);
     m_options.Save();
     m_remembered = m_options.Transparency;
-    if (m_setOpacityPercent)
-        m_setOpacityPercent(position);
+    if (m_setOpacityPercent) m_setOpacityPercent(position);
     m_closing = true;
     QDialog::accept();
     m_closing = false;
@@ -110,8 +109,7 @@ void TfrmTransparency::cmdOkClick()
 
 void TfrmTransparency::cmdCancelClick()
 {
-    if (m_setOpacityPercent)
-        m_setOpacityPercent(PositionFromTransparency(m_remembered));
+    if (m_setOpacityPercent) m_setOpacityPercent(PositionFromTransparency(m_remembered));
     // After the call, so the stored value wins even where the slider could
     // not show it.
     m_options.Transparency = m_remembered;

@@ -11,7 +11,8 @@ namespace {
 const char* const kRoleProperty = "gyrolanCursorRole";
 }
 
-TSmallWindowCursor::TSmallWindowCursor(TScreenCursorFn setCursor, QObject* parent) : QObject(parent)
+TSmallWindowCursor::TSmallWindowCursor(TScreenCursorFn setCursor, QObject* parent)
+    : QObject(parent)
 {
     if (setCursor)
         m_setCursor = [setCursor = std::move(setCursor)](QWidget*, int id) {
@@ -20,7 +21,8 @@ TSmallWindowCursor::TSmallWindowCursor(TScreenCursorFn setCursor, QObject* paren
         };
 }
 
-TSmallWindowCursor::TSmallWindowCursor(TCursorTable* cursors, QObject* parent) : QObject(parent)
+TSmallWindowCursor::TSmallWindowCursor(TCursorTable* cursors, QObject* parent)
+    : QObject(parent)
 {
     if (cursors)
         m_setCursor = [cursors](QWidget* widget, int id) {
@@ -32,12 +34,10 @@ TSmallWindowCursor::TSmallWindowCursor(TCursorTable* cursors, QObject* parent) :
 
 void TSmallWindowCursor::Watch(QWidget* widget, Role role)
 {
-    if (!widget)
-        return;
+    if (!widget) return;
     if (role == Button) {
         // Only presses and releases change a widget's own cursor.
-        if (!m_setCursor || !m_setCursor(widget, CursorId::Pointer))
-            return;
+        if (!m_setCursor || !m_setCursor(widget, CursorId::Pointer)) return;
     } else {
         widget->setMouseTracking(true);
     }
@@ -47,7 +47,8 @@ void TSmallWindowCursor::Watch(QWidget* widget, Role role)
 
 void TSmallWindowCursor::Watch(const QList<QWidget*>& widgets, Role role)
 {
-    for (QWidget* widget : widgets) Watch(widget, role);
+    for (QWidget* widget : widgets)
+        Watch(widget, role);
 }
 
 int TSmallWindowCursor::CursorFor(Role role, QEvent::Type type)
@@ -71,8 +72,7 @@ bool TSmallWindowCursor::eventFilter(QObject* watched, QEvent* event)
     const int role = watched->property(kRoleProperty).toInt(&ok);
     if (ok && m_setCursor) {
         const int id = CursorFor(Role(role), event->type());
-        if (id >= 0)
-            m_setCursor(qobject_cast<QWidget*>(watched), id);
+        if (id >= 0) m_setCursor(qobject_cast<QWidget*>(watched), id);
     }
     return QObject::eventFilter(watched, event);
 }

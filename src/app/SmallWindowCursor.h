@@ -32,10 +32,10 @@ class TSmallWindowCursor : public QObject {
 
 public:
     enum Role {
-        Control,   // buttons and links: Pointer on move, Down on press
-        Normal,    // window, panels, pictures, plain labels: Arrow on move
-        Strip,     // the help window's tabs: Arrow on move, Down on press
-        Button,    // a widget's own cursor: Pointer, Down while pressed
+        Control, // buttons and links: Pointer on move, Down on press
+        Normal, // window, panels, pictures, plain labels: Arrow on move
+        Strip, // the help window's tabs: Arrow on move, Down on press
+        Button, // a widget's own cursor: Pointer, Down while pressed
     };
 
     TSmallWindowCursor(TScreenCursorFn setCursor, QObject* parent);

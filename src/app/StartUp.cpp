@@ -14,8 +14,7 @@ QString PackageErrorText(const QString& packagePath, const QString& reason)
 
 namespace {
 
-template <class Install>
-int installEach(const QStringList& packages, Install install)
+template <class Install> int installEach(const QStringList& packages, Install install)
 {
     int installed = 0;
     for (const QString& package : packages) {

@@ -21,8 +21,8 @@ class TDexelOptions;
 // calls it once, at creation.
 class TTrayBehaviour {
 public:
-    static const QString& BalloonTitle();   // "Gyrolan仍在运行"
-    static const QString& BalloonText();    // "点击此图标显示Gyrolan"
+    static const QString& BalloonTitle(); // "Gyrolan仍在运行"
+    static const QString& BalloonText(); // "点击此图标显示Gyrolan"
     static constexpr int kBalloonMilliseconds = 30000;
 
     // menu: the window's context menu (may be null). The icon is shown at

@@ -52,6 +52,5 @@ QString UsageText(const TProgramPaths& paths)
                  : QStringLiteral("(%1 instead when it exists)").arg(QDir::toNativeSeparators(paths.UserUnitsFile())),
              QDir::toNativeSeparators(paths.SkinFolders().join(QStringLiteral(", "))),
              QDir::toNativeSeparators(paths.PackageSkinsFolder()),
-             QDir::toNativeSeparators(ServiceFilePath(DefaultServiceFolder())),
-             QLatin1String(GyrolanBus::ServiceName));
+             QDir::toNativeSeparators(ServiceFilePath(DefaultServiceFolder())), QLatin1String(GyrolanBus::ServiceName));
 }

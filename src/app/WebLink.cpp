@@ -40,9 +40,9 @@ QString WebLinkAddress(const QString& site, const TWebLinkValues& values, const 
     if (!ParseVersion(*values.Version, version)) return {};
     const long double whole = std::trunc(version);
     const double minor = double((version - whole) * 10);
-    QString address = site + kWebLinkPage + QStringLiteral("?app=") + Encoded(values.AppId)
-                      + QStringLiteral("&ver=") + QString::number((long long)whole)
-                      + QStringLiteral("&minorver=") + QString::number(minor == 0 ? 0.0 : minor, 'g', 15);
+    QString address = site + kWebLinkPage + QStringLiteral("?app=") + Encoded(values.AppId) + QStringLiteral("&ver=")
+        + QString::number((long long)whole) + QStringLiteral("&minorver=")
+        + QString::number(minor == 0 ? 0.0 : minor, 'g', 15);
     if (!action.isEmpty()) address += QStringLiteral("&action=") + Encoded(action);
     if (!values.Aid.isEmpty()) address += QStringLiteral("&aid=") + Encoded(values.Aid);
     return address;

@@ -34,8 +34,8 @@ public:
 // the maker's web site.
 class TWindowBehaviours {
 public:
-    static const QString& MagnifierTitle();   // "Kelvaro放大镜"
-    static const QString& MagnifierOffer();   // "未安装免费的Kelvaro放大镜. 你想下载它吗?"
+    static const QString& MagnifierTitle(); // "Kelvaro放大镜"
+    static const QString& MagnifierOffer(); // "未安装免费的Kelvaro放大镜. 你想下载它吗?"
 
     TWindowBehaviours(IWindowBehaviourHost& host, TDexelOptions& options, TTrayBehaviour& tray,
                       IKelvaroRegistry& registry, IShellService& shell, IQuestionService& questions);

@@ -36,7 +36,8 @@ void Print(const QString& text)
 int main(int argc, char** argv)
 {
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     const TStartArguments start = ScanCommandLine(args);
     const TServerSwitches server = ScanServerSwitches(args);
     const TProgramPaths paths = TProgramPaths::ResolveFromEnvironment(
@@ -116,8 +117,9 @@ int main(int argc, char** argv)
     windowForLink = &window;
     // Where the program lives, for other programs to find; failures are no concern.
     kelvaro::RecordInstallPath(paths.ProgramFile());
-    if (!window.HasSkin()) return 2;   // the skin has told the user what is wrong
-    window.SetTransparencyErrorHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
+    if (!window.HasSkin()) return 2; // the skin has told the user what is wrong
+    window.SetTransparencyErrorHandler(
+        [](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
     window.show();
     // The protractor, shown after the splash, would cover it where they overlap.

@@ -22,7 +22,9 @@ namespace {
 // A member's failure; its text is what the client reads in the error reply.
 class EAutomationFailure : public std::runtime_error {
 public:
-    explicit EAutomationFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit EAutomationFailure(const QString& message)
+        : std::runtime_error(message.toStdString())
+    { }
 };
 
 [[noreturn]] void Fail(const QString& message)
@@ -33,8 +35,7 @@ public:
 // Runs a member's work; any failure becomes the object's last error (which
 // the bus turns into the error reply of the call) and the member returns
 // the empty value. Whatever the work changed before failing stays.
-template <typename Work>
-auto Guarded(QString& lastError, Work work) -> decltype(work())
+template <typename Work> auto Guarded(QString& lastError, Work work) -> decltype(work())
 {
     using Result = decltype(work());
     QString message;
@@ -52,8 +53,7 @@ auto Guarded(QString& lastError, Work work) -> decltype(work())
         message = QStringLiteral("Unexpected failure");
     }
     lastError = message;
-    if constexpr (!std::is_void_v<Result>)
-        return Result{};
+    if constexpr (!std::is_void_v<Result>) return Result{};
 }
 
 // A client's float: finite and inside single precision, or the call fails.
@@ -68,13 +68,10 @@ float ToSingle(const char* member, double value)
 // with values beyond its range read as infinite rather than undefined.
 double FromCatalogue(long double value)
 {
-    if (std::isnan(value))
-        return std::numeric_limits<double>::quiet_NaN();
+    if (std::isnan(value)) return std::numeric_limits<double>::quiet_NaN();
     const long double top = std::numeric_limits<float>::max();
-    if (value > top)
-        return std::numeric_limits<double>::infinity();
-    if (value < -top)
-        return -std::numeric_limits<double>::infinity();
+    if (value > top) return std::numeric_limits<double>::infinity();
+    if (value < -top) return -std::numeric_limits<double>::infinity();
     return static_cast<double>(static_cast<float>(value));
 }
 
@@ -82,14 +79,12 @@ double FromCatalogue(long double value)
 // gone out: for work that may wait on the user or end the program. Nobody is
 // left to hear of a failure then, and it must not unwind through the event
 // loop, so it ends here.
-template <typename Work>
-void RunAfterReply(QObject* context, Work work)
+template <typename Work> void RunAfterReply(QObject* context, Work work)
 {
     QTimer::singleShot(0, context, [work] {
         try {
             work();
-        } catch (...) {
-        }
+        } catch (...) { }
     });
 }
 
@@ -102,17 +97,14 @@ QString OutOfBounds(int index)
 
 float AutomationAnglePut(float degrees)
 {
-    if (!(degrees > -90.0f))
-        degrees += 360.0f;
-    if (degrees > 270.0f)
-        degrees -= 360.0f;
+    if (!(degrees > -90.0f)) degrees += 360.0f;
+    if (degrees > 270.0f) degrees -= 360.0f;
     return degrees;
 }
 
 int AutomationOpacityPut(float percent)
 {
-    if (std::isnan(percent))
-        return 100;
+    if (std::isnan(percent)) return 100;
     const double rounded = RoundHalfEven(std::clamp(static_cast<double>(percent), -1000.0, 1000.0));
     return std::max(10, std::min(100, static_cast<int>(rounded)));
 }
@@ -120,9 +112,9 @@ int AutomationOpacityPut(float percent)
 // ---------------------------------------------------------------- units
 
 TKelvaroGyrolanUnits::TKelvaroGyrolanUnits(TProtractorCommands& commands, QObject* parent)
-    : TAutomationObject(parent), m_commands(commands)
-{
-}
+    : TAutomationObject(parent)
+    , m_commands(commands)
+{ }
 
 int TKelvaroGyrolanUnits::UnitsCount()
 {
@@ -139,8 +131,7 @@ int TKelvaroGyrolanUnits::SelectedUnit()
     return m_commands.Units().SelectedUnit();
 }
 
-template <typename Write>
-void TKelvaroGyrolanUnits::Put(const char* member, int index, Write write)
+template <typename Write> void TKelvaroGyrolanUnits::Put(const char* member, int index, Write write)
 {
     Guarded(m_lastError, [&] {
         TMeasurements& units = m_commands.Units();
@@ -173,7 +164,8 @@ void TKelvaroGyrolanUnits::SetNames(int Index, const QString& value)
                          .arg(c.unicode(), 4, 16, QLatin1Char('0')));
         }
         if (value.size() > TKelvaroGyrolanUnits::MaxNameLength)
-            Fail(QStringLiteral("Names: a unit name may have at most %1 characters").arg(TKelvaroGyrolanUnits::MaxNameLength));
+            Fail(QStringLiteral("Names: a unit name may have at most %1 characters")
+                     .arg(TKelvaroGyrolanUnits::MaxNameLength));
         return u.SetName(Index, value);
     });
 }
@@ -206,8 +198,7 @@ int TKelvaroGyrolanUnits::DecimalNums(int Index)
 void TKelvaroGyrolanUnits::SetDecimalNums(int Index, int value)
 {
     Put("DecimalNums", Index, [&](TMeasurements& u) {
-        if (value < 0)
-            Fail(QStringLiteral("DecimalNums: %1 decimal places is not possible").arg(value));
+        if (value < 0) Fail(QStringLiteral("DecimalNums: %1 decimal places is not possible").arg(value));
         return u.SetDecimalNum(Index, value);
     });
 }
@@ -236,8 +227,7 @@ int TKelvaroGyrolanUnits::Denominator(int Index)
 void TKelvaroGyrolanUnits::SetDenominator(int Index, int value)
 {
     Put("Denominator", Index, [&](TMeasurements& u) {
-        if (value < 0)
-            Fail(QStringLiteral("Denominator: %1 is negative (0 turns fractions off)").arg(value));
+        if (value < 0) Fail(QStringLiteral("Denominator: %1 is negative (0 turns fractions off)").arg(value));
         return u.SetDenominator(Index, value);
     });
 }
@@ -250,8 +240,7 @@ int TKelvaroGyrolanUnits::Padding(int Index)
 void TKelvaroGyrolanUnits::SetPadding(int Index, int value)
 {
     Put("Padding", Index, [&](TMeasurements& u) {
-        if (value < 0)
-            Fail(QStringLiteral("Padding: %1 digits is not possible").arg(value));
+        if (value < 0) Fail(QStringLiteral("Padding: %1 digits is not possible").arg(value));
         return u.SetPadding(Index, value);
     });
 }
@@ -278,9 +267,9 @@ int SkinCount(const TSkinList* skins)
 } // namespace
 
 TKelvaroGyrolanSkins::TKelvaroGyrolanSkins(TProtractorCommands& commands, QObject* parent)
-    : TAutomationObject(parent), m_commands(commands)
-{
-}
+    : TAutomationObject(parent)
+    , m_commands(commands)
+{ }
 
 int TKelvaroGyrolanSkins::SkinsCount()
 {
@@ -300,8 +289,7 @@ QString TKelvaroGyrolanSkins::SkinFolder()
 QString TKelvaroGyrolanSkins::Names(int Index)
 {
     return Guarded(m_lastError, [&] {
-        if (Index < 0 || Index >= SkinCount(m_commands.Skins()))
-            Fail(OutOfBounds(Index));
+        if (Index < 0 || Index >= SkinCount(m_commands.Skins())) Fail(OutOfBounds(Index));
         return m_commands.Skins()->SkinNames.value(Index);
     });
 }
@@ -309,8 +297,7 @@ QString TKelvaroGyrolanSkins::Names(int Index)
 QString TKelvaroGyrolanSkins::Paths(int Index)
 {
     return Guarded(m_lastError, [&] {
-        if (Index < 0 || Index >= SkinCount(m_commands.Skins()))
-            Fail(OutOfBounds(Index));
+        if (Index < 0 || Index >= SkinCount(m_commands.Skins())) Fail(OutOfBounds(Index));
         return m_commands.Skins()->SkinPaths.value(Index);
     });
 }
@@ -318,27 +305,27 @@ QString TKelvaroGyrolanSkins::Paths(int Index)
 void TKelvaroGyrolanSkins::Select(int Index)
 {
     Guarded(m_lastError, [&] {
-        if (Index < 0)
-            Fail(OutOfBounds(Index));
+        if (Index < 0) Fail(OutOfBounds(Index));
         const QString problem = m_commands.SelectSkin(Index);
-        if (!problem.isEmpty())
-            Fail(problem);
+        if (!problem.isEmpty()) Fail(problem);
     });
 }
 
 // ---------------------------------------------------------------- application
 
 TKelvaroGyrolan::TKelvaroGyrolan(TProtractorCommands& commands, QObject* parent)
-    : TAutomationObject(parent), m_commands(commands), m_units(new TKelvaroGyrolanUnits(commands, this)),
-      m_skins(new TKelvaroGyrolanSkins(commands, this)),
-      m_busApplication(new TBusObject(*this, QString::fromLatin1(GyrolanBus::ApplicationInterface),
-                                      QString::fromLatin1(GyrolanBus::ApplicationPath), this)),
-      m_busUnits(new TBusObject(*m_units, QString::fromLatin1(GyrolanBus::UnitsInterface),
-                                QString::fromLatin1(GyrolanBus::UnitsPath), this)),
-      m_busSkins(new TBusObject(*m_skins, QString::fromLatin1(GyrolanBus::SkinsInterface),
-                                QString::fromLatin1(GyrolanBus::SkinsPath), this)),
-      m_precision(new TGyrolanPrecision(commands, this)),
-      m_busPrecision(new TBusObject(*m_precision, QString::fromLatin1(GyrolanBus::PrecisionInterface),
+    : TAutomationObject(parent)
+    , m_commands(commands)
+    , m_units(new TKelvaroGyrolanUnits(commands, this))
+    , m_skins(new TKelvaroGyrolanSkins(commands, this))
+    , m_busApplication(new TBusObject(*this, QString::fromLatin1(GyrolanBus::ApplicationInterface),
+                                      QString::fromLatin1(GyrolanBus::ApplicationPath), this))
+    , m_busUnits(new TBusObject(*m_units, QString::fromLatin1(GyrolanBus::UnitsInterface),
+                                QString::fromLatin1(GyrolanBus::UnitsPath), this))
+    , m_busSkins(new TBusObject(*m_skins, QString::fromLatin1(GyrolanBus::SkinsInterface),
+                                QString::fromLatin1(GyrolanBus::SkinsPath), this))
+    , m_precision(new TGyrolanPrecision(commands, this))
+    , m_busPrecision(new TBusObject(*m_precision, QString::fromLatin1(GyrolanBus::PrecisionInterface),
                                     QString::fromLatin1(GyrolanBus::ApplicationPath), this))
 {
     // The application object's second interface.
@@ -350,14 +337,13 @@ TKelvaroGyrolan::~TKelvaroGyrolan() = default;
 bool TKelvaroGyrolan::Publish(QDBusConnection connection, QString* error)
 {
     auto report = [&](const QString& text) {
-        if (error)
-            *error = text;
+        if (error) *error = text;
         return false;
     };
     if (!connection.isConnected())
         return report(QStringLiteral("No D-Bus session bus: %1").arg(connection.lastError().message()));
-    if (!m_busApplication->Register(connection) || !m_busUnits->Register(connection) ||
-        !m_busSkins->Register(connection))
+    if (!m_busApplication->Register(connection) || !m_busUnits->Register(connection)
+        || !m_busSkins->Register(connection))
         return report(QStringLiteral("The automation objects could not be registered on the bus"));
     if (!connection.registerService(QString::fromLatin1(GyrolanBus::ServiceName)))
         return report(QStringLiteral("The bus name %1 is taken: %2")
@@ -544,8 +530,7 @@ double TKelvaroGyrolan::Transparency()
 void TKelvaroGyrolan::SetTransparency(double value)
 {
     Guarded(m_lastError, [&] {
-        if (std::isnan(value))
-            Fail(QStringLiteral("Transparency: nan is not a usable number"));
+        if (std::isnan(value)) Fail(QStringLiteral("Transparency: nan is not a usable number"));
         // Infinite or huge values clamp like any other out-of-range one.
         const double bounded = std::clamp(value, -1000.0, 1000.0);
         m_commands.SetOpacityPercent(AutomationOpacityPut(static_cast<float>(bounded)));

@@ -86,8 +86,7 @@ public slots:
     void SetNegativeAngles(int Index, bool value);
 
 private:
-    template <typename Write>
-    void Put(const char* member, int index, Write write);
+    template <typename Write> void Put(const char* member, int index, Write write);
 
     TProtractorCommands& m_commands;
 };

@@ -32,8 +32,8 @@ QString InSignature(const QMetaMethod& method)
 
 bool Exported(const QMetaMethod& method, const QMetaObject& meta)
 {
-    return method.methodIndex() >= meta.methodOffset() && method.access() == QMetaMethod::Public &&
-           (method.methodType() == QMetaMethod::Slot || method.methodType() == QMetaMethod::Signal);
+    return method.methodIndex() >= meta.methodOffset() && method.access() == QMetaMethod::Public
+        && (method.methodType() == QMetaMethod::Slot || method.methodType() == QMetaMethod::Signal);
 }
 
 // The member whose DISPID a method or property carries: its own, or for a
@@ -41,11 +41,9 @@ bool Exported(const QMetaMethod& method, const QMetaObject& meta)
 QString DispIdOf(const QMetaObject& meta, const QString& name)
 {
     for (const QString& member : {name, name.startsWith(QLatin1String("Set")) ? name.mid(3) : QString()}) {
-        if (member.isEmpty())
-            continue;
+        if (member.isEmpty()) continue;
         const int index = meta.indexOfClassInfo(("DispId " + member).toLatin1().constData());
-        if (index >= 0)
-            return QString::fromLatin1(meta.classInfo(index).value());
+        if (index >= 0) return QString::fromLatin1(meta.classInfo(index).value());
     }
     return {};
 }
@@ -59,8 +57,8 @@ QString Annotation(const char* name, const QString& value)
 // A value read twice is the same value, NaN included.
 bool SameValue(const QVariant& a, const QVariant& b)
 {
-    if (a.metaType().id() == QMetaType::Double && b.metaType().id() == QMetaType::Double &&
-        std::isnan(a.toDouble()) && std::isnan(b.toDouble()))
+    if (a.metaType().id() == QMetaType::Double && b.metaType().id() == QMetaType::Double && std::isnan(a.toDouble())
+        && std::isnan(b.toDouble()))
         return true;
     return a == b;
 }
@@ -73,10 +71,12 @@ QString Escaped(const QByteArray& text)
 } // namespace
 
 TBusObject::TBusObject(TAutomationObject& target, QString interfaceName, QString path, QObject* parent)
-    : QDBusVirtualObject(parent), m_target(target), m_interface(std::move(interfaceName)), m_path(std::move(path)),
-      m_connection(QString())
-{
-}
+    : QDBusVirtualObject(parent)
+    , m_target(target)
+    , m_interface(std::move(interfaceName))
+    , m_path(std::move(path))
+    , m_connection(QString())
+{ }
 
 bool TBusObject::Register(QDBusConnection connection)
 {
@@ -91,8 +91,7 @@ QString TBusObject::introspect(const QString& path) const
     QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(m_interface);
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
-        if (!Exported(method, meta))
-            continue;
+        if (!Exported(method, meta)) continue;
         const bool isSignal = method.methodType() == QMetaMethod::Signal;
         const QString kind = isSignal ? QStringLiteral("signal") : QStringLiteral("method");
         xml += QStringLiteral("    <%1 name=\"%2\">\n").arg(kind, Escaped(method.name()));
@@ -105,8 +104,7 @@ QString TBusObject::introspect(const QString& path) const
             xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"out\"/>\n")
                        .arg(Escaped(method.name()), Signature(method.returnMetaType()));
         const QString dispId = DispIdOf(meta, QString::fromLatin1(method.name()));
-        if (!dispId.isEmpty())
-            xml += Annotation(DispIdAnnotation, dispId);
+        if (!dispId.isEmpty()) xml += Annotation(DispIdAnnotation, dispId);
         xml += QStringLiteral("    </%1>\n").arg(kind);
     }
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
@@ -115,8 +113,7 @@ QString TBusObject::introspect(const QString& path) const
                    .arg(Escaped(property.name()), Signature(property.metaType()),
                         property.isWritable() ? QStringLiteral("readwrite") : QStringLiteral("read"));
         const QString dispId = DispIdOf(meta, QString::fromLatin1(property.name()));
-        if (!dispId.isEmpty())
-            xml += Annotation(DispIdAnnotation, dispId);
+        if (!dispId.isEmpty()) xml += Annotation(DispIdAnnotation, dispId);
         if (property.isConstant())
             xml += Annotation("org.freedesktop.DBus.Property.EmitsChangedSignal", QStringLiteral("const"));
         xml += QStringLiteral("    </property>\n");
@@ -127,8 +124,7 @@ QString TBusObject::introspect(const QString& path) const
 
 bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    if (message.type() != QDBusMessage::MethodCallMessage)
-        return false;
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
     const QString interface = message.interface();
     QDBusMessage reply;
     if (interface == PropertiesInterface) {
@@ -140,12 +136,11 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
         else if (member == QLatin1String("Set") && message.signature() == QLatin1String("ssv"))
             reply = SetProperty(message);
         else
-            reply = message.createErrorReply(QDBusError::UnknownMethod,
-                                             QStringLiteral("No method %1.%2 with signature \"%3\"")
-                                                 .arg(interface, member, message.signature()));
+            reply = message.createErrorReply(
+                QDBusError::UnknownMethod,
+                QStringLiteral("No method %1.%2 with signature \"%3\"").arg(interface, member, message.signature()));
     } else if (interface.isEmpty() || interface == m_interface) {
-        if (interface.isEmpty() && message.member() == QLatin1String("Introspect"))
-            return false;
+        if (interface.isEmpty() && message.member() == QLatin1String("Introspect")) return false;
         reply = CallMethod(message, message.member(), message.arguments());
     } else if (m_alsoServed && interface == m_alsoServed->m_interface) {
         return m_alsoServed->handleMessage(message, connection);
@@ -153,10 +148,8 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
         // Introspectable and Peer are answered by the bus library.
         return false;
     }
-    if (OnCall && !message.service().isEmpty())
-        OnCall(message.service());
-    if (!message.isReplyRequired())
-        return true;
+    if (OnCall && !message.service().isEmpty()) OnCall(message.service());
+    if (!message.isReplyRequired()) return true;
     connection.send(reply);
     return true;
 }
@@ -170,12 +163,10 @@ QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& 
     bool nameFound = false;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
-        if (!Exported(method, meta) || method.methodType() != QMetaMethod::Slot ||
-            QLatin1String(method.name()) != name)
+        if (!Exported(method, meta) || method.methodType() != QMetaMethod::Slot || QLatin1String(method.name()) != name)
             continue;
         nameFound = true;
-        if (InSignature(method) != signature)
-            continue;
+        if (InSignature(method) != signature) continue;
 
         std::array<QGenericArgument, 10> in{};
         for (int p = 0; p < args.size() && p < int(in.size()); ++p)
@@ -190,23 +181,24 @@ QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& 
         bool invoked = false;
         {
             TDeferredMessages deferred;
-            invoked = method.invoke(&m_target, Qt::DirectConnection, out, in[0], in[1], in[2], in[3], in[4],
-                                    in[5], in[6], in[7], in[8], in[9]);
+            invoked = method.invoke(&m_target, Qt::DirectConnection, out, in[0], in[1], in[2], in[3], in[4], in[5],
+                                    in[6], in[7], in[8], in[9]);
         }
         ScheduleAnnouncement();
         if (!invoked)
             return message.createErrorReply(QDBusError::InternalError,
                                             QStringLiteral("%1 could not be called").arg(name));
         if (!m_target.LastError().isEmpty())
-            return message.createErrorReply(m_target.LastErrorName().isEmpty() ? QString::fromLatin1(GyrolanBus::ErrorUnexpected)
-                                                                               : m_target.LastErrorName(),
+            return message.createErrorReply(m_target.LastErrorName().isEmpty()
+                                                ? QString::fromLatin1(GyrolanBus::ErrorUnexpected)
+                                                : m_target.LastErrorName(),
                                             m_target.LastError());
         return result.isValid() ? message.createReply(result) : message.createReply();
     }
     if (nameFound)
-        return message.createErrorReply(QDBusError::InvalidArgs,
-                                        QStringLiteral("%1.%2 does not take the arguments \"%3\"")
-                                            .arg(m_interface, name, signature));
+        return message.createErrorReply(
+            QDBusError::InvalidArgs,
+            QStringLiteral("%1.%2 does not take the arguments \"%3\"").arg(m_interface, name, signature));
     return message.createErrorReply(QDBusError::UnknownMethod,
                                     QStringLiteral("No method %1 in interface %2").arg(name, m_interface));
 }
@@ -219,8 +211,7 @@ int TBusObject::NamedProperty(const QDBusMessage& message, QDBusMessage* error) 
                                           QStringLiteral("No interface %1 at %2").arg(interface, m_path));
         return -1;
     }
-    if (message.arguments().size() < 2)
-        return -1;
+    if (message.arguments().size() < 2) return -1;
     const QString name = message.arguments().value(1).toString();
     const QMetaObject& meta = *m_target.metaObject();
     const int index = meta.indexOfProperty(name.toLatin1().constData());
@@ -236,8 +227,7 @@ QDBusMessage TBusObject::GetProperty(const QDBusMessage& message)
 {
     QDBusMessage error;
     const int index = NamedProperty(message, &error);
-    if (index < 0)
-        return error;
+    if (index < 0) return error;
     m_target.ClearLastError();
     QVariant value;
     {
@@ -253,8 +243,7 @@ QDBusMessage TBusObject::GetAllProperties(const QDBusMessage& message)
 {
     QDBusMessage error;
     NamedProperty(message, &error);
-    if (error.type() == QDBusMessage::ErrorMessage)
-        return error;
+    if (error.type() == QDBusMessage::ErrorMessage) return error;
     TDeferredMessages deferred;
     return message.createReply(QVariant::fromValue(ReadProperties(false)));
 }
@@ -263,8 +252,7 @@ QDBusMessage TBusObject::SetProperty(const QDBusMessage& message)
 {
     QDBusMessage error;
     const int index = NamedProperty(message, &error);
-    if (index < 0)
-        return error;
+    if (index < 0) return error;
     const QMetaProperty property = m_target.metaObject()->property(index);
     const QString name = QString::fromLatin1(property.name());
     if (!property.isWritable())
@@ -284,8 +272,7 @@ QVariantMap TBusObject::ReadProperties(bool changingOnly)
     QVariantMap values;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         const QMetaProperty property = meta.property(i);
-        if (changingOnly && property.isConstant())
-            continue;
+        if (changingOnly && property.isConstant()) continue;
         values.insert(QString::fromLatin1(property.name()), property.read(&m_target));
     }
     // Reading never counts as a failed member.
@@ -295,24 +282,20 @@ QVariantMap TBusObject::ReadProperties(bool changingOnly)
 
 void TBusObject::SendSignal(const QString& name)
 {
-    if (m_connection.isConnected())
-        m_connection.send(QDBusMessage::createSignal(m_path, m_interface, name));
+    if (m_connection.isConnected()) m_connection.send(QDBusMessage::createSignal(m_path, m_interface, name));
 }
 
 void TBusObject::AnnounceChanges()
 {
     m_announcementDue = false;
-    if (!m_connection.isConnected())
-        return;
+    if (!m_connection.isConnected()) return;
     const QVariantMap now = ReadProperties(true);
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (!SameValue(m_announced.value(it.key()), it.value()))
-            changed.insert(it.key(), it.value());
+        if (!SameValue(m_announced.value(it.key()), it.value())) changed.insert(it.key(), it.value());
     }
     m_announced = now;
-    if (changed.isEmpty())
-        return;
+    if (changed.isEmpty()) return;
     QDBusMessage signal = QDBusMessage::createSignal(m_path, PropertiesInterface, QStringLiteral("PropertiesChanged"));
     signal << m_interface << QVariant::fromValue(changed) << QStringList();
     m_connection.send(signal);
@@ -320,11 +303,9 @@ void TBusObject::AnnounceChanges()
 
 void TBusObject::ScheduleAnnouncement()
 {
-    if (m_announcementDue)
-        return;
+    if (m_announcementDue) return;
     m_announcementDue = true;
     QTimer::singleShot(0, this, [this] {
-        if (m_announcementDue)
-            AnnounceChanges();
+        if (m_announcementDue) AnnounceChanges();
     });
 }

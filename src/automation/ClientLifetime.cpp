@@ -8,8 +8,9 @@
 #include <QDBusServiceWatcher>
 
 TClientLifetime::TClientLifetime(QDBusConnection connection, QObject* parent)
-    : QObject(parent), m_connection(connection),
-      m_watcher(new QDBusServiceWatcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration, this))
+    : QObject(parent)
+    , m_connection(connection)
+    , m_watcher(new QDBusServiceWatcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration, this))
 {
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TClientLifetime::ClientLeft);
 }
@@ -17,21 +18,19 @@ TClientLifetime::TClientLifetime(QDBusConnection connection, QObject* parent)
 void TClientLifetime::ClientCalled(const QString& uniqueName)
 {
     // Only unique names leave the bus for good; our own calls do not count.
-    if (m_ended || !uniqueName.startsWith(QLatin1Char(':')) || uniqueName == m_connection.baseService() ||
-        m_clients.contains(uniqueName))
+    if (m_ended || !uniqueName.startsWith(QLatin1Char(':')) || uniqueName == m_connection.baseService()
+        || m_clients.contains(uniqueName))
         return;
     m_clients.insert(uniqueName);
     m_watcher->addWatchedService(uniqueName);
     // A client that left between its call and the watch would never be
     // reported: ask the bus whether it is still there.
     QDBusConnectionInterface* bus = m_connection.interface();
-    if (!bus)
-        return;
+    if (!bus) return;
     auto* pending = new QDBusPendingCallWatcher(bus->asyncCall(QStringLiteral("NameHasOwner"), uniqueName), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, uniqueName](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<bool> reply = *call;
-        if (reply.isValid() && !reply.value())
-            ClientLeft(uniqueName);
+        if (reply.isValid() && !reply.value()) ClientLeft(uniqueName);
         call->deleteLater();
     });
 }
@@ -43,8 +42,7 @@ void TClientLifetime::UserInteracted()
 
 void TClientLifetime::WatchUserInput()
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 bool TClientLifetime::eventFilter(QObject* watched, QEvent* event)
@@ -54,19 +52,15 @@ bool TClientLifetime::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
     case QEvent::Wheel:
-    case QEvent::TouchBegin:
-        UserInteracted();
-        break;
-    default:
-        break;
+    case QEvent::TouchBegin: UserInteracted(); break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
 
 void TClientLifetime::ClientLeft(const QString& uniqueName)
 {
-    if (!m_clients.remove(uniqueName))
-        return;
+    if (!m_clients.remove(uniqueName)) return;
     m_watcher->removeWatchedService(uniqueName);
     if (m_clients.isEmpty() && !m_userOwnsIt && !m_ended) {
         m_ended = true;

@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-TDeferredMessages::TDeferredMessages() : m_previous(InstallMessageService(this)) {}
+TDeferredMessages::TDeferredMessages()
+    : m_previous(InstallMessageService(this))
+{ }
 
 TDeferredMessages::~TDeferredMessages()
 {
     InstallMessageService(m_previous);
-    if (m_held.isEmpty())
-        return;
+    if (m_held.isEmpty()) return;
     // The service current when the boxes show, not the one current now: a
     // test or the window may have replaced it in between.
     QTimer::singleShot(0, QCoreApplication::instance(), [held = m_held] {

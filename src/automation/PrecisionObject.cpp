@@ -5,9 +5,9 @@
 #include "automation/AutomationObjects.h"
 
 TGyrolanPrecision::TGyrolanPrecision(TProtractorCommands& commands, QObject* parent)
-    : TAutomationObject(parent), m_commands(commands)
-{
-}
+    : TAutomationObject(parent)
+    , m_commands(commands)
+{ }
 
 double TGyrolanPrecision::FitArmToEdge(int arm)
 {
@@ -17,7 +17,8 @@ double TGyrolanPrecision::FitArmToEdge(int arm)
     }
     const std::optional<double> angle = m_commands.FitArmToEdge(arm == 0 ? TArm::A : TArm::B);
     if (!angle) {
-        m_lastError = QStringLiteral("No straight edge beneath arm %1").arg(arm == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+        m_lastError = QStringLiteral("No straight edge beneath arm %1")
+                          .arg(arm == 0 ? QStringLiteral("A") : QStringLiteral("B"));
         m_lastErrorName = QString::fromLatin1(GyrolanBus::ErrorNoEdge);
         return 0;
     }

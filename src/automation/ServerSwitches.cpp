@@ -22,8 +22,8 @@ TServerSwitches ScanServerSwitches(const QStringList& args)
             result.Action = TServerAction::Register;
         else if (word.compare(QLatin1String("UNREGSERVER"), Qt::CaseInsensitive) == 0)
             result.Action = TServerAction::Unregister;
-        else if (word.compare(QLatin1String("AUTOMATION"), Qt::CaseInsensitive) == 0 ||
-                 word.compare(QLatin1String("EMBEDDING"), Qt::CaseInsensitive) == 0)
+        else if (word.compare(QLatin1String("AUTOMATION"), Qt::CaseInsensitive) == 0
+                 || word.compare(QLatin1String("EMBEDDING"), Qt::CaseInsensitive) == 0)
             result.StartedForClient = true;
     }
     return result;
@@ -32,8 +32,8 @@ TServerSwitches ScanServerSwitches(const QStringList& args)
 QString ServiceFolder(const QString& xdgDataHome, const QString& home)
 {
     const QString base = (!xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome))
-                             ? xdgDataHome
-                             : home + QStringLiteral("/.local/share");
+        ? xdgDataHome
+        : home + QStringLiteral("/.local/share");
     return QDir::cleanPath(base + QStringLiteral("/dbus-1/services"));
 }
 
@@ -89,24 +89,19 @@ QString ServiceFileText(const QString& programPath)
 bool RegisterServer(const QString& servicesFolder, const QString& programPath, QString* error)
 {
     auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
+        if (error) *error = text;
         return false;
     };
-    if (programPath.isEmpty())
-        return fail(QStringLiteral("The program's path is unknown"));
-    if (!QDir().mkpath(servicesFolder))
-        return fail(QStringLiteral("Cannot create the folder %1").arg(servicesFolder));
+    if (programPath.isEmpty()) return fail(QStringLiteral("The program's path is unknown"));
+    if (!QDir().mkpath(servicesFolder)) return fail(QStringLiteral("Cannot create the folder %1").arg(servicesFolder));
     const QString path = ServiceFilePath(servicesFolder);
     const QByteArray text = ServiceFileText(programPath).toUtf8();
     {
         QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
-            return true;
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text) return true;
     }
     QString reason;
-    if (!writeFileAtomically(path, text, &reason))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+    if (!writeFileAtomically(path, text, &reason)) return fail(QStringLiteral("Cannot write %1: %2").arg(path, reason));
     return true;
 }
 
@@ -114,10 +109,8 @@ bool UnregisterServer(const QString& servicesFolder, QString* error)
 {
     const QString path = ServiceFilePath(servicesFolder);
     QFile file(path);
-    if (!file.exists() || file.remove())
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString());
+    if (!file.exists() || file.remove()) return true;
+    if (error) *error = QStringLiteral("Cannot remove %1: %2").arg(path, file.errorString());
     return false;
 }
 
@@ -125,13 +118,9 @@ std::optional<int> RunServerSwitches(const TServerSwitches& switches, const QStr
                                      const QString& programPath, QString* message)
 {
     switch (switches.Action) {
-    case TServerAction::Register:
-        return RegisterServer(servicesFolder, programPath, message) ? 0 : 1;
-    case TServerAction::Unregister:
-        UnregisterServer(servicesFolder);
-        return 0;
-    case TServerAction::Run:
-        break;
+    case TServerAction::Register: return RegisterServer(servicesFolder, programPath, message) ? 0 : 1;
+    case TServerAction::Unregister: UnregisterServer(servicesFolder); return 0;
+    case TServerAction::Run: break;
     }
     RegisterServer(servicesFolder, programPath);
     return std::nullopt;

@@ -52,8 +52,9 @@ bool splitChunks(QByteArrayView body, std::vector<TChunk>* chunks, const char* w
             return fail(error, QStringLiteral("a chunk header in %1 is cut off").arg(QLatin1String(where)));
         const quint32 size = u32At(body, at + 4);
         if (size > static_cast<quint64>(body.size() - at - 8))
-            return fail(error, QStringLiteral("chunk \"%1\" in %2 runs past its end")
-                                   .arg(QString::fromLatin1(body.sliced(at, 4)), QLatin1String(where)));
+            return fail(error,
+                        QStringLiteral("chunk \"%1\" in %2 runs past its end")
+                            .arg(QString::fromLatin1(body.sliced(at, 4)), QLatin1String(where)));
         // The count of chunks is bounded by the bytes: each takes at least 8.
         chunks->push_back({body.sliced(at, 4), body.sliced(at + 8, size)});
         at += 8 + static_cast<qsizetype>(size);
@@ -88,8 +89,11 @@ std::optional<QImage> readPng(QByteArrayView data, QString* error)
         return std::nullopt;
     }
     if (size.width() > kAniMaxImageSide || size.height() > kAniMaxImageSide) {
-        fail(error, QStringLiteral("the PNG image is %1x%2, larger than %3x%3")
-                        .arg(size.width()).arg(size.height()).arg(kAniMaxImageSide));
+        fail(error,
+             QStringLiteral("the PNG image is %1x%2, larger than %3x%3")
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(kAniMaxImageSide));
         return std::nullopt;
     }
     QImage image;
@@ -120,8 +124,11 @@ std::optional<QImage> readDib(QByteArrayView data, QString* error)
     const quint32 coloursUsed = u32At(data, 32);
     if (width <= 0 || width > kAniMaxImageSide || doubledHeight <= 0 || doubledHeight % 2 != 0
         || doubledHeight / 2 > kAniMaxImageSide) {
-        fail(error, QStringLiteral("the bitmap size %1x%2 is not a cursor picture up to %3x%3")
-                        .arg(width).arg(doubledHeight).arg(kAniMaxImageSide));
+        fail(error,
+             QStringLiteral("the bitmap size %1x%2 is not a cursor picture up to %3x%3")
+                 .arg(width)
+                 .arg(doubledHeight)
+                 .arg(kAniMaxImageSide));
         return std::nullopt;
     }
     // Bit fields on a 32-bit image are the usual BGRA layout in practice.
@@ -200,9 +207,7 @@ std::optional<QImage> readDib(QByteArrayView data, QString* error)
                              static_cast<quint8>(src[i]));
                 break;
             }
-            case 8:
-                pixel = paletteColour(palette, static_cast<quint8>(src[x]));
-                break;
+            case 8: pixel = paletteColour(palette, static_cast<quint8>(src[x])); break;
             case 4: {
                 const quint8 byte = static_cast<quint8>(src[x / 2]);
                 pixel = paletteColour(palette, (x % 2 == 0) ? (byte >> 4) : (byte & 0x0f));
@@ -297,8 +302,10 @@ std::optional<TAniCursor> ReadAniCursor(QByteArrayView bytes, QString* error)
     }
     const quint32 riffSize = u32At(bytes, 4);
     if (riffSize < 4 || riffSize > static_cast<quint64>(bytes.size() - 8)) {
-        fail(error, QStringLiteral("the file is cut off: the container claims %1 bytes, %2 are there")
-                        .arg(riffSize).arg(bytes.size() - 8));
+        fail(error,
+             QStringLiteral("the file is cut off: the container claims %1 bytes, %2 are there")
+                 .arg(riffSize)
+                 .arg(bytes.size() - 8));
         return std::nullopt;
     }
     std::vector<TChunk> chunks;
@@ -348,8 +355,9 @@ std::optional<TAniCursor> ReadAniCursor(QByteArrayView bytes, QString* error)
         return std::nullopt;
     }
     if (icons.size() < frameCount) {
-        fail(error, QStringLiteral("the header promises %1 frames, the frame list holds %2")
-                        .arg(frameCount).arg(icons.size()));
+        fail(
+            error,
+            QStringLiteral("the header promises %1 frames, the frame list holds %2").arg(frameCount).arg(icons.size()));
         return std::nullopt;
     }
 
@@ -372,7 +380,8 @@ std::optional<TAniCursor> ReadAniCursor(QByteArrayView bytes, QString* error)
             cursor.sequence.push_back(static_cast<int>(frame));
         }
     } else {
-        for (quint32 i = 0; i < stepCount; ++i) cursor.sequence.push_back(static_cast<int>(i % frameCount));
+        for (quint32 i = 0; i < stepCount; ++i)
+            cursor.sequence.push_back(static_cast<int>(i % frameCount));
     }
     if (rate) {
         if (rate->size() < static_cast<qsizetype>(stepCount) * 4) {

@@ -27,14 +27,14 @@ inline constexpr int kAniMinStepMs = 10;
 inline constexpr int kAniMaxStepMs = 60 * 1000;
 
 struct TCursorFrame {
-    QImage image;   // Format_ARGB32, straight alpha
+    QImage image; // Format_ARGB32, straight alpha
     QPoint hotspot; // inside the image
 };
 
 struct TAniCursor {
     std::vector<TCursorFrame> frames; // the distinct pictures
-    std::vector<int> sequence;        // per step: index into frames
-    std::vector<int> durationsMs;     // per step: how long it shows
+    std::vector<int> sequence; // per step: index into frames
+    std::vector<int> durationsMs; // per step: how long it shows
 };
 
 // One image from a .cur or .ico file. Of several entries the largest (then

@@ -24,9 +24,11 @@ TAnimatedCursor::TAnimatedCursor(const TAniCursor& data, QObject* parent)
     // The reader guarantees these; a hand-made TAniCursor might not.
     if (frames_.empty()) frames_.emplace_back(Qt::ArrowCursor);
     if (steps_.empty()) steps_.push_back(0);
-    for (int& s : steps_) s = std::clamp(s, 0, static_cast<int>(frames_.size()) - 1);
+    for (int& s : steps_)
+        s = std::clamp(s, 0, static_cast<int>(frames_.size()) - 1);
     durations_.resize(steps_.size(), kAniMinStepMs);
-    for (int& d : durations_) d = std::clamp(d, kAniMinStepMs, kAniMaxStepMs);
+    for (int& d : durations_)
+        d = std::clamp(d, kAniMinStepMs, kAniMaxStepMs);
 
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -69,7 +71,8 @@ void TAnimatedCursor::Advance()
     step_ = (step_ + 1) % StepCount();
     std::erase_if(widgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
     const QCursor cursor = CurrentCursor();
-    for (const QPointer<QWidget>& w : widgets_) w->setCursor(cursor);
+    for (const QPointer<QWidget>& w : widgets_)
+        w->setCursor(cursor);
     if (override_) QGuiApplication::changeOverrideCursor(cursor);
     UpdateTimer();
 }
@@ -88,7 +91,8 @@ void TAnimatedCursor::DetachOverride()
 
 bool TAnimatedCursor::HasViewers() const
 {
-    return override_ || std::any_of(widgets_.begin(), widgets_.end(), [](const QPointer<QWidget>& w) { return !w.isNull(); });
+    return override_
+        || std::any_of(widgets_.begin(), widgets_.end(), [](const QPointer<QWidget>& w) { return !w.isNull(); });
 }
 
 void TAnimatedCursor::UpdateTimer()

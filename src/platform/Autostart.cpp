@@ -31,7 +31,8 @@ QString ExecLine(const QString& programPath)
     path.replace(QLatin1Char('%'), QStringLiteral("%%"));
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool needsQuotes = path.isEmpty();
-    for (QChar c : path) needsQuotes = needsQuotes || reserved.contains(c);
+    for (QChar c : path)
+        needsQuotes = needsQuotes || reserved.contains(c);
     if (needsQuotes) {
         QString quoted;
         for (QChar c : path) {

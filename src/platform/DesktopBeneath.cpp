@@ -27,7 +27,8 @@ xcb_connection_t* X11Connection()
 
 xcb_screen_t* ScreenOf(xcb_connection_t* connection, xcb_window_t window)
 {
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window),
+                                                                nullptr);
     if (!geometry) return nullptr;
     const xcb_window_t root = geometry->root;
     std::free(geometry);
@@ -60,7 +61,8 @@ QImage ReadScreen(xcb_connection_t* connection, const xcb_screen_t& screen, cons
         for (int y = 0; y < rect.height(); ++y) {
             auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
             const quint32* in = data + std::size_t(y) * std::size_t(rect.width());
-            for (int x = 0; x < rect.width(); ++x) out[x] = in[x] | 0xFF000000u;
+            for (int x = 0; x < rect.width(); ++x)
+                out[x] = in[x] | 0xFF000000u;
         }
     }
     std::free(reply);
@@ -159,7 +161,8 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
     } else {
         const QPoint at = mine.topLeft() - wanted.topLeft();
         for (int y = 0; y < part.height(); ++y)
-            std::memcpy(result.Image.scanLine(at.y() + y) + std::size_t(at.x()) * 4, part.constScanLine(y), std::size_t(part.width()) * 4);
+            std::memcpy(result.Image.scanLine(at.y() + y) + std::size_t(at.x()) * 4, part.constScanLine(y),
+                        std::size_t(part.width()) * 4);
     }
     result.Complete = shown;
     result.ReadMs = double(reading.nsecsElapsed()) / 1e6;

@@ -18,8 +18,8 @@ class TLayeredWindow;
 // repaint did not show in time: the protractor's rectangle then holds the
 // screen as it was, the window's pixels over the desktop.
 struct TDesktopBeneath {
-    QImage Image;      // opaque RGB32
-    QPoint Origin;     // desktop position of Image's top-left pixel
+    QImage Image; // opaque RGB32
+    QPoint Origin; // desktop position of Image's top-left pixel
     double HiddenMs = 0;
     double ReadMs = 0;
     bool Complete = false;

@@ -16,14 +16,12 @@ namespace {
 std::optional<TX11Layout> CurrentX11Layout()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
-        return std::nullopt;
+    if (!x11) return std::nullopt;
     int screen = 0;
     const QByteArray display = qgetenv("DISPLAY");
     char* host = nullptr;
     int number = 0;
-    if (!display.isEmpty() && xcb_parse_display(display.constData(), &host, &number, &screen))
-        std::free(host);
+    if (!display.isEmpty() && xcb_parse_display(display.constData(), &host, &number, &screen)) std::free(host);
     return ReadX11Layout(x11->connection(), screen);
 }
 
@@ -41,16 +39,13 @@ void DisableHighDpiScaling()
 
 QRect VirtualDesktopRect()
 {
-    if (const INativeDesktop* native = CurrentNativeDesktop())
-        return native->desktopRect();
+    if (const INativeDesktop* native = CurrentNativeDesktop()) return native->desktopRect();
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
+    if (!screen) return {};
     // With scaling off, Qt's device-independent geometry is device pixels;
     // the root window holds monitors that Qt may not know of.
     QRect desktop = screen->virtualGeometry();
-    if (const auto layout = CurrentX11Layout())
-        desktop |= layout->desktop;
+    if (const auto layout = CurrentX11Layout()) desktop |= layout->desktop;
     return desktop;
 }
 
@@ -58,19 +53,15 @@ std::vector<QRect> MonitorRects()
 {
     if (const INativeDesktop* native = CurrentNativeDesktop()) {
         std::vector<QRect> monitors = native->monitorRects();
-        if (!monitors.empty())
-            return monitors;
+        if (!monitors.empty()) return monitors;
     }
-    if (const auto layout = CurrentX11Layout(); layout && !layout->monitors.empty())
-        return layout->monitors;
+    if (const auto layout = CurrentX11Layout(); layout && !layout->monitors.empty()) return layout->monitors;
     std::vector<QRect> monitors;
     const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return monitors;
+    if (!primary) return monitors;
     monitors.push_back(primary->geometry());
     for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != primary)
-            monitors.push_back(screen->geometry());
+        if (screen != primary) monitors.push_back(screen->geometry());
     return monitors;
 }
 

@@ -14,6 +14,7 @@ bool XDisplayAvailable(QString* reason)
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool ok = connection && xcb_connection_has_error(connection) == 0;
     if (connection) xcb_disconnect(connection);
-    if (!ok && reason) *reason = QStringLiteral("cannot open the X display \"%1\"").arg(QString::fromLocal8Bit(display));
+    if (!ok && reason)
+        *reason = QStringLiteral("cannot open the X display \"%1\"").arg(QString::fromLocal8Bit(display));
     return ok;
 }

@@ -51,8 +51,7 @@ void SkipTaskbarAndPager(xcb_connection_t* connection, xcb_window_t window)
         std::free(reply);
     }
     for (xcb_atom_t atom : wanted) {
-        if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end())
-            atoms.push_back(atom);
+        if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.data());
@@ -86,8 +85,7 @@ TLayeredWindow::TLayeredWindow(QWidget* parent)
         setAttribute(Qt::WA_DontShowOnScreen);
         m_native->setEventTarget(this);
         m_native->onExposed = [this](const QRegion& area) {
-            if (isVisible())
-                DrawNative(area.translated(-geometry().topLeft()));
+            if (isVisible()) DrawNative(area.translated(-geometry().topLeft()));
         };
     }
 }
@@ -117,8 +115,7 @@ void TLayeredWindow::SetRenderer(TRenderer renderer)
 
 bool TLayeredWindow::UpdateMask(TShapeMask& mask, const QRegion& area)
 {
-    if (!m_renderer)
-        return mask.Update(Buffer(), area);
+    if (!m_renderer) return mask.Update(Buffer(), area);
     // Rendered once more, a band at a time: the shapes must follow at once,
     // also while the window is not exposed and so not painted (cut to
     // nothing without a compositor). During drags only the bounding shape
@@ -140,11 +137,9 @@ bool TLayeredWindow::UpdateMask(TShapeMask& mask, const QRegion& area)
 void TLayeredWindow::Present(const QRegion& damage)
 {
     const QRegion area = damage & QRect(QPoint(0, 0), m_size);
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     if (m_native) {
-        if (isVisible())
-            DrawNative(area);
+        if (isVisible()) DrawNative(area);
         return;
     }
     if (ShapesReady()) {
@@ -154,11 +149,9 @@ void TLayeredWindow::Present(const QRegion& damage)
             SetShape(connection, window, TShapeKind::Bounding, m_boundingMask.Rects());
         // A release that reached another window (a menu opened by the press)
         // ends the hold as well.
-        if (m_pointerHeld && QGuiApplication::mouseButtons() == Qt::NoButton)
-            m_pointerHeld = false;
+        if (m_pointerHeld && QGuiApplication::mouseButtons() == Qt::NoButton) m_pointerHeld = false;
         m_inputPending += area;
-        if (!m_pointerHeld)
-            UpdateInputShape();
+        if (!m_pointerHeld) UpdateInputShape();
         xcb_flush(connection);
     }
     update(area);
@@ -192,20 +185,17 @@ bool TLayeredWindow::ShapesReady() const
 void TLayeredWindow::UpdateInputShape()
 {
     const QRegion pending = std::exchange(m_inputPending, QRegion());
-    if (!ShapesReady() || pending.isEmpty())
-        return;
+    if (!ShapesReady() || pending.isEmpty()) return;
     if (UpdateMask(m_inputMask, pending))
         SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.Rects());
 }
 
 void TLayeredWindow::ReleasePointerHold()
 {
-    if (!m_pointerHeld)
-        return;
+    if (!m_pointerHeld) return;
     m_pointerHeld = false;
     UpdateInputShape();
-    if (xcb_connection_t* connection = X11Connection())
-        xcb_flush(connection);
+    if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
 }
 
 void TLayeredWindow::ResetGeometry()
@@ -217,15 +207,13 @@ void TLayeredWindow::SetStayOnTop(bool on)
 {
     Qt::WindowFlags flags = windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, on);
-    if (flags == windowFlags())
-        return;
+    if (flags == windowFlags()) return;
     if (QWindow* handle = windowHandle()) {
         // QWidget::setWindowFlags would hide the window and map it again;
         // the native window takes the change in place.
         overrideWindowFlags(flags);
         handle->setFlags(flags);
-        if (on && isVisible())
-            raise();
+        if (on && isVisible()) raise();
     } else {
         setWindowFlags(flags);
     }
@@ -244,8 +232,7 @@ void TLayeredWindow::SetTransparencyErrorHandler(TMessageHandler handler)
 void TLayeredWindow::PrepareNativeWindow()
 {
     const WId id = winId();
-    if (id == m_preparedWinId)
-        return;
+    if (id == m_preparedWinId) return;
     m_preparedWinId = id;
 
     xcb_connection_t* connection = X11Connection();
@@ -261,8 +248,8 @@ void TLayeredWindow::PrepareNativeWindow()
     const auto window = static_cast<xcb_window_t>(id);
     int screen = -1;
     uint8_t depth = 0;
-    if (xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)) {
+    if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window),
+                                                                    nullptr)) {
         screen = ScreenOfRoot(connection, geometry->root);
         depth = geometry->depth;
         std::free(geometry);
@@ -272,12 +259,10 @@ void TLayeredWindow::PrepareNativeWindow()
     m_boundingShape = !m_blends && shapes;
 
     SkipTaskbarAndPager(connection, window);
-    if (shapes)
-        ApplyWholeShape();
+    if (shapes) ApplyWholeShape();
     xcb_flush(connection);
 
-    if (!m_blends)
-        ReportTransparencyError();
+    if (!m_blends) ReportTransparencyError();
 }
 
 void TLayeredWindow::ApplyWholeShape()
@@ -301,8 +286,7 @@ void TLayeredWindow::ApplyWholeShape()
 
 void TLayeredWindow::ReportTransparencyError()
 {
-    if (m_errorReported)
-        return;
+    if (m_errorReported) return;
     m_errorReported = true;
     // From the event loop: a message box must not open inside show().
     QMetaObject::invokeMethod(
@@ -323,8 +307,7 @@ bool TLayeredWindow::event(QEvent* event)
         // A tool window is not always given the focus by a click; the keys
         // must reach the protractor once the user has touched it. (On a
         // native desktop the keys come from there, with the click.)
-        if (!isActiveWindow() && !m_native)
-            activateWindow();
+        if (!isActiveWindow() && !m_native) activateWindow();
         // While a button is down the server sends every pointer event here
         // whatever the shape, so the input shape may wait for the release:
         // a compositor may take any shape change for a change of the whole
@@ -334,14 +317,11 @@ bool TLayeredWindow::event(QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
         const bool result = QWidget::event(event);
-        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
-            ReleasePointerHold();
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) ReleasePointerHold();
         return result;
     }
     case QEvent::Enter:
-    case QEvent::Hide:
-        ReleasePointerHold();
-        break;
+    case QEvent::Hide: ReleasePointerHold(); break;
     case QEvent::CursorChange:
         if (m_native) {
             const QCursor shown = cursor();
@@ -353,8 +333,7 @@ bool TLayeredWindow::event(QEvent* event)
         // A new native window starts without our shapes.
         m_preparedWinId = 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(event);
 }
@@ -372,8 +351,7 @@ void TLayeredWindow::showEvent(QShowEvent* event)
 
 void TLayeredWindow::hideEvent(QHideEvent* event)
 {
-    if (m_native)
-        m_native->setVisible(false);
+    if (m_native) m_native->setVisible(false);
     QWidget::hideEvent(event);
 }
 

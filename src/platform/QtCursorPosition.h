@@ -10,7 +10,9 @@
 // added back on setting.
 class TQtCursorPosition final : public ICursorPosition {
 public:
-    explicit TQtCursorPosition(QPoint desktopOrigin = QPoint(0, 0)) : m_origin(desktopOrigin) {}
+    explicit TQtCursorPosition(QPoint desktopOrigin = QPoint(0, 0))
+        : m_origin(desktopOrigin)
+    { }
 
     // The desktop may be rearranged while the program runs.
     void SetDesktopOrigin(QPoint desktopOrigin) { m_origin = desktopOrigin; }

@@ -13,7 +13,8 @@ public:
     bool CtrlDown() const override
     {
         const INativeDesktop* native = CurrentNativeDesktop();
-        const Qt::KeyboardModifiers held = native ? native->keyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
+        const Qt::KeyboardModifiers held = native ? native->keyboardModifiers()
+                                                  : QGuiApplication::queryKeyboardModifiers();
         return held.testFlag(Qt::ControlModifier);
     }
 };

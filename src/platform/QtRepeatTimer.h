@@ -10,7 +10,8 @@
 //   repeat.ConnectTick(this, [this] { motion.timMoverTimer(); });
 class TQtRepeatTimer final : public IRepeatTimer {
 public:
-    explicit TQtRepeatTimer(QObject* parent = nullptr) : m_timer(parent)
+    explicit TQtRepeatTimer(QObject* parent = nullptr)
+        : m_timer(parent)
     {
         // Steps come 1 ms apart at best; a coarse timer would make the
         // repeat rate depend on the system's slack.
@@ -18,8 +19,7 @@ public:
         m_timer.setInterval(10);
     }
 
-    template <class Functor>
-    void ConnectTick(const QObject* context, Functor&& onTick)
+    template <class Functor> void ConnectTick(const QObject* context, Functor&& onTick)
     {
         QObject::connect(&m_timer, &QTimer::timeout, context, std::forward<Functor>(onTick));
     }

@@ -4,8 +4,7 @@
 
 void TRunMerger::BeginRow(int y)
 {
-    if (m_inRow)
-        CloseRow();
+    if (m_inRow) CloseRow();
     if (y != m_y + 1) {
         m_done.insert(m_done.end(), m_open.begin(), m_open.end());
         m_open.clear();
@@ -26,8 +25,7 @@ void TRunMerger::Add(int left, int end)
         m_next.push_back(grown);
         return;
     }
-    if (m_k < m_open.size() && m_open[m_k].left() == left)
-        m_done.push_back(m_open[m_k++]);
+    if (m_k < m_open.size() && m_open[m_k].left() == left) m_done.push_back(m_open[m_k++]);
     m_next.emplace_back(left, m_y, end - left, 1);
 }
 
@@ -41,8 +39,7 @@ void TRunMerger::CloseRow()
 
 std::vector<QRect> TRunMerger::Finish()
 {
-    if (m_inRow)
-        CloseRow();
+    if (m_inRow) CloseRow();
     m_done.insert(m_done.end(), m_open.begin(), m_open.end());
     m_open.clear();
     m_next.clear();

@@ -22,7 +22,7 @@ private:
     std::vector<QRect> m_done;
     std::vector<QRect> m_open; // the previous row's rectangles, left to right
     std::vector<QRect> m_next; // this row's
-    size_t m_k = 0;            // first rectangle of m_open not yet matched
+    size_t m_k = 0; // first rectangle of m_open not yet matched
     int m_y = 0;
     bool m_inRow = false;
 };

@@ -9,8 +9,7 @@ TShapeMask::TShapeMask(QSize size)
     , m_height(std::max(0, size.height()))
     , m_wordsPerRow((size_t(m_width) + 63) / 64)
     , m_bits(m_wordsPerRow * size_t(m_height), 0)
-{
-}
+{ }
 
 bool TShapeMask::Contains(QPoint p) const
 {
@@ -26,11 +25,10 @@ void TShapeMask::Assign(const QImage& image)
 
 bool TShapeMask::Update(const QImage& image, const QRegion& area, QPoint origin)
 {
-    if (image.depth() != 32)
-        return false;
+    if (image.depth() != 32) return false;
     bool changed = false;
     const QRect bounds = image.rect().translated(origin) & QRect(0, 0, m_width, m_height);
-    for (const QRect& rect : area & bounds) {
+    for (const QRect& rect : area& bounds) {
         bool any = false;
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y - origin.y()));
@@ -45,8 +43,7 @@ bool TShapeMask::Update(const QImage& image, const QRegion& area, QPoint origin)
                 }
             }
         }
-        if (any)
-            m_extent |= rect;
+        if (any) m_extent |= rect;
     }
     return changed;
 }

@@ -12,7 +12,7 @@
 // none, when only Xinerama joins the heads); the X screen itself and
 // Xinerama's heads tell the whole story.
 struct TX11Layout {
-    QRect desktop;               // the root window: everything the desktop shows
+    QRect desktop; // the root window: everything the desktop shows
     std::vector<QRect> monitors; // Xinerama's heads, the primary first (empty: no Xinerama)
 };
 

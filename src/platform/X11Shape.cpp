@@ -51,8 +51,7 @@ void SendRects(xcb_connection_t* connection, xcb_window_t window, xcb_shape_op_t
 std::vector<QRect> AlphaRuns(const QImage& image, const QRect& area)
 {
     const QRect r = area & image.rect();
-    if (r.isEmpty() || image.depth() != 32)
-        return {};
+    if (r.isEmpty() || image.depth() != 32) return {};
     TRunMerger runs;
     const int end = r.right() + 1;
     for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -62,8 +61,7 @@ std::vector<QRect> AlphaRuns(const QImage& image, const QRect& area)
         while (x < end) {
             while (x < end && !Opaque(line[x]))
                 ++x;
-            if (x == end)
-                break;
+            if (x == end) break;
             const int start = x;
             while (x < end && Opaque(line[x]))
                 ++x;
@@ -75,16 +73,13 @@ std::vector<QRect> AlphaRuns(const QImage& image, const QRect& area)
 
 bool ShapeExtensionPresent(xcb_connection_t* connection)
 {
-    if (!connection)
-        return false;
+    if (!connection) return false;
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection, &xcb_shape_id);
-    if (!ext || !ext->present)
-        return false;
+    if (!ext || !ext->present) return false;
     // The input kind arrived with version 1.1.
-    xcb_shape_query_version_reply_t* version =
-        xcb_shape_query_version_reply(connection, xcb_shape_query_version(connection), nullptr);
-    if (!version)
-        return false;
+    xcb_shape_query_version_reply_t* version = xcb_shape_query_version_reply(
+        connection, xcb_shape_query_version(connection), nullptr);
+    if (!version) return false;
     const bool ok = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 1);
     std::free(version);
     return ok;
@@ -121,8 +116,7 @@ QRegion QueryShape(xcb_connection_t* connection, xcb_window_t window, TShapeKind
     QRegion region;
     xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
         connection, xcb_shape_get_rectangles(connection, window, XcbKind(kind)), nullptr);
-    if (!reply)
-        return region;
+    if (!reply) return region;
     const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
     const int count = xcb_shape_get_rectangles_rectangles_length(reply);
     for (int i = 0; i < count; ++i)

@@ -17,7 +17,7 @@ std::vector<QRect> AlphaRuns(const QImage& image, const QRect& area);
 
 enum class TShapeKind {
     Bounding, // what is drawn and seen
-    Input,    // what catches the mouse
+    Input, // what catches the mouse
 };
 
 bool ShapeExtensionPresent(xcb_connection_t* connection);

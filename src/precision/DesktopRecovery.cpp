@@ -8,19 +8,23 @@
 
 int RecoverDesktopBeneath(QImage& screen, QPoint screenOrigin, const QImage& own, QPoint ownOrigin)
 {
-    if (screen.isNull() || own.isNull() || screen.depth() != 32 || own.format() != QImage::Format_ARGB32_Premultiplied) return 0;
+    if (screen.isNull() || own.isNull() || screen.depth() != 32 || own.format() != QImage::Format_ARGB32_Premultiplied)
+        return 0;
     const QRect overlap = QRect(screenOrigin, screen.size()) & QRect(ownOrigin, own.size());
     if (overlap.isEmpty()) return 0;
     // 1 / (1 - a) for each alpha, in 16.16 fixed point: one multiply per channel.
     static const auto kScale = [] {
         std::array<std::uint32_t, 256> t{};
-        for (int a = 0; a <= kMostRecoverableAlpha; ++a) t[std::size_t(a)] = std::uint32_t((255u << 16) / unsigned(255 - a));
+        for (int a = 0; a <= kMostRecoverableAlpha; ++a)
+            t[std::size_t(a)] = std::uint32_t((255u << 16) / unsigned(255 - a));
         return t;
     }();
     int left = 0;
     for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
-        auto* c = reinterpret_cast<std::uint32_t*>(screen.scanLine(y - screenOrigin.y())) + (overlap.left() - screenOrigin.x());
-        const auto* p = reinterpret_cast<const std::uint32_t*>(own.constScanLine(y - ownOrigin.y())) + (overlap.left() - ownOrigin.x());
+        auto* c = reinterpret_cast<std::uint32_t*>(screen.scanLine(y - screenOrigin.y()))
+            + (overlap.left() - screenOrigin.x());
+        const auto* p = reinterpret_cast<const std::uint32_t*>(own.constScanLine(y - ownOrigin.y()))
+            + (overlap.left() - ownOrigin.x());
         for (int x = 0; x < overlap.width(); ++x) {
             const std::uint32_t a = p[x] >> 24;
             if (a == 0) continue;

@@ -52,17 +52,17 @@ float Luma(QRgb p)
 class TBand {
 public:
     struct TStation {
-        double T = 0;         // along offset from the centre
-        int Lo = 0;           // first across coordinate held
-        int Count = 0;        // samples held
+        double T = 0; // along offset from the centre
+        int Lo = 0; // first across coordinate held
+        int Count = 0; // samples held
         std::size_t First = 0;
     };
 
-    bool Swap = false;        // stations are rows
-    double Ca = 0;            // centre, along
-    double Cc = 0;            // centre, across
-    int Dir = 1;              // the arm runs this way along
-    double M0 = 0;            // the arm's slope across per along
+    bool Swap = false; // stations are rows
+    double Ca = 0; // centre, along
+    double Cc = 0; // centre, across
+    int Dir = 1; // the arm runs this way along
+    double M0 = 0; // the arm's slope across per along
     std::vector<TStation> Stations;
 
     bool has(const TStation& s, int lo, int hi) const { return lo >= s.Lo && hi < s.Lo + s.Count; }
@@ -97,7 +97,8 @@ public:
             float* out = m_luma.data() + s.First;
             if (Swap) {
                 const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(int(ia)));
-                for (long q = from; q <= to; ++q) *out++ = Luma(row[q - acrossOrigin]);
+                for (long q = from; q <= to; ++q)
+                    *out++ = Luma(row[q - acrossOrigin]);
             } else {
                 for (long q = from; q <= to; ++q)
                     *out++ = Luma(reinterpret_cast<const QRgb*>(img.constScanLine(int(q - acrossOrigin)))[ia]);
@@ -170,20 +171,19 @@ public:
                         if (jj < 0 || kk < 0 || jj >= m_phiCount || kk >= m_offsetCount) continue;
                         const double u = score(jj, kk);
                         // Ties go to the first of equal neighbours.
-                        if (std::abs(u) > std::abs(v) || (std::abs(u) == std::abs(v) && (jj * m_offsetCount + kk) < (j * m_offsetCount + k)))
+                        if (std::abs(u) > std::abs(v)
+                            || (std::abs(u) == std::abs(v) && (jj * m_offsetCount + kk) < (j * m_offsetCount + k)))
                             isPeak = false;
                     }
                 if (isPeak) found.push_back({j, k, v});
             }
-        std::sort(found.begin(), found.end(), [](const TPeak& a, const TPeak& b) { return std::abs(a.Score) > std::abs(b.Score); });
+        std::sort(found.begin(), found.end(),
+                  [](const TPeak& a, const TPeak& b) { return std::abs(a.Score) > std::abs(b.Score); });
         if (found.size() > most) found.resize(most);
         return found;
     }
 
-    TLine lineOf(const TPeak& p) const
-    {
-        return {std::tan(m_phiLo + p.J * m_phiStep), -m_bMax + p.K * kOffsetStep};
-    }
+    TLine lineOf(const TPeak& p) const { return {std::tan(m_phiLo + p.J * m_phiStep), -m_bMax + p.K * kOffsetStep}; }
     double phiStep() const { return m_phiStep; }
 
 private:
@@ -279,7 +279,8 @@ bool MeasureStation(const TBand& band, const TBand::TStation& s, const TCandidat
         const double contrast = b - a;
         if (contrast * c.Polarity < kMinStationContrast) return false;
         double sum = 0;
-        for (int k = lo + 1; k < hi; ++k) sum += (b - band.at(s, k)) / contrast;
+        for (int k = lo + 1; k < hi; ++k)
+            sum += (b - band.at(s, k)) / contrast;
         at = lo + 0.5 + sum;
         return true;
     }
@@ -321,7 +322,8 @@ TRefined Refine(const TBand& band, const TCandidate& start)
     TLine line = start.Line;
     const auto& st = band.Stations;
     double tMean = 0;
-    for (const auto& s : st) tMean += s.T;
+    for (const auto& s : st)
+        tMean += s.T;
     tMean /= double(st.size());
     const double scales[] = {3.0, 2.0, 1.5, 1.0, 1.0, 1.0, 1.0};
     for (double scale : scales) {
@@ -363,8 +365,7 @@ TRefined Refine(const TBand& band, const TCandidate& start)
 
 // Solves the small symmetric system a x = b by elimination with partial
 // pivoting; false when it is singular. a is n x n, row-major.
-template <int N>
-bool SolveSmall(double (&a)[N][N], double (&b)[N])
+template <int N> bool SolveSmall(double (&a)[N][N], double (&b)[N])
 {
     for (int c = 0; c < N; ++c) {
         int p = c;
@@ -377,12 +378,14 @@ bool SolveSmall(double (&a)[N][N], double (&b)[N])
         }
         for (int r = c + 1; r < N; ++r) {
             const double f = a[r][c] / a[c][c];
-            for (int k = c; k < N; ++k) a[r][k] -= f * a[c][k];
+            for (int k = c; k < N; ++k)
+                a[r][k] -= f * a[c][k];
             b[r] -= f * b[c];
         }
     }
     for (int c = N - 1; c >= 0; --c) {
-        for (int k = c + 1; k < N; ++k) b[c] -= a[c][k] * b[k];
+        for (int k = c + 1; k < N; ++k)
+            b[c] -= a[c][k] * b[k];
         b[c] /= a[c][c];
     }
     return true;
@@ -390,10 +393,10 @@ bool SolveSmall(double (&a)[N][N], double (&b)[N])
 
 // What one station says about the edge near the predicted position q.
 struct TStationModel {
-    double Shift = 0;      // the edge lies at q + Shift
-    double ShiftInfo = 0;  // information on Shift, per unit noise variance
-    double Amplitude = 0;  // the edge's contrast there
-    double Rss = 0;        // sum of squared residuals
+    double Shift = 0; // the edge lies at q + Shift
+    double ShiftInfo = 0; // information on Shift, per unit noise variance
+    double Amplitude = 0; // the edge's contrast there
+    double Rss = 0; // sum of squared residuals
     int Dof = 0;
     bool Ok = false;
 };
@@ -408,7 +411,8 @@ public:
     static constexpr int kMost = 24;
 
     TStationWindow(const TBand& band, const TBand::TStation& s, const TEdgeProfile& profile, double q)
-        : m_profile(profile), m_curved(profile.Width() == 0)
+        : m_profile(profile)
+        , m_curved(profile.Width() == 0)
     {
         const double reach = profile.Reach() + kShiftReach + (profile.Width() == 0 ? 3.0 : 2.0);
         const int lo = int(std::ceil(q - reach));
@@ -450,7 +454,8 @@ public:
         if (m_curved) {
             // A border's own coverage is even about it, like a texture's
             // bend: the background takes the bend as well.
-            double a[4][4] = {{n, m_s1, m_s2, sc}, {m_s1, m_s2, m_s3, sxc}, {m_s2, m_s3, m_s4, sxxc}, {sc, sxc, sxxc, scc}};
+            double a[4][4] = {
+                {n, m_s1, m_s2, sc}, {m_s1, m_s2, m_s3, sxc}, {m_s2, m_s3, m_s4, sxxc}, {sc, sxc, sxxc, scc}};
             double b[4] = {m_sy, m_sxy, m_sxxy, syc};
             if (!SolveSmall(a, b)) return m_syy;
             if (amplitude) *amplitude = b[3];
@@ -474,7 +479,8 @@ public:
         for (int i = 0; i < m_count; ++i) {
             const double f[4] = {1.0, m_x[i], smooth.Cover(m_x[i] - d), smooth.Slope(m_x[i] - d)};
             for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) a[r][c] += f[r] * f[c];
+                for (int c = 0; c < 4; ++c)
+                    a[r][c] += f[r] * f[c];
         }
         double unit[4] = {0, 0, 0, 1};
         if (!SolveSmall(a, unit) || !(unit[3] > 0)) return 0;
@@ -495,7 +501,8 @@ private:
 
 // The shift of least residual within reach of the predicted position: a
 // coarse scan, then golden-section search around the best step.
-TStationModel FitStation(const TStationWindow& window, const TEdgeProfile& smooth, double reach = TStationWindow::kShiftReach)
+TStationModel FitStation(const TStationWindow& window, const TEdgeProfile& smooth,
+                         double reach = TStationWindow::kShiftReach)
 {
     TStationModel m;
     if (!window.Ok()) return m;
@@ -559,7 +566,8 @@ TLine RefineOnProfile(const TBand& band, TLine line, double width)
     // The width is one number: fewer stations tell it.
     const std::size_t widthStride = every * std::max<std::size_t>(1, st.size() / every / kWidthStations);
     double tMean = 0;
-    for (const auto& s : st) tMean += s.T;
+    for (const auto& s : st)
+        tMean += s.T;
     tMean /= double(st.size());
     std::vector<TStationModel> models(st.size());
     for (int round = 0; round < 4; ++round) {
@@ -653,7 +661,8 @@ std::vector<TCandidate> Candidates(const TDetector& detector, const std::vector<
             if (ratio < 1.0 / 3 || ratio > 3) continue;
             const double apart = std::abs(peaks[k].K - peaks[i].K) * kOffsetStep;
             if (apart > kMaxLineWidth) continue;
-            if (best == peaks.size() || std::abs(peaks[k].K - peaks[i].K) < std::abs(peaks[best].K - peaks[i].K)) best = k;
+            if (best == peaks.size() || std::abs(peaks[k].K - peaks[i].K) < std::abs(peaks[best].K - peaks[i].K))
+                best = k;
         }
         const TLine li = detector.lineOf(peaks[i]);
         if (best == peaks.size()) {
@@ -680,14 +689,16 @@ std::vector<TCandidate> Candidates(const TDetector& detector, const std::vector<
 
 } // namespace
 
-std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const TArmRay& arm, const TEdgeFitLimits& limits)
+std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const TArmRay& arm,
+                                           const TEdgeFitLimits& limits)
 {
-    if (picture.Image.isNull() || !(arm.Length > 0) || !std::isfinite(arm.AngleDegrees) || !std::isfinite(arm.Centre.x()) ||
-        !std::isfinite(arm.Centre.y()))
+    if (picture.Image.isNull() || !(arm.Length > 0) || !std::isfinite(arm.AngleDegrees)
+        || !std::isfinite(arm.Centre.x()) || !std::isfinite(arm.Centre.y()))
         return std::nullopt;
-    const QImage image = picture.Image.format() == QImage::Format_RGB32 || picture.Image.format() == QImage::Format_ARGB32
-                             ? picture.Image
-                             : picture.Image.convertToFormat(QImage::Format_RGB32);
+    const QImage image = picture.Image.format() == QImage::Format_RGB32
+            || picture.Image.format() == QImage::Format_ARGB32
+        ? picture.Image
+        : picture.Image.convertToFormat(QImage::Format_RGB32);
     const TDesktopPicture pic{image, picture.Origin};
 
     const double theta = std::remainder(arm.AngleDegrees, 360.0) * kRadPerDeg;
@@ -751,19 +762,24 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
     };
     std::vector<TLine> edges;
     for (std::size_t i = 0; i < found.size(); ++i) {
-        const bool seen = std::any_of(found.begin(), found.begin() + std::ptrdiff_t(i), [&](const TFound& better) { return sameEdge(found[i].Fit, better.Fit.Line); });
+        const bool seen = std::any_of(found.begin(), found.begin() + std::ptrdiff_t(i),
+                                      [&](const TFound& better) { return sameEdge(found[i].Fit, better.Fit.Line); });
         if (!seen) edges.push_back(found[i].Fit.Line);
     }
     // Of different edges, the one nearest the arm (on average along it) wins.
     const TLine arm0{band.M0, 0.0};
     const auto distance = [&](const TLine& l) {
         double sum = 0;
-        for (int i = 0; i <= 16; ++i) sum += std::abs(l.B - arm0.B + (l.M - arm0.M) * (t0 + (t1 - t0) * i / 16.0));
+        for (int i = 0; i <= 16; ++i)
+            sum += std::abs(l.B - arm0.B + (l.M - arm0.M) * (t0 + (t1 - t0) * i / 16.0));
         return sum;
     };
-    const auto nearest = std::min_element(edges.begin(), edges.end(), [&](const TLine& a, const TLine& b) { return distance(a) < distance(b); });
+    const auto nearest = std::min_element(edges.begin(), edges.end(),
+                                          [&](const TLine& a, const TLine& b) { return distance(a) < distance(b); });
     if (nearest == edges.end()) return std::nullopt;
-    const auto winner = std::find_if(found.begin(), found.end(), [&](const TFound& f) { return f.Fit.Line.M == nearest->M && f.Fit.Line.B == nearest->B; });
+    const auto winner = std::find_if(found.begin(), found.end(), [&](const TFound& f) {
+        return f.Fit.Line.M == nearest->M && f.Fit.Line.B == nearest->B;
+    });
     TLine start = *nearest;
     double width = winner->Width;
     if (width == 0) {
@@ -795,7 +811,8 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
 
 QRect EdgeFitArea(const TArmRay& arm, const TEdgeFitLimits& limits)
 {
-    if (!(arm.Length > 0) || !std::isfinite(arm.AngleDegrees) || !std::isfinite(arm.Centre.x()) || !std::isfinite(arm.Centre.y()))
+    if (!(arm.Length > 0) || !std::isfinite(arm.AngleDegrees) || !std::isfinite(arm.Centre.x())
+        || !std::isfinite(arm.Centre.y()))
         return {};
     // The ends of the ray turned both ways as far as the fit looks, widened
     // by the offset allowed and the pixels read beyond the search range.

@@ -11,7 +11,8 @@ constexpr double kNoSmear = 1e-6;
 } // namespace
 
 TEdgeProfile::TEdgeProfile(double slope, double width)
-    : m_smear(std::min(std::abs(slope), 1.0)), m_width(std::max(width, 0.0))
+    : m_smear(std::min(std::abs(slope), 1.0))
+    , m_width(std::max(width, 0.0))
 {
     m_inner = (1 - m_smear) / 2;
     m_outer = (1 + m_smear) / 2;

@@ -27,8 +27,8 @@ private:
     double Cdf(double x) const;
     double Density(double x) const;
 
-    double m_smear;   // |m|, the trapezoid's ramps
-    double m_inner;   // half its flat top
-    double m_outer;   // half its base
+    double m_smear; // |m|, the trapezoid's ramps
+    double m_inner; // half its flat top
+    double m_outer; // half its base
     double m_width;
 };

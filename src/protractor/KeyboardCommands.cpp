@@ -42,7 +42,7 @@ bool IsAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-}  // namespace
+} // namespace
 
 QString EntryErrorText(const QString& entry)
 {
@@ -52,10 +52,14 @@ QString EntryErrorText(const QString& entry)
 TKeyboardCommands::TKeyboardCommands(TProtractorState& state, TMotionCommands& motion, TMouseInteraction& mouse,
                                      const TMeasurements& units, const TDexelOptions& options,
                                      TProtractorCommands& commands, IProtractorWindow& window)
-    : m_state(state), m_motion(motion), m_mouse(mouse), m_units(units), m_options(options), m_commands(commands),
-      m_window(window)
-{
-}
+    : m_state(state)
+    , m_motion(motion)
+    , m_mouse(mouse)
+    , m_units(units)
+    , m_options(options)
+    , m_commands(commands)
+    , m_window(window)
+{ }
 
 bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
 {
@@ -89,30 +93,69 @@ bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
         }
     } else {
         switch (qtKey) {
-        case Qt::Key_Up: m_motion.MoveBaseBy(-step, false, false, false); ran = true; break;
-        case Qt::Key_Down: m_motion.MoveBaseBy(step, false, false, false); ran = true; break;
-        case Qt::Key_Left: m_motion.MoveBaseBy(-step, true, false, false); ran = true; break;
-        case Qt::Key_Right: m_motion.MoveBaseBy(step, true, false, false); ran = true; break;
+        case Qt::Key_Up:
+            m_motion.MoveBaseBy(-step, false, false, false);
+            ran = true;
+            break;
+        case Qt::Key_Down:
+            m_motion.MoveBaseBy(step, false, false, false);
+            ran = true;
+            break;
+        case Qt::Key_Left:
+            m_motion.MoveBaseBy(-step, true, false, false);
+            ran = true;
+            break;
+        case Qt::Key_Right:
+            m_motion.MoveBaseBy(step, true, false, false);
+            ran = true;
+            break;
         default: break;
         }
     }
 
     switch (qtKey) {
-    case Qt::Key_R: m_commands.ReloadSkin(); ran = true; break;
+    case Qt::Key_R:
+        m_commands.ReloadSkin();
+        ran = true;
+        break;
     case Qt::Key_C:
         if (!shift.Ctrl) {
             m_commands.NextArmColour(TArm::A);
             ran = true;
         }
         break;
-    case Qt::Key_I: m_commands.SwapAngles(); ran = true; break;
-    case Qt::Key_K: m_commands.NextArmColour(TArm::B); ran = true; break;
-    case Qt::Key_F: m_motion.SnapArmTo45(arm, true, false, false); ran = true; break;
-    case Qt::Key_L: m_motion.SnapArmTo45(arm, false, false, false); ran = true; break;
-    case Qt::Key_E: m_commands.FitArmToEdge(arm); ran = true; break;
-    case Qt::Key_M: m_commands.SetOption(TOption::Loupe, !m_options.Loupe); ran = true; break;
-    case Qt::Key_S: m_commands.SetOption(TOption::StickyAngle, !m_options.StickyAngle); ran = true; break;
-    case Qt::Key_A: m_commands.SetOption(TOption::LinkAngles, !m_options.LinkAngles); ran = true; break;
+    case Qt::Key_I:
+        m_commands.SwapAngles();
+        ran = true;
+        break;
+    case Qt::Key_K:
+        m_commands.NextArmColour(TArm::B);
+        ran = true;
+        break;
+    case Qt::Key_F:
+        m_motion.SnapArmTo45(arm, true, false, false);
+        ran = true;
+        break;
+    case Qt::Key_L:
+        m_motion.SnapArmTo45(arm, false, false, false);
+        ran = true;
+        break;
+    case Qt::Key_E:
+        m_commands.FitArmToEdge(arm);
+        ran = true;
+        break;
+    case Qt::Key_M:
+        m_commands.SetOption(TOption::Loupe, !m_options.Loupe);
+        ran = true;
+        break;
+    case Qt::Key_S:
+        m_commands.SetOption(TOption::StickyAngle, !m_options.StickyAngle);
+        ran = true;
+        break;
+    case Qt::Key_A:
+        m_commands.SetOption(TOption::LinkAngles, !m_options.LinkAngles);
+        ran = true;
+        break;
     case Qt::Key_Q:
         // The close may end everything that owns this state: touch nothing after it.
         m_state.SceneDirty = true;
@@ -124,8 +167,14 @@ bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
             ran = true;
         }
         break;
-    case Qt::Key_N: m_commands.StartSecondCopy(); ran = true; break;
-    case Qt::Key_F1: m_commands.ShowHelp(); ran = true; break;
+    case Qt::Key_N:
+        m_commands.StartSecondCopy();
+        ran = true;
+        break;
+    case Qt::Key_F1:
+        m_commands.ShowHelp();
+        ran = true;
+        break;
     default: break;
     }
 
@@ -147,23 +196,30 @@ bool TKeyboardCommands::ShiftArrow(int qtKey, TArm arm, int step)
     int delta = 0;
     switch (qtKey) {
     case Qt::Key_Left:
-        if (a < 90.0f) delta = -step;
-        else if (a > 90.0f) delta = step;
+        if (a < 90.0f)
+            delta = -step;
+        else if (a > 90.0f)
+            delta = step;
         break;
     case Qt::Key_Right:
-        if (a < 90.0f) delta = step;
-        else if (a > 90.0f) delta = -step;
+        if (a < 90.0f)
+            delta = step;
+        else if (a > 90.0f)
+            delta = -step;
         break;
     case Qt::Key_Up:
-        if (a > 0.0f && a < 180.0f) delta = -step;
-        else if (a > 180.0f || a < 0.0f) delta = step;
+        if (a > 0.0f && a < 180.0f)
+            delta = -step;
+        else if (a > 180.0f || a < 0.0f)
+            delta = step;
         break;
     case Qt::Key_Down:
-        if (a > 0.0f && a < 180.0f) delta = step;
-        else if (a > 180.0f || a < 0.0f) delta = -step;
+        if (a > 0.0f && a < 180.0f)
+            delta = step;
+        else if (a > 180.0f || a < 0.0f)
+            delta = -step;
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (delta != 0) m_motion.StepArmLength(arm, delta, false, false);
     return true;
@@ -192,7 +248,8 @@ bool TKeyboardCommands::FormKeyPress(QChar ch)
     } else if (ch == u'\b') {
         if (!text.isEmpty()) {
             // A character outside the basic plane goes as a whole.
-            const bool pair = text.size() >= 2 && text.back().isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate();
+            const bool pair = text.size() >= 2 && text.back().isLowSurrogate()
+                && text.at(text.size() - 2).isHighSurrogate();
             text.chop(pair ? 2 : 1);
         }
         m_state.Typing = true;
@@ -302,7 +359,7 @@ std::optional<double> TKeyboardCommands::ParseDecimal(const QString& text, bool 
 
 QString TKeyboardCommands::DecimalText(double v)
 {
-    if (v == 0) v = 0;   // no "-0"
+    if (v == 0) v = 0; // no "-0"
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 

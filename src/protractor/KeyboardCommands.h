@@ -19,9 +19,9 @@ QString EntryErrorText(const QString& entry);
 
 // How an Enter on the typed entry ended.
 enum class TEntryOutcome {
-    Applied,    // AngleB set, Typing cleared
-    Pending,    // an operator alone: nothing changed, still typing
-    Rejected,   // not a number: nothing changed, still typing
+    Applied, // AngleB set, Typing cleared
+    Pending, // an operator alone: nothing changed, still typing
+    Rejected, // not a number: nothing changed, still typing
 };
 
 // Single-key commands and the typed-angle entry of the protractor window.

@@ -13,7 +13,8 @@ constexpr TColor32 kMarkColour = Color32(40, 120, 255);
 TColor32 Blend(TColor32 under, TColor32 over, double amount)
 {
     const auto mix = [&](unsigned a, unsigned b) { return unsigned(std::lround(a + (double(b) - a) * amount)); };
-    return Color32(mix(RedOf(under), RedOf(over)), mix(GreenOf(under), GreenOf(over)), mix(BlueOf(under), BlueOf(over)));
+    return Color32(mix(RedOf(under), RedOf(over)), mix(GreenOf(under), GreenOf(over)),
+                   mix(BlueOf(under), BlueOf(over)));
 }
 
 // The grid lines' tint: a third of the way to mid grey, in integers (it
@@ -34,7 +35,7 @@ struct TDisc {
     unsigned char Cover[kLoupeDiameter][kLoupeDiameter];
     bool Rim[kLoupeDiameter][kLoupeDiameter];
     int InnerFrom[kLoupeDiameter];
-    int InnerTo[kLoupeDiameter];   // one past the last
+    int InnerTo[kLoupeDiameter]; // one past the last
     TDisc()
     {
         for (int j = 0; j < kLoupeDiameter; ++j) {
@@ -88,7 +89,9 @@ TBitmap32Ex DrawLoupe(const QImage& desktop, const QPoint& origin, const TLoupeV
         const int y = sourceY[j];
         if (y != madeFor) {
             madeFor = y;
-            const QRgb* source = y >= 0 && y < desktop.height() ? reinterpret_cast<const QRgb*>(desktop.constScanLine(y)) : nullptr;
+            const QRgb* source = y >= 0 && y < desktop.height()
+                ? reinterpret_cast<const QRgb*>(desktop.constScanLine(y))
+                : nullptr;
             for (int i = 0; i < kLoupeDiameter; ++i) {
                 const int x = sourceX[i];
                 const TColor32 c = source && x >= 0 && x < desktop.width() ? source[x] : kBlack;
@@ -99,7 +102,8 @@ TBitmap32Ex DrawLoupe(const QImage& desktop, const QPoint& origin, const TLoupeV
         const TColor32* magnified = gridY[j] ? tinted : plain;
         // Inside the rim: copied as it is.
         const int from = disc.InnerFrom[j], to = disc.InnerTo[j];
-        for (int i = from; i < to; ++i) row[i] = (magnified[i] & 0x00FFFFFFu) | alphaBits;
+        for (int i = from; i < to; ++i)
+            row[i] = (magnified[i] & 0x00FFFFFFu) | alphaBits;
         // The rest of the row: the rim, the soft border and the outside.
         for (int i = 0; i < kLoupeDiameter; ++i) {
             if (i == from) i = to;

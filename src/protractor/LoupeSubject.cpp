@@ -19,7 +19,7 @@ TLoupeSubject SubjectOfMotion(int motionKind)
     case TMotionCommands::kTurnA: return TLoupeSubject::ArmA;
     case TMotionCommands::kExtendB:
     case TMotionCommands::kTurnB: return TLoupeSubject::ArmB;
-    default: return TLoupeSubject::Centre;   // the base moves, or slides along an arm
+    default: return TLoupeSubject::Centre; // the base moves, or slides along an arm
     }
 }
 

@@ -61,14 +61,20 @@ float TurnWithin(float angle, float delta)
     return r;
 }
 
-int TurnKind(TArm arm) { return arm == TArm::A ? TMotionCommands::kTurnA : TMotionCommands::kTurnB; }
+int TurnKind(TArm arm)
+{
+    return arm == TArm::A ? TMotionCommands::kTurnA : TMotionCommands::kTurnB;
+}
 
 } // namespace
 
-TMotionCommands::TMotionCommands(TProtractorState& state, ICursorPosition& cursor, ITickCounter& ticks, IRepeatTimer& timer)
-    : m_state(state), m_cursor(cursor), m_ticks(ticks), m_timer(timer)
-{
-}
+TMotionCommands::TMotionCommands(TProtractorState& state, ICursorPosition& cursor, ITickCounter& ticks,
+                                 IRepeatTimer& timer)
+    : m_state(state)
+    , m_cursor(cursor)
+    , m_ticks(ticks)
+    , m_timer(timer)
+{ }
 
 void TMotionCommands::StartRepeat(int kind, int thresholdMs, bool moveCursor)
 {
@@ -150,7 +156,8 @@ void TMotionCommands::MoveBaseBy(int delta, bool horizontal, bool moveCursor, bo
 {
     if (moveCursor) {
         const QPoint p = m_cursor.Pos();
-        m_cursor.SetPos(horizontal ? QPoint(AddSaturated(p.x(), delta), p.y()) : QPoint(p.x(), AddSaturated(p.y(), delta)));
+        m_cursor.SetPos(horizontal ? QPoint(AddSaturated(p.x(), delta), p.y())
+                                   : QPoint(p.x(), AddSaturated(p.y(), delta)));
     }
     MoveStep = delta;
     MoveHorizontal = horizontal;
@@ -299,8 +306,7 @@ void TMotionCommands::timMoverTimer()
         if (MotionMovesCursor) PlaceCursorOnCircle();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -21,8 +21,12 @@ public:
     // Which step the repeat timer takes.
     enum : int {
         kMoveBase = 0,
-        kSlideA = 1, kExtendA = 2, kTurnA = 3,
-        kSlideB = 4, kExtendB = 5, kTurnB = 6,
+        kSlideA = 1,
+        kExtendA = 2,
+        kTurnA = 3,
+        kSlideB = 4,
+        kExtendB = 5,
+        kTurnB = 6,
     };
     static constexpr int kFirstPauseMs = 400;
     static constexpr int kRepeatIntervalMs = 1;

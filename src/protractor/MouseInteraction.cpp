@@ -12,7 +12,10 @@
 
 namespace {
 
-int IndexOf(TSkinControl control) { return int(control); }
+int IndexOf(TSkinControl control)
+{
+    return int(control);
+}
 
 // The controls that show the plus cursors with a modifier: turns, slides,
 // extensions and moves, not the close, colour, menu and 45-degree controls.
@@ -51,16 +54,20 @@ QString ControlTooltip(TSkinControl control, const TDexelOptions& options)
     case TSkinControl::ColorSlideARect: return QStringLiteral("更改第1颜色条 (C)");
     case TSkinControl::ColorSlideBRect: return QStringLiteral("更改第2颜色条 (K)");
     case TSkinControl::MenuRect: return QStringLiteral("显示菜单 (右键点击)");
-    case TSkinControl::FlipARect: return QStringLiteral("旋转到最近") + QStringLiteral("45") + QStringLiteral(" 度 (F)");
-    case TSkinControl::FlipMinusARect: return QStringLiteral("旋转到最后") + QStringLiteral("45") + QStringLiteral(" 度 (L)");
+    case TSkinControl::FlipARect:
+        return QStringLiteral("旋转到最近") + QStringLiteral("45") + QStringLiteral(" 度 (F)");
+    case TSkinControl::FlipMinusARect:
+        return QStringLiteral("旋转到最后") + QStringLiteral("45") + QStringLiteral(" 度 (L)");
     case TSkinControl::AngleARect: return QStringLiteral("顺时针旋转 (Shift + >)");
     case TSkinControl::AngleMinusARect: return QStringLiteral("逆时针旋转 (Shift + <)");
     case TSkinControl::LeftARect: return QStringLiteral("向内移动");
     case TSkinControl::RightARect: return QStringLiteral("向外移动");
     case TSkinControl::InARect: return QStringLiteral("缩短距离 (shift + 箭头键)");
     case TSkinControl::OutARect: return QStringLiteral("延长距离 (shift + 箭头键)");
-    case TSkinControl::FlipBRect: return QStringLiteral("旋转到最近") + QStringLiteral("45") + QStringLiteral(" 度 (Alt + F)");
-    case TSkinControl::FlipMinusBRect: return QStringLiteral("旋转到最后") + QStringLiteral("45") + QStringLiteral(" 度 (Alt + L)");
+    case TSkinControl::FlipBRect:
+        return QStringLiteral("旋转到最近") + QStringLiteral("45") + QStringLiteral(" 度 (Alt + F)");
+    case TSkinControl::FlipMinusBRect:
+        return QStringLiteral("旋转到最后") + QStringLiteral("45") + QStringLiteral(" 度 (Alt + L)");
     case TSkinControl::AngleBRect: return QStringLiteral("顺时针旋转 (Alt + >)");
     case TSkinControl::AngleMinusBRect: return QStringLiteral("逆时针旋转 (Alt + <)");
     case TSkinControl::LeftBRect: return QStringLiteral("向内移动");
@@ -77,7 +84,8 @@ QString ControlTooltip(TSkinControl control, const TDexelOptions& options)
 
 QString TypedEntryHelpText()
 {
-    return QStringLiteral("键入一个数字, 按回车键跳转到新角度\r\n\r\n键入+, -, *, 或 / 和一个数字计算\r\n\r\nLorwen汉化版");
+    return QStringLiteral(
+        "键入一个数字, 按回车键跳转到新角度\r\n\r\n键入+, -, *, 或 / 和一个数字计算\r\n\r\nLorwen汉化版");
 }
 
 TMouseInteraction::TMouseInteraction(TProtractorState& state, TScene& scene, TDexelOptions& options,
@@ -88,8 +96,7 @@ TMouseInteraction::TMouseInteraction(TProtractorState& state, TScene& scene, TDe
     , m_motion(motion)
     , m_commands(commands)
     , m_window(window)
-{
-}
+{ }
 
 bool TMouseInteraction::OnLayer(THit which, const QPoint& at) const
 {
@@ -152,7 +159,8 @@ void TMouseInteraction::SetLayerVisible(TRotLayer* layer, bool visible)
 bool TMouseInteraction::PressControl(TSkinControl control, bool plusAllowed, const QPoint& at, TShiftState shift)
 {
     const TControlLayers& layers = m_scene.ControlLayers(control);
-    if (!layers.Normal || !Uncovered(control, at) || layers.Pressed->Visible() || !layers.Normal->HitTest(at.x(), at.y()))
+    if (!layers.Normal || !Uncovered(control, at) || layers.Pressed->Visible()
+        || !layers.Normal->HitTest(at.x(), at.y()))
         return false;
     layers.Pressed->SetVisible(true);
     layers.Hover->SetVisible(false);
@@ -306,20 +314,28 @@ void TMouseInteraction::UpdateCursor(TShiftState shift, const QPoint& at, bool p
     const bool onArm = onArmA || onArmB || onBarA || onBarB;
     const bool rotate = shift.Alt || (onBarA && !onArmB) || onBarB;
     const bool linked = m_options.LinkAngles;
-    int id = 0;   // 0: leave the cursor as it is
+    int id = 0; // 0: leave the cursor as it is
     if (pressedForm) {
         const bool onSlide = SlideArmOf(DragMode).has_value();
         const bool draggingArm = m_state.Dragging && onSlide;
         if (DragMode == TDragMode::Base || DragMode == TDragMode::Control || !(draggingArm || onArm)) {
             const bool baseApplies = (m_state.Dragging && DragMode == TDragMode::Base) || OnLayer(THit::Base, at);
             if (!onSlide && DragMode != TDragMode::Control && baseApplies)
-                id = shift.Alt || shift.Ctrl ? CursorId::GrabRelative : shift.Shift ? CursorId::GrabMove : CursorId::Grab;
+                id = shift.Alt || shift.Ctrl ? CursorId::GrabRelative
+                    : shift.Shift            ? CursorId::GrabMove
+                                             : CursorId::Grab;
         } else {
-            id = rotate ? CursorId::GrabRotate : shift.Shift ? CursorId::GrabExtend : linked ? CursorId::GrabLink : CursorId::Grab;
+            id = rotate       ? CursorId::GrabRotate
+                : shift.Shift ? CursorId::GrabExtend
+                : linked      ? CursorId::GrabLink
+                              : CursorId::Grab;
         }
     } else if (DragMode != TDragMode::Control) {
         if (onArm)
-            id = rotate ? CursorId::HandRotate : shift.Shift ? CursorId::HandExtend : linked ? CursorId::HandLink : CursorId::Hand;
+            id = rotate       ? CursorId::HandRotate
+                : shift.Shift ? CursorId::HandExtend
+                : linked      ? CursorId::HandLink
+                              : CursorId::Hand;
         else if (OnLayer(THit::Base, at))
             id = shift.Alt || shift.Ctrl ? CursorId::HandRelative : shift.Shift ? CursorId::HandMove : CursorId::Hand;
     }

@@ -27,12 +27,12 @@ struct TShiftState {
 // What a press of the left button took hold of, and so what its drag does.
 enum class TDragMode {
     None,
-    Base,      // moves the protractor
-    ArmA,      // turns and pulls arm A by its slide
+    Base, // moves the protractor
+    ArmA, // turns and pulls arm A by its slide
     ArmB,
-    BarA,      // turns arm A by its colour bar
+    BarA, // turns arm A by its colour bar
     BarB,
-    Control,   // a skin control: the drag does nothing
+    Control, // a skin control: the drag does nothing
 };
 
 // The arm a drag turns and pulls by its slide; none for the other modes.
@@ -71,9 +71,9 @@ public:
     // A control's look changed: the window must present again.
     bool PresentPending = false;
     QString LastHintText;
-    QString Tooltip;        // the image's tooltip text
+    QString Tooltip; // the image's tooltip text
     bool TooltipsOn = false;
-    int Cursor = CursorId::Hand;   // the image's cursor
+    int Cursor = CursorId::Hand; // the image's cursor
 
 private:
     enum class THit { None, Base, ArmA, ArmB, BarA, BarB };

@@ -44,7 +44,11 @@ const TOptionRow& RowOf(TOption option)
 // The hourglass for the length of a slow command, also when it throws.
 class TBusy {
 public:
-    explicit TBusy(IProtractorWindow& window) : m_window(window) { m_window.SetBusy(true); }
+    explicit TBusy(IProtractorWindow& window)
+        : m_window(window)
+    {
+        m_window.SetBusy(true);
+    }
     ~TBusy() { m_window.SetBusy(false); }
     TBusy(const TBusy&) = delete;
     TBusy& operator=(const TBusy&) = delete;
@@ -58,9 +62,13 @@ private:
 TProtractorCommands::TProtractorCommands(TProtractorState& state, TDexelOptions& options, TMeasurements& units,
                                          std::unique_ptr<TSkinList>& skins, const TProgramPaths& paths,
                                          IProtractorWindow& window)
-    : m_state(state), m_options(options), m_units(units), m_skins(skins), m_paths(paths), m_window(window)
-{
-}
+    : m_state(state)
+    , m_options(options)
+    , m_units(units)
+    , m_skins(skins)
+    , m_paths(paths)
+    , m_window(window)
+{ }
 
 void TProtractorCommands::Changed(TCommandChange change)
 {
@@ -150,7 +158,8 @@ QString TProtractorCommands::SelectSkin(int index)
         m_window.RebuildLayers();
     }
     // A different skin of the list that did not become current failed to load.
-    if (m_skins && index >= 0 && index < m_skins->SkinPaths.size() && index != before && m_skins->SelectedIndex != index)
+    if (m_skins && index >= 0 && index < m_skins->SkinPaths.size() && index != before
+        && m_skins->SelectedIndex != index)
         return SkinProblemText();
     return {};
 }

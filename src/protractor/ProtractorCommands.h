@@ -16,22 +16,22 @@ class TSkinList;
 
 // The switches of the options file that the menu, the keys and the bus turn.
 enum class TOption {
-    StayOnTop,     // "总在最上面"
-    ColorBars,     // "细颜色条"
-    Tooltips,      // "显示工具提示"
-    RunAtStart,    // "开机时运行"
-    HideSplash,    // "隐藏初始屏幕"
-    StickyAngle,   // "粘性角度"
-    LinkAngles,    // "链角度"
-    Quality,       // "皮肤质量": on is "高"
-    Loupe,         // key M
+    StayOnTop, // "总在最上面"
+    ColorBars, // "细颜色条"
+    Tooltips, // "显示工具提示"
+    RunAtStart, // "开机时运行"
+    HideSplash, // "隐藏初始屏幕"
+    StickyAngle, // "粘性角度"
+    LinkAngles, // "链角度"
+    Quality, // "皮肤质量": on is "高"
+    Loupe, // key M
 };
 
 // What a command changed that the menu shows.
 enum class TCommandChange {
-    Checks,          // an option, the unit, the skin or the zero angle
-    UnitCatalogue,   // units added, removed or renamed
-    SkinList,        // the skin list was replaced
+    Checks, // an option, the unit, the skin or the zero angle
+    UnitCatalogue, // units added, removed or renamed
+    SkinList, // the skin list was replaced
 };
 
 // Every command of the protractor, whichever route it comes by: the menu,

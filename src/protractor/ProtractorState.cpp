@@ -79,7 +79,7 @@ void TProtractorState::ClampLengths()
 {
     for (float* length : {&LengthA, &LengthB}) {
         float v = *length;
-        if (!(v >= 1.0f)) v = 0.0f;   // also catches a length that is not a number
+        if (!(v >= 1.0f)) v = 0.0f; // also catches a length that is not a number
         if (v > float(MaxArmLength)) v = float(MaxArmLength);
         *length = float(RoundHalfEven(double(v)));
     }
@@ -99,7 +99,10 @@ void TProtractorState::UpdateShownAngles()
     const TArm arm = *DraggedArm;
     const float stored = AngleOf(arm);
     const float snapped = SnapToSticky(stored);
-    if (arm == TArm::A) ShownAngleA = snapped; else ShownAngleB = snapped;
+    if (arm == TArm::A)
+        ShownAngleA = snapped;
+    else
+        ShownAngleB = snapped;
     // Linked arms turn together, so the other one follows the snap and the
     // angle between them stays.
     if (Options && Options->LinkAngles) {
@@ -184,10 +187,8 @@ void TProtractorState::DragArm(TArm arm, int x, int y, bool turnOnly, bool exten
                 const Real d1 = CorrectOnce(theta);
                 const Real d2 = CorrectOnce(direction);
                 const Real d = std::fabs(d2 - d1);
-                const bool keep = d < 10 || d > 350
-                    || (d1 > 180 && d1 <= 270 && d2 > d1 && d < d1 - 90)
-                    || (d1 > 270 && d1 < 315 && d2 < d1 && d < d1 - 135)
-                    || (d1 == 315 && (d2 > d1 || d2 < d1 - 180));
+                const bool keep = d < 10 || d > 350 || (d1 > 180 && d1 <= 270 && d2 > d1 && d < d1 - 90)
+                    || (d1 > 270 && d1 < 315 && d2 < d1 && d < d1 - 135) || (d1 == 315 && (d2 > d1 || d2 < d1 - 180));
                 length = keep ? lNew : 0;
             }
         }

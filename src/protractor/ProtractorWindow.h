@@ -12,14 +12,14 @@
 // command the window does not support is shown greyed, so the menu keeps its
 // shape while the piece behind it is missing.
 enum class TWindowCommand {
-    CustomUnits,     // "校准单位"
-    AboutThisSkin,   // "关于此皮肤"
-    MoreSkins,       // "获取更多皮肤"
-    Transparency,    // "透明度"
-    Magnifier,       // "放大镜"
-    Help,            // "帮助"
-    WebSite,         // "访问网站"
-    RunAtStart,      // "开机时运行"
+    CustomUnits, // "校准单位"
+    AboutThisSkin, // "关于此皮肤"
+    MoreSkins, // "获取更多皮肤"
+    Transparency, // "透明度"
+    Magnifier, // "放大镜"
+    Help, // "帮助"
+    WebSite, // "访问网站"
+    RunAtStart, // "开机时运行"
 };
 
 // What only the protractor window can do: its dialogs, links and message

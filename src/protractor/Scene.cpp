@@ -16,16 +16,21 @@ constexpr int kMaxCurveRadius = 512;
 constexpr int kMaxTextBoxWidth = 2048;
 constexpr int kMaxTextBoxHeight = 512;
 
-constexpr TColor32 Transparent(TColor32 c) { return c & 0x00FFFFFFu; }
-constexpr TColor32 Opaque(TColor32 c) { return c | 0xFF000000u; }
+constexpr TColor32 Transparent(TColor32 c)
+{
+    return c & 0x00FFFFFFu;
+}
+constexpr TColor32 Opaque(TColor32 c)
+{
+    return c | 0xFF000000u;
+}
 
 // Replaces the layer's picture only when it differs, so that a bitmap drawn
 // anew at every update but unchanged does not count as damage.
 void SetBitmapIfChanged(TRotLayer& layer, TBitmap32Ex&& bitmap)
 {
     const TBitmap32Ex& current = layer.Bitmap();
-    if (current.Width() == bitmap.Width() && current.Height() == bitmap.Height()
-        && current.Image() == bitmap.Image())
+    if (current.Width() == bitmap.Width() && current.Height() == bitmap.Height() && current.Image() == bitmap.Image())
         return;
     layer.SetBitmap(std::move(bitmap));
 }
@@ -245,8 +250,7 @@ void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options
     std::vector<TFixedPoint> points;
     for (const QPoint& p : ArcPoints(state.ShownAngleA, state.ShownAngleB, r))
         points.push_back(FixedPoint(p.x(), p.y()));
-    bitmap.DrawPolyline(points, Opaque(colour), pfAlternate, false,
-                        options.Quality ? PolylineFlags::Antialiased : 0u);
+    bitmap.DrawPolyline(points, Opaque(colour), pfAlternate, false, options.Quality ? PolylineFlags::Antialiased : 0u);
     SetBitmapIfChanged(*m_arc, std::move(bitmap));
 }
 
@@ -272,7 +276,8 @@ void TScene::PlaceLayers(const TProtractorState& state, const TDexelOptions& opt
             centre = TurnPoint(state) - pos;
             angle = -(layers.Attachment == TAttachment::SlideA ? state.ShownAngleA : state.ShownAngleB);
         }
-        for (TRotLayer* layer : {layers.Normal, layers.Pressed, layers.Hover}) Place(*layer, pos, centre, angle);
+        for (TRotLayer* layer : {layers.Normal, layers.Pressed, layers.Hover})
+            Place(*layer, pos, centre, angle);
     }
 }
 
@@ -323,19 +328,17 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin)
     // even when the whole desktop is asked for.
     constexpr int kBandHeight = 64;
     const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize());
-    if (area.isEmpty() || target.depth() != 32)
-        return;
+    if (area.isEmpty() || target.depth() != 32) return;
     const int bandWidth = std::max(m_band.Width(), area.width());
     const int bandHeight = std::max(m_band.Height(), std::min(area.height(), kBandHeight));
-    if (bandWidth != m_band.Width() || bandHeight != m_band.Height())
-        m_band = TBitmap32Ex(bandWidth, bandHeight);
+    if (bandWidth != m_band.Width() || bandHeight != m_band.Height()) m_band = TBitmap32Ex(bandWidth, bandHeight);
     const int factor = std::max(m_opacityFactor, 0);
     for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {
         const QRect band(area.left(), top, area.width(), std::min(kBandHeight, area.bottom() + 1 - top));
         m_layers.Paint(m_band, band, band.topLeft());
         for (int y = 0; y < band.height(); ++y) {
             auto* line = reinterpret_cast<std::uint32_t*>(target.scanLine(band.top() + y - origin.y()))
-                         + (band.left() - origin.x());
+                + (band.left() - origin.x());
             ApplyWindowOpacityRow(m_band.ScanLine(y), line, std::size_t(band.width()), factor);
         }
     }

@@ -40,7 +40,7 @@ struct TSceneDamage {
 class TScene {
 public:
     enum class TPresentation {
-        Kept,     // the scene keeps a presented copy of the desktop's size (Presented())
+        Kept, // the scene keeps a presented copy of the desktop's size (Presented())
         OnDemand, // the window asks Render for what it shows
     };
 
@@ -93,7 +93,8 @@ public:
 
     // Where a control's layers sit: its place in the skin, relative to the
     // base image, pushed out by its arm's length.
-    static QPointF ControlLayerPosition(const TRectPlus& control, const TDexelSkin& skin, const TProtractorState& state);
+    static QPointF ControlLayerPosition(const TRectPlus& control, const TDexelSkin& skin,
+                                        const TProtractorState& state);
 
 private:
     void PlaceLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin);
@@ -106,10 +107,10 @@ private:
 
     TLayerCollection m_layers;
     QSize m_desktopSize;
-    QImage m_presented;    // only when kept
-    TBitmap32Ex m_band;    // straight-alpha composition of one band of a Render
+    QImage m_presented; // only when kept
+    TBitmap32Ex m_band; // straight-alpha composition of one band of a Render
     QRect m_layerBounds;
-    QRect m_presentedBounds;   // LayerBounds at the last present
+    QRect m_presentedBounds; // LayerBounds at the last present
     int m_opacityFactor = -1;
     bool m_drawnInactive = false;
 
@@ -122,5 +123,5 @@ private:
     TRotLayer* m_slideB = nullptr;
     TRotLayer* m_barB = nullptr;
     std::array<TControlLayers, kSkinControlCount> m_controls{};
-    QPoint m_slideCentre;   // SlideCenter less the top-left of SlideRect
+    QPoint m_slideCentre; // SlideCenter less the top-left of SlideRect
 };

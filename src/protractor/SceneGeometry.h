@@ -23,8 +23,8 @@ std::vector<QPoint> ArcPoints(float shownAngleA, float shownAngleB, int radius);
 // The colour bar bitmap of one arm: its size and the filled part.
 struct TColorBarShape {
     QSize Size;
-    QRect Filled;     // may be empty
-    int OffsetY = 1;  // the bar's Position is (Cx - scx, Cy - OffsetY)
+    QRect Filled; // may be empty
+    int OffsetY = 1; // the bar's Position is (Cx - scx, Cy - OffsetY)
 };
 // thin: the option "ColorBars" (thin bars when on). A damaged skin's edges
 // cannot make the bar longer than kMaxColorBarLength.

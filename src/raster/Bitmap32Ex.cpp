@@ -23,8 +23,7 @@ TBitmap32Ex::TBitmap32Ex(int width, int height)
 TBitmap32Ex TBitmap32Ex::FromImage(const QImage& image)
 {
     TBitmap32Ex result;
-    if (image.isNull())
-        return result;
+    if (image.isNull()) return result;
     result.m_image = image.convertToFormat(QImage::Format_ARGB32);
     result.m_image.setDevicePixelRatio(1.0);
     return result;
@@ -43,37 +42,32 @@ bool TBitmap32Ex::SetSize(int width, int height)
         return true;
     }
     m_image = QImage(width, height, QImage::Format_ARGB32);
-    if (m_image.isNull())
-        return false;
+    if (m_image.isNull()) return false;
     m_image.fill(0u);
     return true;
 }
 
 TColor32 TBitmap32Ex::PixelS(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= Width() || y >= Height())
-        return 0;
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0;
     return Pixel(x, y);
 }
 
 void TBitmap32Ex::SetPixelS(int x, int y, TColor32 c)
 {
-    if (x < 0 || y < 0 || x >= Width() || y >= Height())
-        return;
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
     SetPixel(x, y, c);
 }
 
 void TBitmap32Ex::Fill(TColor32 c)
 {
-    if (!Empty())
-        m_image.fill(c);
+    if (!Empty()) m_image.fill(c);
 }
 
 void TBitmap32Ex::FillRect(const QRect& rect, TColor32 c)
 {
     const QRect r = rect.intersected(BoundsRect());
-    if (r.isEmpty())
-        return;
+    if (r.isEmpty()) return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         TColor32* line = ScanLine(y) + r.left();
         std::fill(line, line + r.width(), c);
@@ -87,13 +81,11 @@ namespace {
 QRect clipCopy(const QRect& srcBounds, const QRect& dstBounds, QRect srcRect, QPoint& dstPos)
 {
     QRect s = srcRect.intersected(srcBounds);
-    if (s.isEmpty())
-        return {};
+    if (s.isEmpty()) return {};
     QPoint d = dstPos + (s.topLeft() - srcRect.topLeft());
     QRect dr(d, s.size());
     const QRect dc = dr.intersected(dstBounds);
-    if (dc.isEmpty())
-        return {};
+    if (dc.isEmpty()) return {};
     s = QRect(s.topLeft() + (dc.topLeft() - dr.topLeft()), dc.size());
     dstPos = dc.topLeft();
     return s;
@@ -105,8 +97,7 @@ void TBitmap32Ex::CopyRect(const TBitmap32Ex& src, const QRect& srcRect, const Q
 {
     QPoint d = dstPos;
     const QRect s = clipCopy(src.BoundsRect(), BoundsRect(), srcRect, d);
-    if (s.isEmpty())
-        return;
+    if (s.isEmpty()) return;
     for (int row = 0; row < s.height(); ++row)
         std::memmove(ScanLine(d.y() + row) + d.x(), src.ScanLine(s.top() + row) + s.left(),
                      std::size_t(s.width()) * sizeof(TColor32));
@@ -116,8 +107,7 @@ void TBitmap32Ex::MergeRect(const TBitmap32Ex& src, const QRect& srcRect, const 
 {
     QPoint d = dstPos;
     const QRect s = clipCopy(src.BoundsRect(), BoundsRect(), srcRect, d);
-    if (s.isEmpty())
-        return;
+    if (s.isEmpty()) return;
     for (int row = 0; row < s.height(); ++row) {
         const TColor32* sp = src.ScanLine(s.top() + row) + s.left();
         TColor32* dp = ScanLine(d.y() + row) + d.x();
@@ -128,11 +118,9 @@ void TBitmap32Ex::MergeRect(const TBitmap32Ex& src, const QRect& srcRect, const 
 
 void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)
 {
-    if (Empty() || mask.isNull() || mask.depth() != 8)
-        return;
+    if (Empty() || mask.isNull() || mask.depth() != 8) return;
     const unsigned ca = AlphaOf(colour);
-    if (ca == 0)
-        return;
+    if (ca == 0) return;
     const TColor32 rgb = colour & 0x00FFFFFFu;
     const int w = std::min(Width(), mask.width());
     const int h = std::min(Height(), mask.height());
@@ -141,11 +129,9 @@ void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)
         TColor32* line = ScanLine(y);
         for (int x = 0; x < w; ++x) {
             const unsigned cov = m[x];
-            if (cov == 0)
-                continue;
+            if (cov == 0) continue;
             const unsigned a = (cov * ca + 127) / 255;
-            if (a != 0)
-                line[x] = MergeColor32(rgb | (TColor32(a) << 24), line[x]);
+            if (a != 0) line[x] = MergeColor32(rgb | (TColor32(a) << 24), line[x]);
         }
     }
 }
@@ -153,8 +139,7 @@ void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)
 void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 colour, TPolyFillMode fillMode,
                                bool closed, unsigned flags)
 {
-    if (Empty() || points.empty() || AlphaOf(colour) == 0)
-        return;
+    if (Empty() || points.empty() || AlphaOf(colour) == 0) return;
 
     const bool aa = flags & PolylineFlags::Antialiased;
     const bool smooth = aa && (flags & PolylineFlags::Smooth);
@@ -173,8 +158,7 @@ void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 col
     };
 
     QImage mask(Width(), Height(), QImage::Format_Alpha8);
-    if (mask.isNull())
-        return;
+    if (mask.isNull()) return;
     mask.fill(0);
     {
         QPainter painter(&mask);
@@ -206,7 +190,7 @@ void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 col
                 pen.setCapStyle(roundKind ? Qt::RoundCap : Qt::SquareCap);
                 pen.setJoinStyle(roundKind ? Qt::RoundJoin : Qt::MiterJoin);
             } else {
-                pen.setWidth(0);   // cosmetic one-pixel line
+                pen.setWidth(0); // cosmetic one-pixel line
                 pen.setCapStyle(Qt::SquareCap);
             }
             painter.setPen(pen);

@@ -13,10 +13,22 @@
 // window is premultiplied (see WindowOpacity.h).
 using TColor32 = std::uint32_t;
 
-constexpr std::uint8_t AlphaOf(TColor32 c) { return std::uint8_t(c >> 24); }
-constexpr std::uint8_t RedOf(TColor32 c) { return std::uint8_t(c >> 16); }
-constexpr std::uint8_t GreenOf(TColor32 c) { return std::uint8_t(c >> 8); }
-constexpr std::uint8_t BlueOf(TColor32 c) { return std::uint8_t(c); }
+constexpr std::uint8_t AlphaOf(TColor32 c)
+{
+    return std::uint8_t(c >> 24);
+}
+constexpr std::uint8_t RedOf(TColor32 c)
+{
+    return std::uint8_t(c >> 16);
+}
+constexpr std::uint8_t GreenOf(TColor32 c)
+{
+    return std::uint8_t(c >> 8);
+}
+constexpr std::uint8_t BlueOf(TColor32 c)
+{
+    return std::uint8_t(c);
+}
 constexpr TColor32 Color32(unsigned r, unsigned g, unsigned b, unsigned a = 255)
 {
     return (TColor32(a & 0xFF) << 24) | (TColor32(r & 0xFF) << 16) | (TColor32(g & 0xFF) << 8) | TColor32(b & 0xFF);
@@ -61,22 +73,25 @@ struct TFixedPoint {
     std::int32_t Y = 0;
 };
 constexpr std::int32_t FixedOne = 65536;
-constexpr TFixedPoint FixedPoint(int x, int y) { return {x * FixedOne, y * FixedOne}; }
+constexpr TFixedPoint FixedPoint(int x, int y)
+{
+    return {x * FixedOne, y * FixedOne};
+}
 TFixedPoint FixedPointF(double x, double y);
 
 // Fill rules of DrawPolyline.
 enum TPolyFillMode : int {
-    pfAlternate = 0,   // even-odd
-    pfWinding = 1,     // non-zero
+    pfAlternate = 0, // even-odd
+    pfWinding = 1, // non-zero
 };
 
 // Style flags of DrawPolyline (bits).
 namespace PolylineFlags {
-constexpr unsigned Antialiased = 1u << 0;   // antialias
-constexpr unsigned Smooth = 1u << 1;        // with Antialiased: the smoother kind
-constexpr unsigned Filled = 1u << 2;        // fill the polygon instead of stroking the line
-constexpr unsigned Outline = 1u << 3;       // with Filled|Antialiased|Smooth: plain fill, then smooth outline
-}
+constexpr unsigned Antialiased = 1u << 0; // antialias
+constexpr unsigned Smooth = 1u << 1; // with Antialiased: the smoother kind
+constexpr unsigned Filled = 1u << 2; // fill the polygon instead of stroking the line
+constexpr unsigned Outline = 1u << 3; // with Filled|Antialiased|Smooth: plain fill, then smooth outline
+} // namespace PolylineFlags
 
 // The font a bitmap draws text with. Height follows the classic convention
 // of font heights: a positive value is the cell height in pixels (ascent +

@@ -21,19 +21,18 @@ extern "C" void JpegErrorExit(j_common_ptr info)
     std::longjmp(err->jump, 1);
 }
 
-extern "C" void JpegSilentMessage(j_common_ptr, int) {}
+extern "C" void JpegSilentMessage(j_common_ptr, int) { }
 
 void SetError(QString* error, const QString& text)
 {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 
 // Kept apart from LoadJpeg so that no object with a destructor lives across
 // the setjmp: libjpeg errors longjmp back here.
 bool Decode(const QByteArray& data, QImage& out, TJpegError& err, QString& reason)
 {
-    jpeg_decompress_struct info {};
+    jpeg_decompress_struct info{};
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = JpegErrorExit;
     err.mgr.emit_message = JpegSilentMessage;
@@ -89,7 +88,7 @@ QImage LoadJpeg(const QByteArray& data, QString* error)
         return {};
     }
     QImage image;
-    TJpegError err {};
+    TJpegError err{};
     QString reason;
     try {
         if (!Decode(data, image, err, reason)) {

@@ -12,8 +12,7 @@ unsigned divRoundEven(unsigned n, unsigned d)
 {
     const unsigned q = n / d;
     const unsigned r2 = (n % d) * 2;
-    if (r2 > d || (r2 == d && (q & 1u)))
-        return q + 1;
+    if (r2 > d || (r2 == d && (q & 1u))) return q + 1;
     return q;
 }
 
@@ -45,8 +44,7 @@ void KeyColour(TBitmap32Ex& bitmap, TColor32 key, TColor32 bleed)
     TColor32* p = bitmap.Bits();
     const std::size_t n = bitmap.PixelCount();
     for (std::size_t i = 0; i < n; ++i)
-        if ((p[i] & 0x00FFFFFFu) == k)
-            p[i] = replacement;
+        if ((p[i] & 0x00FFFFFFu) == k) p[i] = replacement;
 }
 
 void Unpremultiply(TBitmap32Ex& bitmap)
@@ -93,8 +91,7 @@ void ExtractPiece(const QRect& rect, const TBitmap32Ex& source, TBitmap32Ex& des
         return;
     }
     dest.SetSize(w, h);
-    if (dest.Empty())
-        return;
+    if (dest.Empty()) return;
     dest.Fill(bleed & 0x00FFFFFFu);
     dest.CopyRect(source, QRect(rect.topLeft(), QSize(w, h)), QPoint(0, 0));
     BleedTransparent(dest);
@@ -113,10 +110,10 @@ std::vector<std::uint8_t> VisibleWithin(const TBitmap32Ex& bitmap, int r)
     for (int y = 0; y < H; ++y) {
         const TColor32* line = bitmap.ScanLine(y);
         std::uint8_t* out = rows.data() + std::size_t(y) * std::size_t(W);
-        int lastVisible = -1 - r;   // column of the latest visible pixel seen
+        int lastVisible = -1 - r; // column of the latest visible pixel seen
         for (int x = 0; x < W + r; ++x) {
             if (x < W && AlphaOf(line[x]) != 0) lastVisible = x;
-            const int target = x - r;   // its window reaches up to column x
+            const int target = x - r; // its window reaches up to column x
             if (target >= 0) out[target] = lastVisible >= target - r ? 1 : 0;
         }
     }
@@ -126,7 +123,8 @@ std::vector<std::uint8_t> VisibleWithin(const TBitmap32Ex& bitmap, int r)
         for (int y = 0; y < H + r; ++y) {
             if (y < H && rows[std::size_t(y) * std::size_t(W) + std::size_t(x)]) lastVisible = y;
             const int target = y - r;
-            if (target >= 0) near[std::size_t(target) * std::size_t(W) + std::size_t(x)] = lastVisible >= target - r ? 1 : 0;
+            if (target >= 0)
+                near[std::size_t(target) * std::size_t(W) + std::size_t(x)] = lastVisible >= target - r ? 1 : 0;
         }
     }
     return near;
@@ -140,8 +138,7 @@ void BleedTransparent(TBitmap32Ex& bitmap)
     const int H = bitmap.Height();
     // r must stay below both limits; with either at 1 or less nothing happens.
     const int rLimit = std::min({6, W / 2 - 2, H / 2 - 2});
-    if (rLimit < 1)
-        return;
+    if (rLimit < 1) return;
     constexpr int maxSamples = 21;
     // Raw rows (they are contiguous): the ring search reads up to 168 pixels
     // for every transparent one, which Qt's checked accessors make slow.
@@ -152,15 +149,13 @@ void BleedTransparent(TBitmap32Ex& bitmap)
         TColor32* line = bits + std::size_t(y) * std::size_t(W);
         for (int x = 0; x < W; ++x) {
             if (AlphaOf(line[x]) != 0 || !near[std::size_t(y) * std::size_t(W) + std::size_t(x)])
-                continue;   // visible, or no visible pixel within reach: nothing to find
+                continue; // visible, or no visible pixel within reach: nothing to find
             int count = 0;
             unsigned sumR = 0, sumG = 0, sumB = 0;
             const auto visit = [&](int px, int py) {
-                if (count >= maxSamples || px < 0 || py < 0 || px >= W || py >= H)
-                    return;
+                if (count >= maxSamples || px < 0 || py < 0 || px >= W || py >= H) return;
                 const TColor32 c = bits[std::size_t(py) * std::size_t(W) + std::size_t(px)];
-                if (AlphaOf(c) == 0)
-                    return;
+                if (AlphaOf(c) == 0) return;
                 sumR += RedOf(c);
                 sumG += GreenOf(c);
                 sumB += BlueOf(c);

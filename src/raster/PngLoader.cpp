@@ -18,10 +18,10 @@ namespace {
 struct DecodeState {
     QIODevice* device = nullptr;
     TBitmap32Ex* bitmap = nullptr;
-    png_bytep* rows = nullptr;   // owned by the caller of decode()
+    png_bytep* rows = nullptr; // owned by the caller of decode()
     int width = 0;
     int height = 0;
-    bool alphaChannel = false;   // grey + alpha or true colour + alpha
+    bool alphaChannel = false; // grey + alpha or true colour + alpha
     bool singleTransparentColour = false;
 };
 
@@ -31,8 +31,7 @@ void readFromDevice(png_structp png, png_bytep data, size_t length)
     size_t done = 0;
     while (done < length) {
         const qint64 got = state->device->read(reinterpret_cast<char*>(data) + done, qint64(length - done));
-        if (got <= 0)
-            png_error(png, "unexpected end of data");
+        if (got <= 0) png_error(png, "unexpected end of data");
         done += size_t(got);
     }
 }
@@ -42,7 +41,7 @@ void readFromDevice(png_structp png, png_bytep data, size_t length)
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+void onWarning(png_structp, png_const_charp) { }
 
 // Reads the header and chooses the transformations to 8-bit RGBA; returns
 // false on a refused image. Runs under decode()'s setjmp.
@@ -62,12 +61,9 @@ bool setUp(png_structp png, png_infop info, DecodeState* st)
     st->alphaChannel = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
     st->singleTransparentColour = hasTrns && colourType != PNG_COLOR_TYPE_PALETTE && !st->alphaChannel;
 
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(png);   // a tRNS chunk becomes an alpha channel here
-    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8(png);
-    if (st->singleTransparentColour)
-        png_set_tRNS_to_alpha(png);    // alpha 0 exactly where the file's colour matches
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png); // a tRNS chunk becomes an alpha channel here
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (st->singleTransparentColour) png_set_tRNS_to_alpha(png); // alpha 0 exactly where the file's colour matches
     if (bitDepth == 16) {
 #ifdef PNG_READ_SCALE_16_TO_8_SUPPORTED
         png_set_scale_16(png);
@@ -75,12 +71,9 @@ bool setUp(png_structp png, png_infop info, DecodeState* st)
         png_set_strip_16(png);
 #endif
     }
-    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
-        png_set_gray_to_rgb(png);
-    if (!st->alphaChannel && !hasTrns)
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    if (interlace != PNG_INTERLACE_NONE)
-        png_set_interlace_handling(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if (!st->alphaChannel && !hasTrns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     return png_get_rowbytes(png, info) == size_t(w) * 4 && png_get_bit_depth(png, info) == 8
@@ -90,11 +83,9 @@ bool setUp(png_structp png, png_infop info, DecodeState* st)
 // Sizes the bitmap and points the row table at its lines (as RGBA bytes).
 bool allocateRows(DecodeState* st)
 {
-    if (!st->bitmap->SetSize(st->width, st->height) || st->bitmap->Empty())
-        return false;
+    if (!st->bitmap->SetSize(st->width, st->height) || st->bitmap->Empty()) return false;
     st->rows = new (std::nothrow) png_bytep[size_t(st->height)];
-    if (!st->rows)
-        return false;
+    if (!st->rows) return false;
     for (int y = 0; y < st->height; ++y)
         st->rows[y] = reinterpret_cast<png_bytep>(st->bitmap->ScanLine(y));
     return true;
@@ -102,10 +93,8 @@ bool allocateRows(DecodeState* st)
 
 bool decode(png_structp png, png_infop info, DecodeState* st)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    if (!setUp(png, info, st) || !allocateRows(st))
-        return false;
+    if (setjmp(png_jmpbuf(png))) return false;
+    if (!setUp(png, info, st) || !allocateRows(st)) return false;
     png_read_image(png, st->rows);
     png_read_end(png, nullptr);
     return true;
@@ -136,11 +125,9 @@ void finish(const DecodeState& st)
 
 bool LoadPngIntoBitmap32(TBitmap32Ex& bitmap, QIODevice& stream)
 {
-    if (!stream.isReadable())
-        return false;
+    if (!stream.isReadable()) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    if (!png)
-        return false;
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -166,8 +153,7 @@ bool LoadPngIntoBitmap32(TBitmap32Ex& bitmap, QIODevice& stream)
     const bool ok = decode(png, info, &state);
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] state.rows;
-    if (ok)
-        finish(state);
+    if (ok) finish(state);
     return ok;
 }
 
@@ -175,16 +161,14 @@ bool LoadPngIntoBitmap32(TBitmap32Ex& bitmap, const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return false;
+    if (!buffer.open(QIODevice::ReadOnly)) return false;
     return LoadPngIntoBitmap32(bitmap, buffer);
 }
 
 bool LoadPngFileIntoBitmap32(TBitmap32Ex& bitmap, const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     return LoadPngIntoBitmap32(bitmap, file);
 }
 
@@ -193,18 +177,15 @@ bool LoadBmpFileIntoBitmap32(TBitmap32Ex& bitmap, const QString& path)
     QImageReader reader(path, QByteArrayLiteral("bmp"));
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    if (!reader.canRead())
-        return false;
+    if (!reader.canRead()) return false;
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > PngMaxDimension || size.height() > PngMaxDimension
         || qint64(size.width()) * size.height() > PngMaxPixels)
         return false;
     const QImage image = reader.read();
-    if (image.isNull())
-        return false;
+    if (image.isNull()) return false;
     TBitmap32Ex loaded = TBitmap32Ex::FromImage(image);
-    if (loaded.Empty())
-        return false;
+    if (loaded.Empty()) return false;
     TColor32* p = loaded.Bits();
     for (std::size_t i = 0, n = loaded.PixelCount(); i < n; ++i)
         p[i] |= 0xFF000000u;

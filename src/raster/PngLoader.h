@@ -28,7 +28,7 @@
 // than PngMaxDimension pixels, or of more than PngMaxPixels pixels, are
 // refused before any pixel memory is taken.
 constexpr int PngMaxDimension = 16384;
-constexpr qint64 PngMaxPixels = qint64(64) * 1024 * 1024;   // 256 MiB of 32-bit pixels
+constexpr qint64 PngMaxPixels = qint64(64) * 1024 * 1024; // 256 MiB of 32-bit pixels
 
 bool LoadPngIntoBitmap32(TBitmap32Ex& bitmap, QIODevice& stream);
 bool LoadPngIntoBitmap32(TBitmap32Ex& bitmap, const QByteArray& bytes);

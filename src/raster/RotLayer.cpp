@@ -7,12 +7,10 @@ TAffine TAffine::Inverted(bool* ok) const
 {
     const double det = M11 * M22 - M12 * M21;
     if (det == 0 || !std::isfinite(det)) {
-        if (ok)
-            *ok = false;
+        if (ok) *ok = false;
         return {};
     }
-    if (ok)
-        *ok = true;
+    if (ok) *ok = true;
     TAffine inv;
     inv.M11 = M22 / det;
     inv.M12 = -M12 / det;
@@ -52,21 +50,18 @@ bool RowSpan(const TAffine& inv, int y, int w, int h, int& left, int& right)
     // 0 <= slope * cx + offset < limit, cx the pixel centre x + 0.5.
     auto keep = [&](double slope, double offset, double limit) {
         if (slope == 0) {
-            if (offset < 0 || offset >= limit)
-                hi = lo - 1;
+            if (offset < 0 || offset >= limit) hi = lo - 1;
             return;
         }
         double a = -offset / slope;
         double b = (limit - offset) / slope;
-        if (a > b)
-            std::swap(a, b);
+        if (a > b) std::swap(a, b);
         lo = std::max(lo, a - 0.5);
         hi = std::min(hi, b - 0.5);
     };
     keep(inv.M11, inv.M21 * cy + inv.Dx, w);
     keep(inv.M12, inv.M22 * cy + inv.Dy, h);
-    if (!(lo <= hi))
-        return false;
+    if (!(lo <= hi)) return false;
     left = std::max(left, int(std::floor(lo)) - 1);
     right = std::min(right, int(std::ceil(hi)) + 1);
     return left <= right;
@@ -84,7 +79,7 @@ inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double
     if (su < iu) --iu;
     int iv = int(sv);
     if (sv < iv) --iv;
-    const unsigned wx = unsigned((su - iu) * 256 + 0.5);   // 0..256
+    const unsigned wx = unsigned((su - iu) * 256 + 0.5); // 0..256
     const unsigned wy = unsigned((sv - iv) * 256 + 0.5);
     const int x0 = std::clamp(iu, 0, w - 1);
     const int y0 = std::clamp(iv, 0, h - 1);
@@ -110,8 +105,7 @@ inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double
 void sinCosDegrees(float degrees, double& s, double& c)
 {
     long double a = std::fmod(static_cast<long double>(degrees), 360.0L);
-    if (a < 0)
-        a += 360.0L;
+    if (a < 0) a += 360.0L;
     if (a == 0) {
         s = 0, c = 1;
     } else if (a == 90) {
@@ -198,15 +192,14 @@ bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& r
 
 QRect TCustomAffineLayer::GetTransformedBounds()
 {
-    if (m_bitmap.Empty())
-        return {};
+    if (m_bitmap.Empty()) return {};
     const TAffine& t = Transformation();
     const double w = m_bitmap.Width();
     const double h = m_bitmap.Height();
     const QPointF corners[4] = {t.Map({0, 0}), t.Map({w, 0}), t.Map({0, h}), t.Map({w, h})};
     for (const QPointF& p : corners)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-            return {};   // a transformation that went non-finite draws nothing
+            return {}; // a transformation that went non-finite draws nothing
     double minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
     for (const QPointF& p : corners) {
         minX = std::min(minX, p.x());
@@ -226,23 +219,19 @@ QRect TCustomAffineLayer::GetTransformedBounds()
 bool TCustomAffineLayer::DoHitTest(int x, int y)
 {
     int col = 0, row = 0;
-    if (!WindowPixelToBitmapPixel(x, y, col, row))
-        return false;
+    if (!WindowPixelToBitmapPixel(x, y, col, row)) return false;
     return !m_alphaHit || AlphaOf(m_bitmap.Pixel(col, row)) != 0;
 }
 
 void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
 {
-    if (!m_visible || m_bitmap.Empty() || buffer.Empty())
-        return;
+    if (!m_visible || m_bitmap.Empty() || buffer.Empty()) return;
     const QRect area = GetTransformedBounds().intersected(clip).intersected(buffer.BoundsRect().translated(origin));
-    if (area.isEmpty())
-        return;
-    const TAffine& t = m_transformation;   // adjusted by GetTransformedBounds
+    if (area.isEmpty()) return;
+    const TAffine& t = m_transformation; // adjusted by GetTransformedBounds
 
     // Unturned and unscaled at a whole-number offset: pixel for pixel.
-    if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx)
-        && t.Dy == std::floor(t.Dy)) {
+    if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy)) {
         const QPoint offset(int(t.Dx), int(t.Dy));
         buffer.MergeRect(m_bitmap, area.translated(-offset), area.topLeft() - origin);
         return;
@@ -256,18 +245,15 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     for (int y = area.top(); y <= area.bottom(); ++y) {
         int left = area.left();
         int right = area.right();
-        if (!RowSpan(inv, y, w, h, left, right))
-            continue;
+        if (!RowSpan(inv, y, w, h, left, right)) continue;
         TColor32* line = buffer.ScanLine(y - origin.y());
         for (int x = left; x <= right; ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
-            if (!insideBitmap(u, v, w, h))
-                continue;
+            if (!insideBitmap(u, v, w, h)) continue;
             const TColor32 c = draft ? sampleDraft(bits, w, h, u, v)
                                      : bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
-            if ((c >> 24) == 0)
-                continue;   // merging a transparent pixel changes nothing
+            if ((c >> 24) == 0) continue; // merging a transparent pixel changes nothing
             TColor32& pixel = line[x - origin.x()];
             pixel = MergeColor32(c, pixel);
         }
@@ -304,8 +290,7 @@ void TRotLayer::SetAngle(float degrees)
 void TRotLayer::AdjustTransformation()
 {
     // Recomputed only after a change: the scene asks for it many times per frame.
-    if (m_transformationValid)
-        return;
+    if (m_transformationValid) return;
     m_transformationValid = true;
     double s = 0, c = 1;
     sinCosDegrees(m_angle, s, c);

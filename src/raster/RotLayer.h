@@ -22,10 +22,10 @@ struct TAffine {
 // How a layer's pixels are sampled when it is drawn through its
 // transformation.
 enum class TResampler {
-    Nearest,   // the nearest bitmap pixel
-    Draft,     // bilinear: the four nearest pixels, each channel of the straight
-               // colour (and alpha) interpolated on its own, so transparent
-               // pixels lend their (bled) colour to the edges
+    Nearest, // the nearest bitmap pixel
+    Draft, // bilinear: the four nearest pixels, each channel of the straight
+           // colour (and alpha) interpolated on its own, so transparent
+           // pixels lend their (bled) colour to the edges
 };
 
 // A bitmap drawn into a window-sized buffer through an affine transformation
@@ -66,7 +66,7 @@ public:
     const TAffine& Transformation();
     void SetTransformation(const TAffine& transformation);
     // Recomputes the transformation from the layer's own properties; empty here.
-    virtual void AdjustTransformation() {}
+    virtual void AdjustTransformation() { }
 
     // Bitmap point to window point, and back.
     QPointF Transform(const QPointF& bitmapPoint);
@@ -108,7 +108,7 @@ private:
     bool m_alphaHit = false;
     TResampler m_resampler = TResampler::Nearest;
     bool m_changed = true;
-    QRect m_damageBounds;   // bounds at the collection's last TakeDamage
+    QRect m_damageBounds; // bounds at the collection's last TakeDamage
 };
 
 // A layer turned about a point of its bitmap and placed in the window:
@@ -139,8 +139,7 @@ private:
 // An ordered stack of layers, bottom first, that owns them and composes them.
 class TLayerCollection {
 public:
-    template <class T = TRotLayer>
-    T& Add()
+    template <class T = TRotLayer> T& Add()
     {
         auto layer = std::make_unique<T>();
         T& ref = *layer;

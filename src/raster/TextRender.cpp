@@ -29,8 +29,7 @@ QFont BuildQFont(const TTextFont& font)
         probe.setPixelSize(reference);
         const QFontMetricsF m(probe);
         const double cell = m.ascent() + m.descent();
-        if (cell > 0)
-            em = int(std::lround(height * double(reference) / cell));
+        if (cell > 0) em = int(std::lround(height * double(reference) / cell));
     }
     f.setPixelSize(std::clamp(em, 1, maxPixels));
     return f;
@@ -66,12 +65,10 @@ int TBitmap32Ex::TextHeight() const
 
 void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
 {
-    if (Empty() || text.isEmpty() || AlphaOf(colour) == 0)
-        return;
+    if (Empty() || text.isEmpty() || AlphaOf(colour) == 0) return;
     const QFont f = MakeQFont(Font);
     QImage mask(Width(), Height(), QImage::Format_Alpha8);
-    if (mask.isNull())
-        return;
+    if (mask.isNull()) return;
     mask.fill(0);
     {
         QPainter painter(&mask);

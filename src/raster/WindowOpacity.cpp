@@ -80,8 +80,7 @@ void ApplyWindowOpacityRow(const std::uint32_t* src, std::uint32_t* dst, std::si
 
 void ApplyWindowOpacity(TBitmap32Ex& bitmap, int f)
 {
-    if (bitmap.Empty())
-        return;
+    if (bitmap.Empty()) return;
     // Rows are contiguous: one run over the whole bitmap.
     TColor32* p = bitmap.Bits();
     ApplyWindowOpacityRow(p, p, bitmap.PixelCount(), f);
@@ -90,8 +89,7 @@ void ApplyWindowOpacity(TBitmap32Ex& bitmap, int f)
 void ApplyWindowOpacity(TBitmap32Ex& bitmap, const QRect& rect, int f)
 {
     const QRect r = rect.intersected(bitmap.BoundsRect());
-    if (r.isEmpty())
-        return;
+    if (r.isEmpty()) return;
     if (r == bitmap.BoundsRect()) {
         ApplyWindowOpacity(bitmap, f);
         return;
@@ -109,11 +107,9 @@ void ApplyWindowOpacity(const TBitmap32Ex& src, TBitmap32Ex& dst, const QRect& r
 
 void ApplyWindowOpacity(const TBitmap32Ex& src, QImage& dst, const QRect& rect, int f)
 {
-    if (dst.depth() != 32)
-        return;
+    if (dst.depth() != 32) return;
     const QRect r = rect.intersected(src.BoundsRect()).intersected(dst.rect());
-    if (r.isEmpty())
-        return;
+    if (r.isEmpty()) return;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const TColor32* s = src.ScanLine(y) + r.left();
         auto* d = reinterpret_cast<std::uint32_t*>(dst.scanLine(y)) + r.left();

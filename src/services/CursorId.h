@@ -6,8 +6,22 @@
 namespace CursorId {
 enum : int {
     Arrow = 0,
-    Hand = 1, Grab, Pointer, Down, HandExtend, GrabExtend, HandRotate, GrabRotate,
-    HandMove, GrabMove, HandRelative, GrabRelative, PointerPlus, DownPlus, HandLink, GrabLink,
+    Hand = 1,
+    Grab,
+    Pointer,
+    Down,
+    HandExtend,
+    GrabExtend,
+    HandRotate,
+    GrabRotate,
+    HandMove,
+    GrabMove,
+    HandRelative,
+    GrabRelative,
+    PointerPlus,
+    DownPlus,
+    HandLink,
+    GrabLink,
 };
 inline constexpr int First = Hand;
 inline constexpr int Last = GrabLink;

@@ -2,8 +2,7 @@
 
 // A process-wide service that the window layer installs and tests replace:
 // the installed implementation, or a built-in fallback when none is.
-template <class Interface>
-class TInstalledService {
+template <class Interface> class TInstalledService {
 public:
     static Interface*& Installed()
     {
@@ -26,13 +25,11 @@ public:
 };
 
 // Installs a service for the lifetime of a scope, then restores the previous one.
-template <class Interface>
-class TScopedService {
+template <class Interface> class TScopedService {
 public:
     explicit TScopedService(Interface& service)
         : m_previous(TInstalledService<Interface>::Install(&service))
-    {
-    }
+    { }
     ~TScopedService() { TInstalledService<Interface>::Install(m_previous); }
     TScopedService(const TScopedService&) = delete;
     TScopedService& operator=(const TScopedService&) = delete;

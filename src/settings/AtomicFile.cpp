@@ -30,7 +30,7 @@ QString resolvedTarget(const QString& path)
 // new file there would be (the umask applies), or as the existing target is.
 int createTemporary(const QString& target, QByteArray& tempName)
 {
-    struct stat existing{};
+    struct stat existing { };
     const QByteArray targetName = QFile::encodeName(target);
     const bool keepMode = ::stat(targetName.constData(), &existing) == 0;
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -40,12 +40,10 @@ int createTemporary(const QString& target, QByteArray& tempName)
         tempName = folder + "/.gyrolan-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
         const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            if (keepMode)
-                ::fchmod(fd, existing.st_mode & 07777);
+            if (keepMode) ::fchmod(fd, existing.st_mode & 07777);
             return fd;
         }
-        if (errno != EEXIST)
-            return -1;
+        if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
@@ -58,8 +56,7 @@ bool writeAll(int fd, const QByteArray& data)
     while (left > 0) {
         const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         if (written == 0) {
@@ -78,23 +75,20 @@ void syncFolder(const QByteArray& fileName)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(fileName)).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-}
+} // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error)
 {
     auto fail = [&](const QString& reason) {
-        if (error)
-            *error = reason;
+        if (error) *error = reason;
         return false;
     };
-    if (path.isEmpty())
-        return fail(QStringLiteral("No file name"));
+    if (path.isEmpty()) return fail(QStringLiteral("No file name"));
 
     const QString target = resolvedTarget(path);
     // An existing read-only file stays as it is: the rename would otherwise
@@ -107,8 +101,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 
     QByteArray tempName;
     const int fd = createTemporary(target, tempName);
-    if (fd < 0)
-        return fail(systemError(errno));
+    if (fd < 0) return fail(systemError(errno));
 
     // Every step is checked: on a full disk the data may be refused by the
     // write, only by the sync, or only by the close.

@@ -37,8 +37,8 @@ namespace {
 
 // One row per key, in the order the file lists them: what is read at
 // creation and written by Save comes from the same table.
-using TField = std::variant<bool TDexelOptions::*, int TDexelOptions::*, float TDexelOptions::*,
-                            QString TDexelOptions::*>;
+using TField =
+    std::variant<bool TDexelOptions::*, int TDexelOptions::*, float TDexelOptions::*, QString TDexelOptions::*>;
 struct TOptionKey {
     const char* Key;
     TField Field;
@@ -76,8 +76,7 @@ const TOptionKey kKeys[] = {
 
 TDexelOptions::TDexelOptions(const QString& iniPath)
     : TDexelOptions(iniPath, DefaultSkinPath(iniPath))
-{
-}
+{ }
 
 TDexelOptions::TDexelOptions(const QString& iniPath, const QString& defaultSkinPath)
     : IniPath(iniPath)

@@ -12,7 +12,9 @@ namespace {
 // thousand units converts thousands of values.
 class TConverter {
 public:
-    TConverter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    TConverter(const char* to, const char* from)
+        : m_cd(iconv_open(to, from))
+    { }
     ~TConverter()
     {
         if (valid()) iconv_close(m_cd);
@@ -33,7 +35,7 @@ QByteArray convert(const TConverter& converter, const QByteArray& in, const QByt
 {
     if (!converter.valid()) return {};
     iconv_t cd = converter.get();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);   // a fresh start, whatever came before
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // a fresh start, whatever came before
     QByteArray out;
     std::vector<char> buf(in.size() * 4 + 16);
     char* src = const_cast<char*>(in.constData());
@@ -62,7 +64,10 @@ QString decode(const QByteArray& bytes)
 {
     bool ascii = true;
     for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
     }
     if (ascii) return QString::fromLatin1(bytes);
     thread_local const TConverter toUtf8("UTF-8", "GB18030");
@@ -74,7 +79,10 @@ QByteArray encode(const QString& text)
 {
     bool ascii = true;
     for (QChar c : text) {
-        if (c.unicode() >= 0x80) { ascii = false; break; }
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
     }
     if (ascii) return text.toLatin1();
     // Lone surrogates cannot be encoded; toUtf8 already turns them into U+FFFD.

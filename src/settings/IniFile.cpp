@@ -15,18 +15,26 @@ namespace {
 
 constexpr qsizetype kMaxValueLength = 2047;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 QByteArray trimBlanks(const QByteArray& s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
     return s.mid(b, e - b);
 }
 
 // Section and key names match without regard to case.
-QString folded(const QString& name) { return name.toCaseFolded(); }
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
 
 // A text as one line: a line break would start lines of its own (a unit name
 // could otherwise inject "[Options]" into the store).
@@ -35,15 +43,20 @@ QString oneLine(QString text)
     return text.replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
-bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
-bool isBlankChar(QChar c) { return c == u' ' || c == u'\t'; }
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+bool isBlankChar(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
 
 // Reading strips surrounding blanks and one pair of quotes; a value they would
 // change goes inside a pair of double quotes, so it reads back as it was.
 QString quotedIfNeeded(const QString& value)
 {
-    if (value.isEmpty())
-        return value;
+    if (value.isEmpty()) return value;
     const QChar first = value.front(), last = value.back();
     if (isBlankChar(first) || isBlankChar(last) || isQuote(first) || isQuote(last))
         return QLatin1Char('"') + value + QLatin1Char('"');
@@ -60,8 +73,7 @@ IniFile::IniFile(const QString& path)
     : m_path(path)
 {
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        *this = FromBytes(f.readAll(), path);
+    if (f.open(QIODevice::ReadOnly)) *this = FromBytes(f.readAll(), path);
 }
 
 IniFile IniFile::FromBytes(const QByteArray& bytes, const QString& path)
@@ -74,7 +86,8 @@ IniFile IniFile::FromBytes(const QByteArray& bytes, const QString& path)
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
-        while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
         QByteArray eol;
         if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') {
             eol = CRLF;
@@ -91,7 +104,7 @@ IniFile IniFile::FromBytes(const QByteArray& bytes, const QString& path)
         if (const auto name = SectionName(raw)) {
             ini.m_sections.append(Section{});
             const QString key = folded(*name);
-            if (!ini.m_sectionIndex.contains(key))   // the first of several wins
+            if (!ini.m_sectionIndex.contains(key)) // the first of several wins
                 ini.m_sectionIndex.insert(key, int(ini.m_sections.size() - 1));
         }
         ini.AddLine(ini.m_sections.back(), std::move(raw), std::move(eol));
@@ -111,15 +124,20 @@ void IniFile::AddLine(Section& section, QByteArray raw, QByteArray eol)
     if (&section != &m_sections.front()) {
         if (const auto name = KeyName(raw)) {
             const QString key = folded(*name);
-            if (!section.keys.contains(key))
-                section.keys.insert(key, int(section.lines.size()));
+            if (!section.keys.contains(key)) section.keys.insert(key, int(section.lines.size()));
         }
     }
     section.lines.append({std::move(raw), std::move(eol)});
 }
 
-QString IniFile::Decode(const QByteArray& bytes) { return gb18030::decode(bytes); }
-QByteArray IniFile::Encode(const QString& text) { return gb18030::encode(text); }
+QString IniFile::Decode(const QByteArray& bytes)
+{
+    return gb18030::decode(bytes);
+}
+QByteArray IniFile::Encode(const QString& text)
+{
+    return gb18030::encode(text);
+}
 
 std::optional<QString> IniFile::SectionName(const QByteArray& raw)
 {
@@ -148,7 +166,10 @@ const IniFile::Line* IniFile::FindLine(const QString& section, const QString& ke
     return line == s.keys.constEnd() ? nullptr : &s.lines[*line];
 }
 
-bool IniFile::HasSection(const QString& section) const { return m_sectionIndex.contains(folded(section)); }
+bool IniFile::HasSection(const QString& section) const
+{
+    return m_sectionIndex.contains(folded(section));
+}
 
 bool IniFile::HasKey(const QString& section, const QString& key) const
 {
@@ -161,8 +182,7 @@ std::optional<QString> IniFile::Value(const QString& section, const QString& key
     if (!line) return std::nullopt;
     const QByteArray& raw = line->raw;
     QByteArray v = trimBlanks(raw.mid(raw.indexOf('=') + 1));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
     QString text = Decode(v);
     if (text.size() > kMaxValueLength) {
         // Never cut a surrogate pair in half.
@@ -200,11 +220,11 @@ std::optional<qint64> IniFile::ParseInteger(const QString& text)
     for (; i < t.size(); ++i) {
         const int d = t[i].isDigit() && t[i].unicode() < 128 ? t[i].unicode() - '0'
             : (base == 16 && t[i].unicode() < 128 && std::isxdigit(t[i].unicode()))
-                ? (std::tolower(t[i].unicode()) - 'a' + 10)
-                : -1;
+            ? (std::tolower(t[i].unicode()) - 'a' + 10)
+            : -1;
         if (d < 0) return std::nullopt;
         v = v * base + d;
-        if (v > (qint64(1) << 40)) return std::nullopt;   // far beyond any value we store
+        if (v > (qint64(1) << 40)) return std::nullopt; // far beyond any value we store
     }
     return negative ? -v : v;
 }
@@ -216,8 +236,7 @@ int IniFile::ReadInteger(const QString& section, const QString& key, int def) co
     const auto n = ParseInteger(*v);
     // A hexadecimal value may spell a negative 32-bit number ($FFFFFFFF is -1).
     if (!n) return def;
-    if (*n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
-        return int(*n);
+    if (*n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max()) return int(*n);
     if (*n > 0 && *n <= 0xFFFFFFFFLL && (v->contains(u'$') || v->contains(u'x') || v->contains(u'X')))
         return int(quint32(*n));
     return def;
@@ -239,7 +258,7 @@ std::optional<double> IniFile::ParseFloat(const QString& text)
     t.replace(',', '.');
     for (char c : t) {
         const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        if (!ok) return std::nullopt;   // rejects "nan", "inf", hex floats and junk
+        if (!ok) return std::nullopt; // rejects "nan", "inf", hex floats and junk
     }
     char* end = nullptr;
     const double v = std::strtod(t.constData(), &end);
@@ -262,8 +281,7 @@ void IniFile::WriteString(const QString& rawSection, const QString& rawKey, cons
     const auto found = m_sectionIndex.constFind(folded(section));
     if (found == m_sectionIndex.constEnd()) {
         Section& last = m_sections.back();
-        if (!last.lines.isEmpty() && !trimBlanks(last.lines.back().raw).isEmpty())
-            AddLine(last, QByteArray(), m_eol);
+        if (!last.lines.isEmpty() && !trimBlanks(last.lines.back().raw).isEmpty()) AddLine(last, QByteArray(), m_eol);
         m_sections.append(Section{});
         m_sectionIndex.insert(folded(section), int(m_sections.size() - 1));
         AddLine(m_sections.back(), '[' + Encode(section) + ']', m_eol);
@@ -281,7 +299,8 @@ void IniFile::WriteString(const QString& rawSection, const QString& rawKey, cons
     // After the section's last non-blank line, so blank separators stay
     // between sections; only blank lines move, so no key's line number changes.
     int insertAt = int(s.lines.size());
-    while (insertAt > 1 && trimBlanks(s.lines[insertAt - 1].raw).isEmpty()) --insertAt;
+    while (insertAt > 1 && trimBlanks(s.lines[insertAt - 1].raw).isEmpty())
+        --insertAt;
     s.lines.insert(insertAt, {Encode(key) + '=' + value, m_eol});
     s.keys.insert(folded(key), insertAt);
 }
@@ -317,12 +336,14 @@ QByteArray IniFile::ToBytes() const
             out += l.eol.isEmpty() ? m_eol : l.eol;
         }
     }
-    if (!m_sections.back().lines.isEmpty() && m_sections.back().lines.back().eol.isEmpty())
-        out.chop(m_eol.size());
+    if (!m_sections.back().lines.isEmpty() && m_sections.back().lines.back().eol.isEmpty()) out.chop(m_eol.size());
     return out;
 }
 
-bool IniFile::Save() const { return SaveAs(m_path); }
+bool IniFile::Save() const
+{
+    return SaveAs(m_path);
+}
 
 bool IniFile::SaveAs(const QString& path) const
 {

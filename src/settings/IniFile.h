@@ -80,14 +80,14 @@ public:
 
 private:
     struct Line {
-        QByteArray raw;   // exact bytes, without the line ending
-        QByteArray eol;   // the line's own ending; empty only for a last line without one
+        QByteArray raw; // exact bytes, without the line ending
+        QByteArray eol; // the line's own ending; empty only for a last line without one
     };
     // The lines from one section header (the first line) up to the next; the
     // lines before the first header form a section with no name.
     struct Section {
         QList<Line> lines;
-        QHash<QString, int> keys;   // case-folded key name -> its first line
+        QHash<QString, int> keys; // case-folded key name -> its first line
     };
 
     const Line* FindLine(const QString& section, const QString& key) const;
@@ -97,6 +97,6 @@ private:
 
     QString m_path;
     QList<Section> m_sections{Section{}};
-    QHash<QString, int> m_sectionIndex;   // case-folded name -> its first section
+    QHash<QString, int> m_sectionIndex; // case-folded name -> its first section
     QByteArray m_eol = "\n";
 };

@@ -6,8 +6,8 @@
 // The user's base folders of the desktop's base directory rules. A value
 // that is unset, empty or not absolute gives way to its default under home.
 struct TBaseFolders {
-    QString ConfigHome;   // $XDG_CONFIG_HOME, else home/.config
-    QString DataHome;     // $XDG_DATA_HOME, else home/.local/share
+    QString ConfigHome; // $XDG_CONFIG_HOME, else home/.config
+    QString DataHome; // $XDG_DATA_HOME, else home/.local/share
 
     static TBaseFolders From(const QString& xdgConfigHome, const QString& xdgDataHome, const QString& home);
     // The same from the process environment.
@@ -58,10 +58,10 @@ public:
     // The folder the options and units files are written into.
     const QString& SettingsFolder() const { return m_settingsFolder; }
 
-    QString OptionsFile() const;          // "Gyrolan.ini"
-    QString ShippedUnitsFile() const;     // DataFolder/angles.ini
-    QString UserUnitsFile() const;        // ConfigHome/Kelvaro/config/angles.ini
-    QString DefaultSkinFile() const;      // DataFolder/default/default.ini
+    QString OptionsFile() const; // "Gyrolan.ini"
+    QString ShippedUnitsFile() const; // DataFolder/angles.ini
+    QString UserUnitsFile() const; // ConfigHome/Kelvaro/config/angles.ini
+    QString DefaultSkinFile() const; // DataFolder/default/default.ini
     // Where skin packages are unpacked; listed last among SkinFolders.
     const QString& PackageSkinsFolder() const { return m_packageSkinsFolder; }
     // Every folder whose sub-folders are skins, in menu order.

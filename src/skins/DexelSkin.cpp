@@ -31,12 +31,10 @@ const QString kNoPicture = QStringLiteral("0, 0, 0, 0");
 constexpr qint64 kMaxDescriptorBytes = 1024 * 1024;
 
 const char* const kControlKeys[kSkinControlCount] = {
-    "CloseRect", "ColorSlideARect", "ColorSlideBRect", "MenuRect",
-    "FlipARect", "FlipMinusARect", "AngleARect", "AngleMinusARect",
-    "LeftARect", "RightARect", "InARect", "OutARect",
-    "FlipBRect", "FlipMinusBRect", "AngleBRect", "AngleMinusBRect",
-    "LeftBRect", "RightBRect", "InBRect", "OutBRect",
-    "MoveLeftRect", "MoveUpRect", "MoveRightRect", "MoveDownRect",
+    "CloseRect",  "ColorSlideARect", "ColorSlideBRect", "MenuRect",        "FlipARect",     "FlipMinusARect",
+    "AngleARect", "AngleMinusARect", "LeftARect",       "RightARect",      "InARect",       "OutARect",
+    "FlipBRect",  "FlipMinusBRect",  "AngleBRect",      "AngleMinusBRect", "LeftBRect",     "RightBRect",
+    "InBRect",    "OutBRect",        "MoveLeftRect",    "MoveUpRect",      "MoveRightRect", "MoveDownRect",
 };
 
 TColor colorOr(const QString& text, const QString& fallbackText)
@@ -86,10 +84,8 @@ static void checkDescriptorFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists()) return;
-    if (!info.isFile())
-        throw ESkinError(QStringLiteral("Skin descriptor is not a file: ") + path);
-    if (info.size() > kMaxDescriptorBytes)
-        throw ESkinError(QStringLiteral("Skin descriptor is too large: ") + path);
+    if (!info.isFile()) throw ESkinError(QStringLiteral("Skin descriptor is not a file: ") + path);
+    if (info.size() > kMaxDescriptorBytes) throw ESkinError(QStringLiteral("Skin descriptor is too large: ") + path);
 }
 
 void TDexelSkin::Load()
@@ -141,10 +137,13 @@ void TDexelSkin::Load()
     SlideEdge = ini.ReadInteger(kHorizontal, QStringLiteral("SlideEdge"), 0);
     CurveEdge = ini.ReadInteger(kHorizontal, QStringLiteral("CurveEdge"), 12);
     BarRect = ParseSkinRect(ini.ReadString(kHorizontal, QStringLiteral("BarRect"), kNoPicture), w, h);
-    BaseCenter = ParseSkinPoint(ini.ReadString(kHorizontal, QStringLiteral("BaseCenter"), QStringLiteral("0, 0")), w, h);
-    SlideCenter = ParseSkinPoint(ini.ReadString(kHorizontal, QStringLiteral("SlideCenter"), QStringLiteral("0, 0")), w, h);
+    BaseCenter = ParseSkinPoint(ini.ReadString(kHorizontal, QStringLiteral("BaseCenter"), QStringLiteral("0, 0")), w,
+                                h);
+    SlideCenter = ParseSkinPoint(ini.ReadString(kHorizontal, QStringLiteral("SlideCenter"), QStringLiteral("0, 0")), w,
+                                 h);
 
-    SizeRect.LoadLook(TRectPlus::Placement, ini.ReadString(kHorizontal, QStringLiteral("SizeRect"), kNoPlacement), w, h);
+    SizeRect.LoadLook(TRectPlus::Placement, ini.ReadString(kHorizontal, QStringLiteral("SizeRect"), kNoPlacement), w,
+                      h);
 
     for (int i = 0; i < kSkinControlCount; ++i) {
         const QString key = QString::fromLatin1(kControlKeys[i]);
@@ -171,10 +170,22 @@ void TDexelSkin::LearnImageSize()
     RequestApplicationQuit();
 }
 
-TColor TDexelSkin::GetTransColor() const { return colorOr(TransColor, kDefaultTransColor); }
-TColor TDexelSkin::GetBleedColor() const { return colorOr(BleedColor, kDefaultBleedColor); }
-TColor TDexelSkin::GetFontColor() const { return colorOr(FontColor, kDefaultFontColor); }
-TColor TDexelSkin::GetFontColorBack() const { return colorOr(FontColorBack, kDefaultFontColorBack); }
+TColor TDexelSkin::GetTransColor() const
+{
+    return colorOr(TransColor, kDefaultTransColor);
+}
+TColor TDexelSkin::GetBleedColor() const
+{
+    return colorOr(BleedColor, kDefaultBleedColor);
+}
+TColor TDexelSkin::GetFontColor() const
+{
+    return colorOr(FontColor, kDefaultFontColor);
+}
+TColor TDexelSkin::GetFontColorBack() const
+{
+    return colorOr(FontColorBack, kDefaultFontColorBack);
+}
 
 TColor TDexelSkin::GetButtonBleedColor() const
 {
@@ -182,7 +193,19 @@ TColor TDexelSkin::GetButtonBleedColor() const
     return color ? *color : GetBleedColor();
 }
 
-TColor TDexelSkin::GetSlideAColor() { return slideColor(SlideAColors, SlideAColorIndex); }
-TColor TDexelSkin::GetSlideBColor() { return slideColor(SlideBColors, SlideBColorIndex); }
-void TDexelSkin::NextSlideAColor() { nextSlideColor(SlideAColors, SlideAColorIndex); }
-void TDexelSkin::NextSlideBColor() { nextSlideColor(SlideBColors, SlideBColorIndex); }
+TColor TDexelSkin::GetSlideAColor()
+{
+    return slideColor(SlideAColors, SlideAColorIndex);
+}
+TColor TDexelSkin::GetSlideBColor()
+{
+    return slideColor(SlideBColors, SlideBColorIndex);
+}
+void TDexelSkin::NextSlideAColor()
+{
+    nextSlideColor(SlideAColors, SlideAColorIndex);
+}
+void TDexelSkin::NextSlideBColor()
+{
+    nextSlideColor(SlideBColors, SlideBColorIndex);
+}

@@ -11,12 +11,30 @@
 // The 24 clickable controls of a skin, in the order the descriptor lists them
 // and the mouse handling examines them.
 enum class TSkinControl {
-    CloseRect, ColorSlideARect, ColorSlideBRect, MenuRect,
-    FlipARect, FlipMinusARect, AngleARect, AngleMinusARect,
-    LeftARect, RightARect, InARect, OutARect,
-    FlipBRect, FlipMinusBRect, AngleBRect, AngleMinusBRect,
-    LeftBRect, RightBRect, InBRect, OutBRect,
-    MoveLeftRect, MoveUpRect, MoveRightRect, MoveDownRect,
+    CloseRect,
+    ColorSlideARect,
+    ColorSlideBRect,
+    MenuRect,
+    FlipARect,
+    FlipMinusARect,
+    AngleARect,
+    AngleMinusARect,
+    LeftARect,
+    RightARect,
+    InARect,
+    OutARect,
+    FlipBRect,
+    FlipMinusBRect,
+    AngleBRect,
+    AngleMinusBRect,
+    LeftBRect,
+    RightBRect,
+    InBRect,
+    OutBRect,
+    MoveLeftRect,
+    MoveUpRect,
+    MoveRightRect,
+    MoveDownRect,
 };
 inline constexpr int kSkinControlCount = 24;
 

@@ -10,6 +10,5 @@ class ESkinError : public std::runtime_error {
 public:
     explicit ESkinError(const QString& message)
         : std::runtime_error(message.toStdString())
-    {
-    }
+    { }
 };

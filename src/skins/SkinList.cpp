@@ -33,8 +33,7 @@ std::unique_ptr<TDexelSkin> createSkin(const QString& descriptorPath)
 
 TSkinList::TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath)
     : TSkinList(QStringList{skinsFolder}, selectedPath, defaultPath)
-{
-}
+{ }
 
 TSkinList::TSkinList(const QStringList& skinsFolders, const QString& selectedPath, const QString& defaultPath)
     : SkinFolder(skinsFolders.isEmpty() ? QString() : skinsFolders.last())
@@ -42,7 +41,8 @@ TSkinList::TSkinList(const QStringList& skinsFolders, const QString& selectedPat
 {
     AddSkin(defaultPath);
     m_descriptorsOnDisk = FindSkinDescriptors(SkinFolders);
-    for (const QString& descriptor : m_descriptorsOnDisk) AddSkin(descriptor);
+    for (const QString& descriptor : m_descriptorsOnDisk)
+        AddSkin(descriptor);
 
     SelectedIndex = 0;
     for (qsizetype i = 0; i < SkinPaths.size(); ++i) {
@@ -73,8 +73,7 @@ bool TSkinList::AddSkin(const QString& descriptorPath)
         SkinPaths << descriptorPath;
         return true;
     } catch (const std::exception&) {
-    } catch (...) {
-    }
+    } catch (...) { }
     reportSkinProblem();
     return false;
 }
@@ -96,8 +95,7 @@ bool TSkinList::ReloadCurrentSkin()
         CurrentSkin = createSkin(SkinPaths[SelectedIndex]);
         return true;
     } catch (const std::exception&) {
-    } catch (...) {
-    }
+    } catch (...) { }
     reportSkinProblem();
     return false;
 }
@@ -130,7 +128,8 @@ QStringList TSkinList::FindSkinDescriptors(const QString& skinsFolder)
 QStringList TSkinList::FindSkinDescriptors(const QStringList& skinsFolders)
 {
     QStringList descriptors;
-    for (const QString& folder : skinsFolders) descriptors << FindSkinDescriptors(folder);
+    for (const QString& folder : skinsFolders)
+        descriptors << FindSkinDescriptors(folder);
     return descriptors;
 }
 

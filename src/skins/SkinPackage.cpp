@@ -42,13 +42,11 @@ QList<TUnpackedMember> UnpackAll(const TZipFile& zip)
 
     QList<TUnpackedMember> members;
     for (int i = 0; i < zip.Count(); ++i) {
-        if (fileNames[i].isEmpty())
-            continue;   // a folder
+        if (fileNames[i].isEmpty()) continue; // a folder
         QByteArray content = zip.Uncompressed(i);
         auto same = std::find_if(members.begin(), members.end(),
                                  [&](const TUnpackedMember& m) { return m.FileName == fileNames[i]; });
-        if (same != members.end())
-            members.erase(same);
+        if (same != members.end()) members.erase(same);
         members.append({fileNames[i], std::move(content)});
     }
     return members;
@@ -67,7 +65,7 @@ bool IsDescriptor(const QString& fileName)
     return fileName.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive);
 }
 
-}
+} // namespace
 
 QString InstallSkinPackage(const QString& packagePath, const QString& programFolder)
 {
@@ -83,12 +81,10 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     TZipFile zip;
     zip.LoadFromFile(packagePath);
     if (!zip.HasZipData())
-        throw ESkinPackageError(
-            QStringLiteral("\"%1\" is not a skin package.").arg(QFileInfo(packagePath).fileName()));
+        throw ESkinPackageError(QStringLiteral("\"%1\" is not a skin package.").arg(QFileInfo(packagePath).fileName()));
 
     const QList<TUnpackedMember> members = UnpackAll(zip);
-    if (members.isEmpty())
-        return {};
+    if (members.isEmpty()) return {};
 
     const QString skinsFolder = QDir::cleanPath(QDir().absoluteFilePath(skinsFolderPath));
     const QString packageFolder = skinsFolder + QLatin1Char('/') + folderName;
@@ -106,11 +102,13 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     if (!staging.isValid())
         throw ESkinPackageError(
             QStringLiteral("Cannot create the skin folder \"%1\". %2").arg(packageFolder, staging.errorString()));
-    QFile::setPermissions(staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(staging.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
     for (const TUnpackedMember& member : members)
-        WriteMember(staging.filePath(member.FileName), member.Content, packageFolder + QLatin1Char('/') + member.FileName);
+        WriteMember(staging.filePath(member.FileName), member.Content,
+                    packageFolder + QLatin1Char('/') + member.FileName);
 
     // Moving within one folder needs no space and cannot fail halfway through a file.
     if (!QFileInfo::exists(packageFolder)) {
@@ -123,23 +121,23 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
         for (const TUnpackedMember& member : members) {
             const QString target = packageFolder + QLatin1Char('/') + member.FileName;
             if (::rename(QFile::encodeName(staging.filePath(member.FileName)).constData(),
-                         QFile::encodeName(target).constData()) != 0)
+                         QFile::encodeName(target).constData())
+                != 0)
                 throw ESkinPackageError(QStringLiteral("Cannot write \"%1\".").arg(target));
         }
     }
 
     QString descriptorPath;
     for (const TUnpackedMember& member : members) {
-        if (IsDescriptor(member.FileName))
-            descriptorPath = packageFolder + QLatin1Char('/') + member.FileName;
+        if (IsDescriptor(member.FileName)) descriptorPath = packageFolder + QLatin1Char('/') + member.FileName;
     }
 
     if (!descriptorPath.isEmpty()) {
         TDexelOptions options(optionsPath);
         options.skinPath = descriptorPath;
         if (!options.Save())
-            throw ESkinPackageError(QStringLiteral("The skin is installed, but \"%1\" cannot be written.")
-                                        .arg(options.IniPath));
+            throw ESkinPackageError(
+                QStringLiteral("The skin is installed, but \"%1\" cannot be written.").arg(options.IniPath));
     }
     return descriptorPath;
 }

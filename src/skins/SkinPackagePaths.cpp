@@ -8,8 +8,7 @@ namespace {
 bool HasControlCharacter(const QString& text)
 {
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
     }
     return false;
 }
@@ -17,13 +16,12 @@ bool HasControlCharacter(const QString& text)
 bool IsOnlyDots(const QString& text)
 {
     for (const QChar c : text) {
-        if (c != QLatin1Char('.'))
-            return false;
+        if (c != QLatin1Char('.')) return false;
     }
     return true;
 }
 
-}
+} // namespace
 
 QString PackageFolderName(const QString& packagePath)
 {
@@ -43,22 +41,18 @@ QString BareMemberFileName(const QString& memberName)
     const auto refuse = [&](const QString& why) {
         return ESkinPackageError(QStringLiteral("The package member \"%1\" %2").arg(memberName, why));
     };
-    if (HasControlCharacter(memberName))
-        throw refuse(QStringLiteral("has control characters in its name."));
+    if (HasControlCharacter(memberName)) throw refuse(QStringLiteral("has control characters in its name."));
     if (memberName.startsWith(QLatin1Char('/')) || memberName.startsWith(QLatin1Char('\\')))
         throw refuse(QStringLiteral("has an absolute path."));
-    if (memberName.contains(QLatin1Char(':')))
-        throw refuse(QStringLiteral("names a drive or a stream (\":\")."));
+    if (memberName.contains(QLatin1Char(':'))) throw refuse(QStringLiteral("names a drive or a stream (\":\")."));
 
     QString normalized = memberName;
     normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = normalized.split(QLatin1Char('/'));
     for (const QString& part : parts) {
-        if (part == QLatin1String(".."))
-            throw refuse(QStringLiteral("points outside the package folder (\"..\")."));
+        if (part == QLatin1String("..")) throw refuse(QStringLiteral("points outside the package folder (\"..\")."));
     }
     const QString& bare = parts.constLast();
-    if (bare == QLatin1String("."))
-        throw refuse(QStringLiteral("has no file name."));
+    if (bare == QLatin1String(".")) throw refuse(QStringLiteral("has no file name."));
     return bare;
 }

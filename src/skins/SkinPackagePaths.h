@@ -9,7 +9,9 @@
 class ESkinPackageError : public std::runtime_error {
 public:
     explicit ESkinPackageError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    { }
 
     const QString& Message() const { return m_message; }
 

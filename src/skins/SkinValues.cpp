@@ -53,7 +53,8 @@ QStringList SplitSkinItems(const QString& text)
     QStringList items;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && isBlank(text[i])) ++i;
+    while (i < n && isBlank(text[i]))
+        ++i;
     while (i < n) {
         QString item;
         if (text[i] == u'"') {
@@ -71,18 +72,22 @@ QStringList SplitSkinItems(const QString& text)
                 item += text[i++];
             }
             // Whatever sticks to the closing quote belongs to no item.
-            while (i < n && !isBlank(text[i]) && text[i] != u',') ++i;
+            while (i < n && !isBlank(text[i]) && text[i] != u',')
+                ++i;
         } else {
             const qsizetype start = i;
-            while (i < n && !isBlank(text[i]) && text[i] != u',') ++i;
+            while (i < n && !isBlank(text[i]) && text[i] != u',')
+                ++i;
             item = text.mid(start, i - start);
         }
         items << item;
-        while (i < n && isBlank(text[i])) ++i;
+        while (i < n && isBlank(text[i]))
+            ++i;
         if (i < n && text[i] == u',') {
             if (i + 1 == n) items << QString();
             ++i;
-            while (i < n && isBlank(text[i])) ++i;
+            while (i < n && isBlank(text[i]))
+                ++i;
         }
     }
     return items;
@@ -92,8 +97,7 @@ std::optional<qint32> ParseSkinInteger(const QString& item)
 {
     const auto v = IniFile::ParseInteger(item);
     if (!v) return std::nullopt;
-    if (*v >= std::numeric_limits<qint32>::min() && *v <= std::numeric_limits<qint32>::max())
-        return qint32(*v);
+    if (*v >= std::numeric_limits<qint32>::min() && *v <= std::numeric_limits<qint32>::max()) return qint32(*v);
     const bool hex = item.contains(u'$') || item.contains(u'x') || item.contains(u'X');
     if (hex && *v > 0 && *v <= 0xFFFFFFFFLL) return qint32(quint32(*v));
     return std::nullopt;

@@ -13,7 +13,8 @@ QString FormatSummary(int decimals, bool numeratorIsPi, int denominator, int pad
     if (denominator <= 0)
         s += QStringLiteral("dec, ");
     else
-        s += (numeratorIsPi ? QStringLiteral("PI") : QStringLiteral("1")) + u'/' + QString::number(denominator) + QStringLiteral(", ");
+        s += (numeratorIsPi ? QStringLiteral("PI") : QStringLiteral("1")) + u'/' + QString::number(denominator)
+            + QStringLiteral(", ");
     s += QString::number(padding) + QStringLiteral("pad, ");
     s += negative ? u'-' : u'+';
     return s;
@@ -53,7 +54,7 @@ std::optional<long double> ParseGridNumber(const QString& text)
     t.replace(',', '.');
     for (char c : t) {
         const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        if (!ok) return std::nullopt;   // no "inf", "nan", hex floats or junk
+        if (!ok) return std::nullopt; // no "inf", "nan", hex floats or junk
     }
     char* end = nullptr;
     const long double v = std::strtold(t.constData(), &end);

@@ -25,13 +25,10 @@ qint64 estimateNumerator(const QString& text, const UnitRecord& unit, const Unit
 {
     const long double target = DecimalTextValue(text);
     const long double lowest = target - 0.5L * std::pow(10.0L, -format.Decimals());
-    if (!(lowest > 0))
-        return 0;
+    if (!(lowest > 0)) return 0;
     long double scaled = lowest * static_cast<long double>(unit.Denominator);
-    if (unit.NumeratorIsPI)
-        scaled /= Pi;
-    if (!(scaled < static_cast<long double>(MaxFractionNumerator)))
-        return MaxFractionNumerator;
+    if (unit.NumeratorIsPI) scaled /= Pi;
+    if (!(scaled < static_cast<long double>(MaxFractionNumerator))) return MaxFractionNumerator;
     return static_cast<qint64>(std::ceil(scaled));
 }
 
@@ -40,8 +37,7 @@ qint64 estimateNumerator(const QString& text, const UnitRecord& unit, const Unit
 std::optional<qint64> FindFractionNumerator(const QString& text, const UnitRecord& unit)
 {
     const qint64 d = unit.Denominator;
-    if (d <= 0)
-        return std::nullopt;
+    if (d <= 0) return std::nullopt;
     const UnitFormat format{unit.DecimalNum, unit.Padding};
     auto candidateText = [&](qint64 n) { return format.Format(FractionCandidate(n, d, unit.NumeratorIsPI)); };
     // False for every n below the first match, true from there on.
@@ -54,9 +50,7 @@ std::optional<qint64> FindFractionNumerator(const QString& text, const UnitRecor
     // with notBelow true.
     qint64 lo = -1;
     qint64 hi = top + 1;
-    auto stepFrom = [](qint64 from, qint64 step, qint64 limit) {
-        return step > limit - from ? limit : from + step;
-    };
+    auto stepFrom = [](qint64 from, qint64 step, qint64 limit) { return step > limit - from ? limit : from + step; };
     if (notBelow(guess)) {
         hi = guess;
         for (qint64 step = 1;; step *= 2) {
@@ -74,8 +68,7 @@ std::optional<qint64> FindFractionNumerator(const QString& text, const UnitRecor
         lo = guess;
         for (qint64 step = 1;; step *= 2) {
             const qint64 probe = stepFrom(lo, step, top + 1);
-            if (probe > top)
-                break;
+            if (probe > top) break;
             if (notBelow(probe)) {
                 hi = probe;
                 break;
@@ -91,11 +84,9 @@ std::optional<qint64> FindFractionNumerator(const QString& text, const UnitRecor
             lo = mid;
     }
 
-    if (hi > top || candidateText(hi) != text)
-        return std::nullopt;
+    if (hi > top || candidateText(hi) != text) return std::nullopt;
     // The stop test rises with n as well: when it holds at the first match,
     // a rising search would have stopped at or before it.
-    if (CandidateReachesFullTurn(FractionCandidate(hi, d, unit.NumeratorIsPI), unit))
-        return std::nullopt;
+    if (CandidateReachesFullTurn(FractionCandidate(hi, d, unit.NumeratorIsPI), unit)) return std::nullopt;
     return hi;
 }

@@ -14,14 +14,11 @@ qint64 Gcd(qint64 a, qint64 b)
 
 QString FractionText(qint64 n, qint64 d, bool withPi)
 {
-    if (n == 0)
-        return QStringLiteral("0");
-    if (d <= 0)
-        return QString::number(n);
+    if (n == 0) return QStringLiteral("0");
+    if (d <= 0) return QString::number(n);
     if (n < 0) {
         // -n cannot overflow for any n above the smallest qint64.
-        if (n == std::numeric_limits<qint64>::min())
-            return QString::number(n);
+        if (n == std::numeric_limits<qint64>::min()) return QString::number(n);
         return QLatin1Char('-') + FractionText(-n, d, withPi);
     }
 
@@ -35,7 +32,6 @@ QString FractionText(qint64 n, qint64 d, bool withPi)
         numerator = withPi ? pi : QStringLiteral("1");
     else
         numerator = QString::number(num) + pi;
-    if (den == 1)
-        return numerator;
+    if (den == 1) return numerator;
     return numerator + QLatin1Char('/') + QString::number(den);
 }

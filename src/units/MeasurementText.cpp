@@ -19,8 +19,7 @@ float toSingle(long double value)
 {
     // A unit can hold more than a float carries; the reported value then
     // saturates instead of becoming inf.
-    if (!(std::fabs(value) <= static_cast<long double>(FLT_MAX)))
-        return value < 0 ? -FLT_MAX : FLT_MAX;
+    if (!(std::fabs(value) <= static_cast<long double>(FLT_MAX))) return value < 0 ? -FLT_MAX : FLT_MAX;
     return static_cast<float>(value);
 }
 
@@ -46,8 +45,7 @@ MeasurementDisplay FormatMeasurement(double measuredAngleDegrees, const UnitReco
     const long double value = UnitValueFromDegrees(negative ? std::fabs(angle - 360) : angle, unit);
     QString text = format.Format(value);
 
-    if (const auto n = FindFractionNumerator(text, unit))
-        text = FractionText(*n, unit.Denominator, unit.NumeratorIsPI);
+    if (const auto n = FindFractionNumerator(text, unit)) text = FractionText(*n, unit.Denominator, unit.NumeratorIsPI);
 
     if (negative) {
         // The negative of a value that is already negative (a unit whose

@@ -21,15 +21,13 @@ QString unitSection(int index)
 
 TMeasurements::TMeasurements(const QString& programFolder)
     : TMeasurements(programFolder, DefaultUserStoreCandidate())
-{
-}
+{ }
 
 TMeasurements::TMeasurements(const QString& programFolder, const QString& userStoreCandidate)
     : m_programStorePath(QDir(programFolder).filePath(QStringLiteral("angles.ini")))
 {
     // The per-user copy is only ever used, never created.
-    if (!userStoreCandidate.isEmpty() && QFileInfo(userStoreCandidate).isFile())
-        m_userStorePath = userStoreCandidate;
+    if (!userStoreCandidate.isEmpty() && QFileInfo(userStoreCandidate).isFile()) m_userStorePath = userStoreCandidate;
     Load(IniFile(m_userStorePath.isEmpty() ? m_programStorePath : m_userStorePath));
 }
 
@@ -73,8 +71,7 @@ void TMeasurements::Load(const IniFile& ini)
 
 const UnitRecord* TMeasurements::Find(int index) const
 {
-    if (index < 0 || index >= UnitsCount())
-        return nullptr;
+    if (index < 0 || index >= UnitsCount()) return nullptr;
     return &m_units[std::size_t(index)];
 }
 
@@ -132,13 +129,10 @@ UnitRecord TMeasurements::Unit(int index) const
     return u ? *u : UnitRecord{};
 }
 
-template <typename Change>
-bool TMeasurements::WriteAt(int index, Change change)
+template <typename Change> bool TMeasurements::WriteAt(int index, Change change)
 {
-    if (index < 0 || index >= MaxUnitsCount)
-        return false;
-    if (index >= UnitsCount())
-        ResizeCatalogue(index + 1);
+    if (index < 0 || index >= MaxUnitsCount) return false;
+    if (index >= UnitsCount()) ResizeCatalogue(index + 1);
     change(m_units[std::size_t(index)]);
     return true;
 }
@@ -195,14 +189,12 @@ void TMeasurements::ResizeCatalogue(int n)
 
 void TMeasurements::SelectUnit(int index)
 {
-    if (index >= 0 && index < UnitsCount() && index != m_selectedUnit)
-        m_selectedUnit = index;
+    if (index >= 0 && index < UnitsCount() && index != m_selectedUnit) m_selectedUnit = index;
 }
 
 int TMeasurements::DisplayUnitIndex() const
 {
-    if (Find(m_selectedUnit))
-        return m_selectedUnit;
+    if (Find(m_selectedUnit)) return m_selectedUnit;
     return m_units.empty() ? -1 : 0;
 }
 
@@ -232,8 +224,7 @@ bool TMeasurements::SaveCatalogue() const
             return true;
         return QDir().mkpath(QFileInfo(m_userStorePath).absolutePath()) && SaveTo(m_userStorePath, m_programStorePath);
     }
-    if (!m_userStorePath.isEmpty())
-        ok = SaveTo(m_userStorePath);
+    if (!m_userStorePath.isEmpty()) ok = SaveTo(m_userStorePath);
     // The program folder's store is attempted even when the user copy failed.
     return SaveTo(m_programStorePath) && ok;
 }
@@ -247,11 +238,9 @@ bool TMeasurements::SaveTo(const QString& path, const QString& seedPath) const
     if (QFileInfo::exists(source)) {
         // Reading it as empty would replace the user's units with a stub.
         QFile file(source);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
+        if (!file.open(QIODevice::ReadOnly)) return false;
         bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
+        if (file.error() != QFileDevice::NoError) return false;
     }
     IniFile ini = IniFile::FromBytes(bytes, path);
     ini.WriteInteger(kOptions, QStringLiteral("UnitsCount"), UnitsCount());

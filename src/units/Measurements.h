@@ -109,8 +109,7 @@ private:
     // seedPath: the file whose lines a new file at path starts from.
     bool SaveTo(const QString& path, const QString& seedPath = {}) const;
     const UnitRecord* Find(int index) const;
-    template <typename Change>
-    bool WriteAt(int index, Change change);
+    template <typename Change> bool WriteAt(int index, Change change);
 
     QString m_programStorePath;
     QString m_userStorePath;

@@ -19,8 +19,7 @@ int UnitFormat::MinIntegerDigits() const
 
 QString UnitFormat::Pattern() const
 {
-    return QString(MinIntegerDigits(), QLatin1Char('0')) + QLatin1Char('.')
-        + QString(Decimals(), QLatin1Char('#'));
+    return QString(MinIntegerDigits(), QLatin1Char('0')) + QLatin1Char('.') + QString(Decimals(), QLatin1Char('#'));
 }
 
 namespace {
@@ -39,10 +38,8 @@ Expansion expand(long double v)
     std::snprintf(buf, sizeof buf, "%.17Le", v);
     Expansion e;
     for (const char* p = buf; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            e.digits.push_back(*p);
-    if (const char* ep = std::strchr(buf, 'e'))
-        e.exponent = std::atoi(ep + 1);
+        if (*p >= '0' && *p <= '9') e.digits.push_back(*p);
+    if (const char* ep = std::strchr(buf, 'e')) e.exponent = std::atoi(ep + 1);
     return e;
 }
 
@@ -61,8 +58,8 @@ bool incrementDigits(std::string& digits)
 
 struct SplitText {
     bool negative = false;
-    QStringView integer;   // without leading zeros
-    QStringView fraction;  // without trailing zeros
+    QStringView integer; // without leading zeros
+    QStringView fraction; // without trailing zeros
 };
 
 SplitText split(const QString& text)
@@ -82,20 +79,16 @@ SplitText split(const QString& text)
         fraction.chop(1);
     s.integer = integer;
     s.fraction = fraction;
-    if (integer.isEmpty() && fraction.isEmpty())
-        s.negative = false;   // -0 is 0
+    if (integer.isEmpty() && fraction.isEmpty()) s.negative = false; // -0 is 0
     return s;
 }
 
 int compareMagnitudes(const SplitText& a, const SplitText& b)
 {
-    if (a.integer.size() != b.integer.size())
-        return a.integer.size() < b.integer.size() ? -1 : 1;
-    if (const int c = a.integer.compare(b.integer); c != 0)
-        return c < 0 ? -1 : 1;
+    if (a.integer.size() != b.integer.size()) return a.integer.size() < b.integer.size() ? -1 : 1;
+    if (const int c = a.integer.compare(b.integer); c != 0) return c < 0 ? -1 : 1;
     // Both fractions lack trailing zeros, so plain string order is numeric order.
-    if (const int c = a.fraction.compare(b.fraction); c != 0)
-        return c < 0 ? -1 : 1;
+    if (const int c = a.fraction.compare(b.fraction); c != 0) return c < 0 ? -1 : 1;
     return 0;
 }
 
@@ -103,8 +96,7 @@ int compareMagnitudes(const SplitText& a, const SplitText& b)
 
 QString UnitFormat::Format(long double v) const
 {
-    if (!std::isfinite(v))
-        v = 0;
+    if (!std::isfinite(v)) v = 0;
     const bool negative = std::signbit(v);
     const int dec = Decimals();
     const Expansion e = expand(std::fabs(v));
@@ -113,7 +105,7 @@ QString UnitFormat::Format(long double v) const
     // digits lie at or above the last decimal place shown.
     const long keep = long(e.exponent) + dec + 1;
     std::string kept;
-    long top = e.exponent;   // power of ten of kept[0]
+    long top = e.exponent; // power of ten of kept[0]
     if (keep >= long(e.digits.size())) {
         kept = e.digits;
     } else if (keep >= 0) {
@@ -143,12 +135,10 @@ QString UnitFormat::Format(long double v) const
 
     const bool zero = integer.empty() && fraction.empty();
     const std::size_t minDigits = std::size_t(MinIntegerDigits());
-    if (integer.size() < minDigits)
-        integer.insert(0, minDigits - integer.size(), '0');
+    if (integer.size() < minDigits) integer.insert(0, minDigits - integer.size(), '0');
 
     std::string text;
-    if (negative && !zero)
-        text.push_back('-');
+    if (negative && !zero) text.push_back('-');
     text += integer;
     if (!fraction.empty()) {
         text.push_back('.');
@@ -161,8 +151,7 @@ int CompareDecimalTexts(const QString& a, const QString& b)
 {
     const SplitText x = split(a);
     const SplitText y = split(b);
-    if (x.negative != y.negative)
-        return x.negative ? -1 : 1;
+    if (x.negative != y.negative) return x.negative ? -1 : 1;
     const int m = compareMagnitudes(x, y);
     return x.negative ? -m : m;
 }
@@ -174,9 +163,7 @@ long double DecimalTextValue(const QString& text)
     const QByteArray latin = text.trimmed().toLatin1();
     long double value = 0;
     const auto [end, error] = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
-    if (error == std::errc::result_out_of_range)
-        return latin.startsWith('-') ? -HUGE_VALL : HUGE_VALL;
-    if (error != std::errc())
-        return 0;
+    if (error == std::errc::result_out_of_range) return latin.startsWith('-') ? -HUGE_VALL : HUGE_VALL;
+    if (error != std::errc()) return 0;
     return value;
 }

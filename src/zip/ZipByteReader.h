@@ -10,7 +10,9 @@
 // instead of reading past the buffer.
 class TZipByteReader {
 public:
-    explicit TZipByteReader(const QByteArray& data) : m_data(data) {}
+    explicit TZipByteReader(const QByteArray& data)
+        : m_data(data)
+    { }
 
     qsizetype Position() const { return m_pos; }
     qsizetype Remaining() const { return m_data.size() - m_pos; }
@@ -54,8 +56,7 @@ public:
 private:
     const uchar* Take(qsizetype count)
     {
-        if (count > Remaining())
-            throw EZipFileError(QStringLiteral("The archive is truncated or damaged."));
+        if (count > Remaining()) throw EZipFileError(QStringLiteral("The archive is truncated or damaged."));
         const auto* p = reinterpret_cast<const uchar*>(m_data.constData()) + m_pos;
         m_pos += count;
         return p;

@@ -40,8 +40,8 @@ QString Quoted(const TZipEntry& entry)
 void SkipDataDescriptor(TZipByteReader& in, const TZipEntry& entry)
 {
     if (entry.Fields.CompressedSize == 0 && entry.Fields.Crc32 == 0)
-        throw EZipFileError(QStringLiteral("%1 was written with its sizes after the data, which is not supported.")
-                                .arg(Quoted(entry)));
+        throw EZipFileError(
+            QStringLiteral("%1 was written with its sizes after the data, which is not supported.").arg(Quoted(entry)));
     if (in.Remaining() >= 4 && in.PeekU32() == ZipSignature::DataDescriptor)
         in.Skip(16);
     else if (in.Remaining() >= 4 && in.PeekU32() == entry.Fields.Crc32)
@@ -59,8 +59,7 @@ TZipEntry ReadEntry(TZipByteReader& in)
         throw EZipFileError(QStringLiteral("The archive is truncated or damaged: the data of %1 runs past its end.")
                                 .arg(Quoted(entry)));
     entry.CompressedData = in.ReadBytes(entry.Fields.CompressedSize);
-    if (entry.Fields.Flags & ZipFlag::DataDescriptor)
-        SkipDataDescriptor(in, entry);
+    if (entry.Fields.Flags & ZipFlag::DataDescriptor) SkipDataDescriptor(in, entry);
     return entry;
 }
 
@@ -102,7 +101,7 @@ bool IsZipSignature(quint32 word)
         || word == ZipSignature::EndOfCentralDirectory;
 }
 
-}
+} // namespace
 
 void TZipFile::LoadFromFile(const QString& path)
 {
@@ -128,8 +127,7 @@ void TZipFile::LoadFromStream(QIODevice& stream)
         archive.resize(start + Piece);
         const qint64 got = stream.read(archive.data() + start, Piece);
         archive.resize(start + std::max<qint64>(got, 0));
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
     }
     if (archive.size() > MaxArchiveSize)
         throw EZipFileError(QStringLiteral("The archive is larger than %1 MiB.").arg(MaxArchiveSize / (1024 * 1024)));
@@ -155,26 +153,23 @@ void TZipFile::Parse(const QByteArray& archive)
             break;
         }
     }
-    if (!found)
-        return;
+    if (!found) return;
 
     const auto tooMany = [] {
         return EZipFileError(QStringLiteral("The archive has more than %1 members.").arg(MaxMembers));
     };
     while (word == ZipSignature::LocalHeader) {
-        if (Entries.size() >= MaxMembers)
-            throw tooMany();
+        if (Entries.size() >= MaxMembers) throw tooMany();
         Entries.append(ReadEntry(in));
         word = in.ReadU32();
     }
     if (!Entries.isEmpty() && word != ZipSignature::CentralHeader && word != ZipSignature::EndOfCentralDirectory) {
         // Stopping quietly here would install a skin with members missing.
-        throw EZipFileError(QStringLiteral("The archive is damaged: unreadable data follows %1.")
-                                .arg(Quoted(Entries.constLast())));
+        throw EZipFileError(
+            QStringLiteral("The archive is damaged: unreadable data follows %1.").arg(Quoted(Entries.constLast())));
     }
     while (word == ZipSignature::CentralHeader) {
-        if (CentralRecords.size() >= MaxMembers)
-            throw tooMany();
+        if (CentralRecords.size() >= MaxMembers) throw tooMany();
         CentralRecords.append(ReadCentralRecord(in));
         word = in.ReadU32();
     }
@@ -186,8 +181,7 @@ void TZipFile::Parse(const QByteArray& archive)
 
 const TZipEntry& TZipFile::EntryAt(int i) const
 {
-    if (i < 0 || i >= Count())
-        throw EZipFileError(QStringLiteral("Index out of range."));
+    if (i < 0 || i >= Count()) throw EZipFileError(QStringLiteral("Index out of range."));
     return Entries[i];
 }
 
@@ -211,18 +205,18 @@ QByteArray TZipFile::Uncompressed(int i) const
     if (f.Flags & (ZipFlag::Encrypted | ZipFlag::StrongEncryption))
         throw EZipFileError(QStringLiteral("\"%1\" is encrypted, which is not supported.").arg(name));
     if (f.UncompressedSize > MaxMemberSize || f.CompressedSize > MaxMemberSize)
-        throw EZipFileError(QStringLiteral("\"%1\" is larger than %2 MiB.").arg(name).arg(MaxMemberSize / (1024 * 1024)));
+        throw EZipFileError(
+            QStringLiteral("\"%1\" is larger than %2 MiB.").arg(name).arg(MaxMemberSize / (1024 * 1024)));
 
     QByteArray content;
     switch (f.CompressionMethod) {
     case ZipMethod::Stored:
         if (f.CompressedSize != f.UncompressedSize)
-            throw EZipFileError(QStringLiteral("\"%1\" cannot be unpacked: its stored and unpacked sizes differ.").arg(name));
+            throw EZipFileError(
+                QStringLiteral("\"%1\" cannot be unpacked: its stored and unpacked sizes differ.").arg(name));
         content = entry.CompressedData;
         break;
-    case ZipMethod::Deflated:
-        content = InflateRawExactly(entry.CompressedData, f.UncompressedSize, name);
-        break;
+    case ZipMethod::Deflated: content = InflateRawExactly(entry.CompressedData, f.UncompressedSize, name); break;
     default:
         throw EZipFileError(QStringLiteral("\"%1\" uses compression method %2, which is not supported.")
                                 .arg(name)
@@ -231,7 +225,6 @@ QByteArray TZipFile::Uncompressed(int i) const
 
     const auto crc = static_cast<quint32>(
         crc32(0, reinterpret_cast<const Bytef*>(content.constData()), static_cast<uInt>(content.size())));
-    if (crc != f.Crc32)
-        throw EZipFileCRCError(QStringLiteral("CRC Error in \"%1\".").arg(name));
+    if (crc != f.Crc32) throw EZipFileCRCError(QStringLiteral("CRC Error in \"%1\".").arg(name));
     return content;
 }

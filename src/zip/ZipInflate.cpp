@@ -9,27 +9,23 @@ namespace {
 // Owns a zlib stream so every way out of InflateRawExactly ends it.
 class TInflateStream {
 public:
-    TInflateStream()
-    {
-        m_ok = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
-    }
+    TInflateStream() { m_ok = inflateInit2(&stream, -MAX_WBITS) == Z_OK; }
     ~TInflateStream()
     {
-        if (m_ok)
-            inflateEnd(&stream);
+        if (m_ok) inflateEnd(&stream);
     }
     TInflateStream(const TInflateStream&) = delete;
     TInflateStream& operator=(const TInflateStream&) = delete;
 
     bool IsReady() const { return m_ok; }
 
-    z_stream stream {};
+    z_stream stream{};
 
 private:
     bool m_ok = false;
 };
 
-}
+} // namespace
 
 QByteArray InflateRawExactly(const QByteArray& compressed, qint64 expectedSize, const QString& memberName)
 {
@@ -37,8 +33,7 @@ QByteArray InflateRawExactly(const QByteArray& compressed, qint64 expectedSize, 
         return EZipFileError(QStringLiteral("\"%1\" cannot be unpacked: %2").arg(memberName, why));
     };
     TInflateStream inflater;
-    if (!inflater.IsReady())
-        throw fail(QStringLiteral("the decompressor could not start."));
+    if (!inflater.IsReady()) throw fail(QStringLiteral("the decompressor could not start."));
 
     // One byte of room beyond the declared size tells "ends exactly there"
     // apart from "would go on": a stream that fills the extra byte is longer
@@ -61,7 +56,6 @@ QByteArray InflateRawExactly(const QByteArray& compressed, qint64 expectedSize, 
     }
     if (result == Z_BUF_ERROR && zs.avail_out == 0)
         throw fail(QStringLiteral("it expands beyond the %1 bytes its header declares.").arg(expectedSize));
-    if (result == Z_BUF_ERROR)
-        throw fail(QStringLiteral("its compressed data is cut short."));
+    if (result == Z_BUF_ERROR) throw fail(QStringLiteral("its compressed data is cut short."));
     throw fail(QStringLiteral("its compressed data is damaged."));
 }

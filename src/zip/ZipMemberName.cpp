@@ -25,11 +25,9 @@ quint32 ReadU32(const QByteArray& bytes, qsizetype at)
 std::optional<QString> DecodeStrict(const char* encoding, const QByteArray& bytes)
 {
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return std::nullopt;
+    if (!decoder.isValid()) return std::nullopt;
     QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
+    if (decoder.hasError()) return std::nullopt;
     return text;
 }
 
@@ -43,32 +41,26 @@ std::optional<QString> UnicodePathFromExtra(const QByteArray& rawName, const QBy
         const quint16 tag = ReadU16(extra, pos);
         const quint16 size = ReadU16(extra, pos + 2);
         pos += 4;
-        if (size > extra.size() - pos)
-            return std::nullopt;
+        if (size > extra.size() - pos) return std::nullopt;
         if (tag == UnicodePathExtraTag && size >= 5 && extra[pos] == 1) {
             const quint32 storedCrc = ReadU32(extra, pos + 1);
             const auto nameCrc = static_cast<quint32>(
                 crc32(0, reinterpret_cast<const Bytef*>(rawName.constData()), static_cast<uInt>(rawName.size())));
-            if (storedCrc == nameCrc)
-                return DecodeStrict("UTF-8", extra.mid(pos + 5, size - 5));
+            if (storedCrc == nameCrc) return DecodeStrict("UTF-8", extra.mid(pos + 5, size - 5));
         }
         pos += size;
     }
     return std::nullopt;
 }
 
-}
+} // namespace
 
 QString DecodeZipMemberName(const QByteArray& rawName, quint16 flags, const QByteArray& extraField)
 {
-    if (flags & ZipFlag::Utf8Names)
-        return QString::fromUtf8(rawName);
-    if (auto text = UnicodePathFromExtra(rawName, extraField))
-        return *text;
-    if (auto text = DecodeStrict("UTF-8", rawName))
-        return *text;
-    if (auto text = DecodeStrict("GBK", rawName))
-        return *text;
+    if (flags & ZipFlag::Utf8Names) return QString::fromUtf8(rawName);
+    if (auto text = UnicodePathFromExtra(rawName, extraField)) return *text;
+    if (auto text = DecodeStrict("UTF-8", rawName)) return *text;
+    if (auto text = DecodeStrict("GBK", rawName)) return *text;
     // Neither encoding fits: keep every byte visible rather than dropping any.
     return QString::fromLatin1(rawName);
 }

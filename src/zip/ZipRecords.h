@@ -61,16 +61,16 @@ constexpr quint32 LocalHeader = 0x04034B50;
 constexpr quint32 CentralHeader = 0x02014B50;
 constexpr quint32 EndOfCentralDirectory = 0x06054B50;
 constexpr quint32 DataDescriptor = 0x08074B50;
-}
+} // namespace ZipSignature
 
 namespace ZipFlag {
 constexpr quint16 Encrypted = 0x0001;
 constexpr quint16 DataDescriptor = 0x0008;
 constexpr quint16 StrongEncryption = 0x0040;
 constexpr quint16 Utf8Names = 0x0800;
-}
+} // namespace ZipFlag
 
 namespace ZipMethod {
 constexpr quint16 Stored = 0;
 constexpr quint16 Deflated = 8;
-}
+} // namespace ZipMethod

@@ -69,7 +69,7 @@ struct FakeShell : IShellService {
 
 struct FakeQuestions : IQuestionService {
     bool answer = false;
-    QStringList asked;   // title + "|" + text
+    QStringList asked; // title + "|" + text
     bool AskYesNo(const QString& title, const QString& text) override
     {
         asked.append(title + QLatin1Char('|') + text);

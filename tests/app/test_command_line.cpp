@@ -9,20 +9,22 @@ TEST(CommandLine, MinimisedSwitch)
         QStringList args;
         bool minimised;
     } cases[] = {
-        {{"/m"}, true}, {{"/M"}, true}, {{"-m"}, false}, {{"/min"}, false}, {{"m"}, false},
-        {{" /m"}, false}, {{"/m", "m"}, true}, {{}, false},
+        {{"/m"}, true}, {{"/M"}, true},   {{"-m"}, false},     {{"/min"}, false},
+        {{"m"}, false}, {{" /m"}, false}, {{"/m", "m"}, true}, {{}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ScanCommandLine(c.args).StartMinimised, c.minimised) << c.args.join(' ').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanCommandLine(c.args).StartMinimised, c.minimised) << c.args.join(' ').toStdString();
 }
 
 TEST(CommandLine, SkinPackagesInOrderWhateverTheCase)
 {
-    const TStartArguments r = ScanCommandLine(
-        {"/m", "/tmp/b.gyrolanskin", "notes.txt", "C:\\Skins\\A.GYROLANSKIN", "x.gyrolanskin.zip",
-         "gyrolanskin", "/tmp/皮肤 一.GyrolanSkin", "..gyrolanskin"});
+    const TStartArguments r = ScanCommandLine({"/m", "/tmp/b.gyrolanskin", "notes.txt", "C:\\Skins\\A.GYROLANSKIN",
+                                               "x.gyrolanskin.zip", "gyrolanskin", "/tmp/皮肤 一.GyrolanSkin",
+                                               "..gyrolanskin"});
     EXPECT_TRUE(r.StartMinimised);
-    EXPECT_EQ(r.SkinPackages, (QStringList{"/tmp/b.gyrolanskin", "C:\\Skins\\A.GYROLANSKIN",
-                                           "/tmp/皮肤 一.GyrolanSkin", "..gyrolanskin"}));
+    EXPECT_EQ(
+        r.SkinPackages,
+        (QStringList{"/tmp/b.gyrolanskin", "C:\\Skins\\A.GYROLANSKIN", "/tmp/皮肤 一.GyrolanSkin", "..gyrolanskin"}));
 }
 
 TEST(CommandLine, HelpAndVersionSwitches)
@@ -32,9 +34,9 @@ TEST(CommandLine, HelpAndVersionSwitches)
         bool help;
         bool version;
     } cases[] = {
-        {{"--help"}, true, false}, {{"-h"}, true, false}, {{"/?"}, true, false}, {{"--version"}, false, true},
-        {{"-v"}, false, true}, {{"/m", "--version", "--help"}, true, true}, {{"help"}, false, false},
-        {{"--HELP"}, false, false}, {{}, false, false},
+        {{"--help"}, true, false},    {{"-h"}, true, false},      {{"/?"}, true, false},
+        {{"--version"}, false, true}, {{"-v"}, false, true},      {{"/m", "--version", "--help"}, true, true},
+        {{"help"}, false, false},     {{"--HELP"}, false, false}, {{}, false, false},
     };
     for (const auto& c : cases) {
         const TStartArguments r = ScanCommandLine(c.args);
@@ -49,11 +51,15 @@ TEST(CommandLine, DisplayPathSwitches)
         QStringList args;
         TDisplayPath path;
     } cases[] = {
-        {{}, TDisplayPath::Automatic},           {{"--wayland"}, TDisplayPath::Wayland},
-        {{"--x11"}, TDisplayPath::X11},          {{"/m", "--x11"}, TDisplayPath::X11},
+        {{}, TDisplayPath::Automatic},
+        {{"--wayland"}, TDisplayPath::Wayland},
+        {{"--x11"}, TDisplayPath::X11},
+        {{"/m", "--x11"}, TDisplayPath::X11},
         // The last one named wins, as with a shell alias overridden later.
-        {{"--wayland", "--x11"}, TDisplayPath::X11}, {{"--x11", "--wayland"}, TDisplayPath::Wayland},
-        {{"wayland"}, TDisplayPath::Automatic},  {{"--WAYLAND"}, TDisplayPath::Automatic},
+        {{"--wayland", "--x11"}, TDisplayPath::X11},
+        {{"--x11", "--wayland"}, TDisplayPath::Wayland},
+        {{"wayland"}, TDisplayPath::Automatic},
+        {{"--WAYLAND"}, TDisplayPath::Automatic},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScanCommandLine(c.args).DisplayPath, c.path) << c.args.join(' ').toStdString();
@@ -66,10 +72,14 @@ TEST(DisplayChoice, TheNativePathIsTriedWhenAskedForOrOnAWaylandSession)
         QByteArray waylandDisplay;
         bool tried;
     } cases[] = {
-        {TDisplayPath::Automatic, "wayland-1", true}, {TDisplayPath::Automatic, "", false},
-        {TDisplayPath::Wayland, "", true},            {TDisplayPath::Wayland, "wayland-1", true},
-        {TDisplayPath::X11, "wayland-1", false},      {TDisplayPath::X11, "", false},
+        {TDisplayPath::Automatic, "wayland-1", true},
+        {TDisplayPath::Automatic, "", false},
+        {TDisplayPath::Wayland, "", true},
+        {TDisplayPath::Wayland, "wayland-1", true},
+        {TDisplayPath::X11, "wayland-1", false},
+        {TDisplayPath::X11, "", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TriesNativeDesktop(c.path, c.waylandDisplay), c.tried) << int(c.path) << " " << c.waylandDisplay.constData();
+        EXPECT_EQ(TriesNativeDesktop(c.path, c.waylandDisplay), c.tried)
+            << int(c.path) << " " << c.waylandDisplay.constData();
 }

@@ -89,12 +89,12 @@ protected:
 
 struct ExpectedItem {
     const char* name;
-    const char* caption;   // "-" for a separator
+    const char* caption; // "-" for a separator
     bool checkable;
 };
 
 struct MenuCase {
-    const char* menu;   // object name; "PopupMenu1" for the top level
+    const char* menu; // object name; "PopupMenu1" for the top level
     std::vector<ExpectedItem> items;
 };
 
@@ -203,10 +203,12 @@ const std::vector<BoolOptionCase> kCheckItems = {
 TEST_F(ContextMenuTest, InitialChecksFollowTheOptions)
 {
     for (bool value : {false, true}) {
-        for (const BoolOptionCase& c : kCheckItems) (*options).*c.option = value;
+        for (const BoolOptionCase& c : kCheckItems)
+            (*options).*c.option = value;
         options->Quality = value;
         build();
-        for (const BoolOptionCase& c : kCheckItems) EXPECT_EQ(item(c.item)->isChecked(), value) << c.item;
+        for (const BoolOptionCase& c : kCheckItems)
+            EXPECT_EQ(item(c.item)->isChecked(), value) << c.item;
         EXPECT_EQ(item("mnuHigh")->isChecked(), value);
         EXPECT_EQ(item("mnuLow")->isChecked(), !value);
     }
@@ -228,7 +230,7 @@ TEST_F(ContextMenuTest, OptionTogglesAreStoredAndSaved)
     }
     EXPECT_EQ(host.stayOnTops, 2);
     EXPECT_EQ(host.runAtStart, (QList<bool>{true, false}));
-    EXPECT_EQ(host.rebuilds, 2);   // the colour bars, twice
+    EXPECT_EQ(host.rebuilds, 2); // the colour bars, twice
 }
 
 TEST_F(ContextMenuTest, QualityIsARadioPair)
@@ -361,8 +363,7 @@ TEST_F(ContextMenuTest, WaitCursorRestoresOnException)
         TWaitCursor wait;
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
         throw std::runtime_error("x");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) { }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -435,7 +436,8 @@ const std::vector<HostItemCase> kHostItems = {
 TEST_F(ContextMenuTest, ItemsTheHostCannotServeAreGreyed)
 {
     build();
-    for (const HostItemCase& c : kHostItems) EXPECT_FALSE(item(c.item)->isEnabled()) << c.item;
+    for (const HostItemCase& c : kHostItems)
+        EXPECT_FALSE(item(c.item)->isEnabled()) << c.item;
     for (const char* always : {"mnuStayOnTop", "mnuCenterOnScreen", "mnuSwapAngles", "mnuExit", "mnuDefaultSkin"})
         EXPECT_TRUE(item(always)->isEnabled()) << always;
 

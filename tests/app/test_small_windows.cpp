@@ -97,7 +97,8 @@ TEST(Splash, LinkOpensWebSiteAndShowsPointers)
     QTemporaryDir dir;
     int opened = 0;
     std::vector<int> cursors;
-    auto* splash = new TfrmSplash(dir.path(), [&] { ++opened; }, [&](int id) { cursors.push_back(id); });
+    auto* splash = new TfrmSplash(
+        dir.path(), [&] { ++opened; }, [&](int id) { cursors.push_back(id); });
     splash->show();
     QTest::mouseMove(splash->lblLink, QPoint(2, 2));
     QTest::mouseClick(splash->lblLink, Qt::LeftButton, {}, QPoint(2, 2));
@@ -123,15 +124,24 @@ TEST(Splash, ShowsTheShippedPicture)
 TEST(SmallWindowCursor, RoleTable)
 {
     using T = TSmallWindowCursor;
-    struct Case { T::Role role; QEvent::Type type; int id; };
+    struct Case {
+        T::Role role;
+        QEvent::Type type;
+        int id;
+    };
     const Case cases[] = {
-        {T::Control, QEvent::MouseMove, 3}, {T::Control, QEvent::MouseButtonPress, 4},
+        {T::Control, QEvent::MouseMove, 3},
+        {T::Control, QEvent::MouseButtonPress, 4},
         {T::Control, QEvent::MouseButtonRelease, -1},
-        {T::Normal, QEvent::MouseMove, 0}, {T::Normal, QEvent::MouseButtonPress, -1},
-        {T::Strip, QEvent::MouseMove, 0}, {T::Strip, QEvent::MouseButtonPress, 4},
+        {T::Normal, QEvent::MouseMove, 0},
+        {T::Normal, QEvent::MouseButtonPress, -1},
+        {T::Strip, QEvent::MouseMove, 0},
+        {T::Strip, QEvent::MouseButtonPress, 4},
         // A widget's own cursor stays while the mouse is over it.
-        {T::Button, QEvent::MouseMove, -1}, {T::Button, QEvent::MouseButtonPress, 4},
-        {T::Button, QEvent::MouseButtonDblClick, 4}, {T::Button, QEvent::MouseButtonRelease, 3},
+        {T::Button, QEvent::MouseMove, -1},
+        {T::Button, QEvent::MouseButtonPress, 4},
+        {T::Button, QEvent::MouseButtonDblClick, 4},
+        {T::Button, QEvent::MouseButtonRelease, 3},
         {T::Control, QEvent::KeyPress, -1},
     };
     for (const Case& c : cases)
@@ -248,7 +258,7 @@ TEST(Help, ShippedPagesAreUtf8ChineseWithCharset)
         const QByteArray bytes = f.readAll();
         EXPECT_TRUE(bytes.contains("charset=\"utf-8\"") || bytes.contains("charset=utf-8")) << name;
         const QString text = QString::fromUtf8(bytes);
-        EXPECT_EQ(text.toUtf8(), bytes) << name;  // valid UTF-8
+        EXPECT_EQ(text.toUtf8(), bytes) << name; // valid UTF-8
         EXPECT_TRUE(text.contains(QStringLiteral("量角器"))) << name;
     }
 }
@@ -269,7 +279,10 @@ struct TransparencyFixture : ::testing::Test {
 
 TEST(TransparencyKeys, PositionAndKeyConversion)
 {
-    struct Case { int transparency; int position; };
+    struct Case {
+        int transparency;
+        int position;
+    };
     const Case cases[] = {{0, 100}, {50, 50}, {90, 10}, {95, 10}, {-5, 100}, {INT_MIN, 100}, {INT_MAX, 10}};
     for (const Case& c : cases)
         EXPECT_EQ(TfrmTransparency::PositionFromTransparency(c.transparency), c.position) << c.transparency;
@@ -308,7 +321,7 @@ TEST_F(TransparencyFixture, SliderPreviewsLiveAndCannotGoBelowTen)
     EXPECT_EQ(previews, (std::vector<int>{60, 10}));
     frm->trkTransparency->setValue(100);
     EXPECT_EQ(options->Transparency, 0);
-    EXPECT_EQ(SavedTransparency(), 0);  // nothing saved while sliding
+    EXPECT_EQ(SavedTransparency(), 0); // nothing saved while sliding
 }
 
 TEST_F(TransparencyFixture, OkKeepsAndSaves)
@@ -398,7 +411,8 @@ TEST(AboutThisSkin, CaptionsAndPlaceholdersBeforeShow)
     EXPECT_EQ(frm->Label6->text(), QStringLiteral("版本:"));
     EXPECT_EQ(frm->cmdOk->text(), QStringLiteral("确定"));
     EXPECT_TRUE(frm->cmdOk->isDefault());
-    for (QLabel* l : {frm->lblName, frm->lblAuthor, frm->lblDescription, frm->lblContact, frm->lblWebSite, frm->lblVersion})
+    for (QLabel* l :
+         {frm->lblName, frm->lblAuthor, frm->lblDescription, frm->lblContact, frm->lblWebSite, frm->lblVersion})
         EXPECT_EQ(l->text(), QStringLiteral("---"));
     delete frm;
 }
@@ -437,8 +451,8 @@ TEST(AboutThisSkin, TheWholeDescriptionCanBeRead)
         EXPECT_EQ(text->text(), skin.Description);
         // Not cut: the label holds its text wrapped to its width, and all of
         // the label shows, left of the picture and above the rows below.
-        const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 100000),
-                                                              Qt::TextWordWrap, text->text());
+        const QRect needed = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 100000), Qt::TextWordWrap,
+                                                              text->text());
         EXPECT_LE(needed.height(), text->height());
         EXPECT_LE(needed.width(), text->width());
         EXPECT_EQ(text->visibleRegion().boundingRect(), text->rect());
@@ -482,7 +496,11 @@ TEST(AboutThisSkin, DefaultsOfASkinWithoutGeneralSection)
 
 TEST(AboutThisSkin, LinksGoToTheOpenerWithPressedCursor)
 {
-    struct Case { QString contact; QString web; QString mail; };
+    struct Case {
+        QString contact;
+        QString web;
+        QString mail;
+    };
     const Case cases[] = {
         {"zhang@example.com", "https://example.com/ring", "mailto:zhang@example.com"},
         {"", "", "mailto:"},
@@ -495,8 +513,8 @@ TEST(AboutThisSkin, LinksGoToTheOpenerWithPressedCursor)
         s.WebSite = c.web;
         QStringList opened;
         std::vector<int> cursors;
-        auto* frm = new TfrmAboutThisSkin(s, dir.path(), [&](const QString& t) { opened << t; },
-                                          [&](int id) { cursors.push_back(id); });
+        auto* frm = new TfrmAboutThisSkin(
+            s, dir.path(), [&](const QString& t) { opened << t; }, [&](int id) { cursors.push_back(id); });
         frm->show();
         QTest::mousePress(frm->lblContact, Qt::LeftButton, {}, QPoint(1, 1));
         QTest::mousePress(frm->lblWebSite, Qt::RightButton, {}, QPoint(1, 1));
@@ -512,7 +530,10 @@ TEST(AboutThisSkin, LinksGoToTheOpenerWithPressedCursor)
 
 TEST(AboutThisSkin, OnlyWebAndMailLinksReachTheDesktop)
 {
-    struct Case { const char* text; const char* url; };
+    struct Case {
+        const char* text;
+        const char* url;
+    };
     const Case cases[] = {
         {"https://example.com/a", "https://example.com/a"},
         {"http://example.com", "http://example.com"},

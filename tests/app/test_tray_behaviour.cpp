@@ -22,7 +22,7 @@ struct MenuCase {
     bool rightClickMenu;
     bool hasMenu;
     bool leftPopsMenu;
-    bool doubleRestores;   // while the window shows
+    bool doubleRestores; // while the window shows
 };
 
 const MenuCase kMenuCases[] = {
@@ -32,7 +32,7 @@ const MenuCase kMenuCases[] = {
     {false, false, false, false, false},
 };
 
-class TrayMenuTest : public ::testing::TestWithParam<MenuCase> {};
+class TrayMenuTest : public ::testing::TestWithParam<MenuCase> { };
 
 } // namespace
 
@@ -52,11 +52,11 @@ TEST_P(TrayMenuTest, MenuAndClicksFollowTheOptions)
     EXPECT_TRUE(icon.visible);
     EXPECT_EQ(icon.menu, c.hasMenu ? &menu : nullptr);
     icon.click(ITrayIcon::Click::Left);
-    EXPECT_TRUE(icon.popups.isEmpty());   // not before a second click could come
+    EXPECT_TRUE(icon.popups.isEmpty()); // not before a second click could come
     tray.FlushPendingClick();
     EXPECT_EQ(icon.popups.size(), c.leftPopsMenu ? 1 : 0);
     icon.click(ITrayIcon::Click::Right);
-    EXPECT_EQ(icon.popups.size(), c.leftPopsMenu ? 1 : 0);   // the tray opens its own
+    EXPECT_EQ(icon.popups.size(), c.leftPopsMenu ? 1 : 0); // the tray opens its own
     icon.click(ITrayIcon::Click::Double);
     EXPECT_EQ(restores, c.doubleRestores ? 1 : 0);
 }
@@ -101,10 +101,11 @@ TEST(TrayBehaviour, ToolTipStartsAsTheNameAndFollowsTheMeasurementLine)
     TTrayBehaviour tray(icon, options, dir.path(), nullptr);
     EXPECT_EQ(icon.toolTips, QStringList{QStringLiteral("Gyrolan")});
     tray.SetToolTip(QStringLiteral("Gyrolan 45.0 度"));
-    tray.SetToolTip(QStringLiteral("Gyrolan 45.0 度"));   // unchanged: not set again
+    tray.SetToolTip(QStringLiteral("Gyrolan 45.0 度")); // unchanged: not set again
     tray.SetToolTip(QStringLiteral("Gyrolan 0.79 弧度"));
     EXPECT_EQ(icon.toolTips,
-              (QStringList{QStringLiteral("Gyrolan"), QStringLiteral("Gyrolan 45.0 度"), QStringLiteral("Gyrolan 0.79 弧度")}));
+              (QStringList{QStringLiteral("Gyrolan"), QStringLiteral("Gyrolan 45.0 度"),
+                           QStringLiteral("Gyrolan 0.79 弧度")}));
     EXPECT_EQ(tray.ToolTip(), QStringLiteral("Gyrolan 0.79 弧度"));
 }
 

@@ -38,19 +38,19 @@ struct FakeHost {
     std::unique_ptr<TSkinList> skins;
     FakeProtractorWindow window;
     std::unique_ptr<TProtractorCommands> commands;
-    int changed = 0;   // announcements of a changed catalogue
+    int changed = 0; // announcements of a changed catalogue
 };
 
 // Six built-in units and one custom unit, as the program ships.
-const char* kStore =
-    "[Options]\r\nUnitsCount=7\r\nUnitsLockedCount=6\r\nSelectedUnit=0\r\n"
-    "[Units1]\r\nName=Deg\r\nPixelNum=1\r\nUnitNum=1\r\nDecimalNum=2\r\n"
-    "[Units2]\r\nName=Rad\r\nPixelNum=180\r\nUnitNum=3.14159265358979\r\nDecimalNum=4\r\n"
-    "[Units3]\r\nName=PiRad\r\nPixelNum=180\r\nUnitNum=3.14159265358979\r\nDecimalNum=3\r\nNumeratorIsPI=1\r\nDenominator=16\r\nPadding=2\r\nNegativeAngles=1\r\n"
-    "[Units4]\r\nName=Grad\r\nPixelNum=0.9\r\nUnitNum=1\r\n"
-    "[Units5]\r\nName=Turn\r\nPixelNum=360\r\nUnitNum=1\r\nDecimalNum=5\r\n"
-    "[Units6]\r\nName=Mil\r\nPixelNum=360\r\nUnitNum=6400\r\nDecimalNum=0\r\n"
-    "[Units7]\r\nName=自定义0\r\nPixelNum=1\r\nUnitNum=1\r\nDecimalNum=2\r\n";
+const char* kStore = "[Options]\r\nUnitsCount=7\r\nUnitsLockedCount=6\r\nSelectedUnit=0\r\n"
+                     "[Units1]\r\nName=Deg\r\nPixelNum=1\r\nUnitNum=1\r\nDecimalNum=2\r\n"
+                     "[Units2]\r\nName=Rad\r\nPixelNum=180\r\nUnitNum=3.14159265358979\r\nDecimalNum=4\r\n"
+                     "[Units3]\r\nName=PiRad\r\nPixelNum=180\r\nUnitNum=3.14159265358979\r\nDecimalNum="
+                     "3\r\nNumeratorIsPI=1\r\nDenominator=16\r\nPadding=2\r\nNegativeAngles=1\r\n"
+                     "[Units4]\r\nName=Grad\r\nPixelNum=0.9\r\nUnitNum=1\r\n"
+                     "[Units5]\r\nName=Turn\r\nPixelNum=360\r\nUnitNum=1\r\nDecimalNum=5\r\n"
+                     "[Units6]\r\nName=Mil\r\nPixelNum=360\r\nUnitNum=6400\r\nDecimalNum=0\r\n"
+                     "[Units7]\r\nName=自定义0\r\nPixelNum=1\r\nUnitNum=1\r\nDecimalNum=2\r\n";
 
 class UnitDialogs : public ::testing::Test {
 protected:
@@ -114,7 +114,8 @@ TEST_F(UnitDialogs, CaptionsHeadingsAndGrid)
     EXPECT_EQ(d->cmdOk->text(), QStringLiteral("确定"));
     EXPECT_EQ(d->cmdCancel->text(), QStringLiteral("取消"));
     EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("lblHeading"))->text() == QStringLiteral("校准单位"));
-    EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("lblNote"))->text() == QStringLiteral("下面列表中包含您自定义的测量单位"));
+    EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("lblNote"))->text()
+                == QStringLiteral("下面列表中包含您自定义的测量单位"));
     EXPECT_TRUE(d->lblHelp->text().contains(QStringLiteral("校准帮助")));
 
     ASSERT_EQ(d->gridUnits->columnCount(), 4);
@@ -126,7 +127,12 @@ TEST_F(UnitDialogs, CaptionsHeadingsAndGrid)
     }
     EXPECT_TRUE(d->gridUnits->verticalHeader()->isHidden());
 
-    struct Row { const char* name; const char* pixel; const char* unit; const char* format; };
+    struct Row {
+        const char* name;
+        const char* pixel;
+        const char* unit;
+        const char* format;
+    };
     const Row rows[] = {
         {"Deg", "1", "1", "2dp, dec, 0pad, +"},
         {"Rad", "180", "3.14159265358979", "4dp, dec, 0pad, +"},
@@ -287,13 +293,14 @@ TEST_F(UnitDialogs, AddNumbersAfterTheLargestCustomName)
 TEST_F(UnitDialogs, RemoveKeepsThePositionOrTakesTheNewLastRow)
 {
     auto d = makeDialog();
-    for (int i = 0; i < 3; ++i) d->cmdAddUnit->click();   // rows 7, 8, 9
+    for (int i = 0; i < 3; ++i)
+        d->cmdAddUnit->click(); // rows 7, 8, 9
     d->gridUnits->setCurrentCell(8, 0);
     d->cmdRemoveUnit->click();
     ASSERT_EQ(d->gridUnits->rowCount(), 9);
     EXPECT_EQ(d->gridUnits->currentRow(), 8);
     EXPECT_EQ(cell(*d, 8, 0), QStringLiteral("自定义3"));
-    d->cmdRemoveUnit->click();   // the last row: the new last row becomes current
+    d->cmdRemoveUnit->click(); // the last row: the new last row becomes current
     ASSERT_EQ(d->gridUnits->rowCount(), 8);
     EXPECT_EQ(d->gridUnits->currentRow(), 7);
     EXPECT_TRUE(d->cmdRemoveUnit->isEnabled());
@@ -306,11 +313,15 @@ TEST_F(UnitDialogs, RemoveKeepsThePositionOrTakesTheNewLastRow)
 TEST_F(UnitDialogs, FactorCellsAcceptOnlyNumbers)
 {
     auto d = makeDialog();
-    struct Step { const char* typed; const char* kept; bool beep; };
+    struct Step {
+        const char* typed;
+        const char* kept;
+        bool beep;
+    };
     const Step steps[] = {
-        {"1", "1", false}, {"12", "12", false}, {"12a", "12", true}, {"12.", "12.", false}, {"12.5", "12.5", false},
-        {"", "", false}, {"x", "", true}, {"inf", "", true}, {"nan", "", true}, {"-", "", true}, {"7", "7", false},
-        {"7e99999", "7", true},
+        {"1", "1", false},       {"12", "12", false}, {"12a", "12", true}, {"12.", "12.", false},
+        {"12.5", "12.5", false}, {"", "", false},     {"x", "", true},     {"inf", "", true},
+        {"nan", "", true},       {"-", "", true},     {"7", "7", false},   {"7e99999", "7", true},
     };
     d->gridUnitsGetEditText(1, 6, QStringLiteral("1"));
     for (const Step& s : steps) {
@@ -346,13 +357,13 @@ TEST_F(UnitDialogs, ConfirmWritesTheCatalogueAndSaves)
 {
     const UnitRecord rad = units->Unit(1);
     auto d = makeDialog();
-    d->cmdAddUnit->click();                       // 自定义1, row 7
+    d->cmdAddUnit->click(); // 自定义1, row 7
     d->gridUnits->item(7, 0)->setText(QStringLiteral("Tenth"));
     d->gridUnits->item(7, 1)->setText(QStringLiteral("36"));
-    d->gridUnits->item(7, 2)->setText(QStringLiteral("0"));   // 0 is stored as 1
-    d->gridUnits->item(6, 1)->setText(QString());             // empty is stored as 1
+    d->gridUnits->item(7, 2)->setText(QStringLiteral("0")); // 0 is stored as 1
+    d->gridUnits->item(6, 1)->setText(QString()); // empty is stored as 1
     d->gridUnits->item(6, 2)->setText(QStringLiteral("4"));
-    d->SetCurrentRowFormat({3, true, 16, 2, true});           // current row is 7
+    d->SetCurrentRowFormat({3, true, 16, 2, true}); // current row is 7
     d->cmdOk->click();
 
     EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -392,8 +403,8 @@ TEST_F(UnitDialogs, ConfirmUntouchedSelectsTheFirstUnit)
 
 TEST_F(UnitDialogs, ValuesBeyondTheTextsSurviveAnUntouchedConfirm)
 {
-    units->SetPixelNum(6, 1.0L / 3.0L);   // more digits than the grid shows
-    units->SetDecimalNum(6, 12);          // more than the format dialog takes
+    units->SetPixelNum(6, 1.0L / 3.0L); // more digits than the grid shows
+    units->SetDecimalNum(6, 12); // more than the format dialog takes
     auto d = makeDialog();
     EXPECT_EQ(cell(*d, 6, 3), QStringLiteral("12dp, dec, 0pad, +"));
     d->cmdOk->click();
@@ -405,7 +416,8 @@ TEST_F(UnitDialogs, CancelLeavesCatalogueAndFilesAlone)
 {
     const QByteArray before = storeBytes();
     std::vector<UnitRecord> was;
-    for (int i = 0; i < units->UnitsCount(); ++i) was.push_back(units->Unit(i));
+    for (int i = 0; i < units->UnitsCount(); ++i)
+        was.push_back(units->Unit(i));
 
     for (const bool byEscape : {false, true}) {
         auto d = makeDialog();
@@ -424,7 +436,8 @@ TEST_F(UnitDialogs, CancelLeavesCatalogueAndFilesAlone)
     }
     EXPECT_EQ(host.changed, 0);
     ASSERT_EQ(units->UnitsCount(), static_cast<int>(was.size()));
-    for (int i = 0; i < units->UnitsCount(); ++i) EXPECT_EQ(units->Unit(i), was[i]) << i;
+    for (int i = 0; i < units->UnitsCount(); ++i)
+        EXPECT_EQ(units->Unit(i), was[i]) << i;
     EXPECT_EQ(storeBytes(), before);
 }
 
@@ -440,14 +453,14 @@ TEST_F(UnitDialogs, ClickingAFormatCellTwiceOpensTheFormatDialog)
         f.cmdOk->click();
         return f.result();
     });
-    d->gridUnits->setCurrentCell(2, 3);   // the move is a click: remembered, nothing opens
+    d->gridUnits->setCurrentCell(2, 3); // the move is a click: remembered, nothing opens
     EXPECT_EQ(opened, 0);
-    d->gridUnitsClick();                  // the release on the same cell
+    d->gridUnitsClick(); // the release on the same cell
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(shown, (TUnitFormatFields{3, true, 16, 2, true}));
     EXPECT_EQ(cell(*d, 2, 3), QStringLiteral("5dp, PI/16, 2pad, -"));
 
-    d->gridUnits->setCurrentCell(6, 2);   // a factor cell never opens it
+    d->gridUnits->setCurrentCell(6, 2); // a factor cell never opens it
     d->gridUnitsClick();
     EXPECT_EQ(opened, 1);
 }
@@ -456,14 +469,18 @@ TEST_F(UnitDialogs, MouseClickOnAFormatCellOpensIt)
 {
     auto d = makeDialog();
     int opened = 0;
-    d->SetFormatDialogRunner([&](TfrmFractionUnits& f) { ++opened; f.reject(); return 0; });
+    d->SetFormatDialogRunner([&](TfrmFractionUnits& f) {
+        ++opened;
+        f.reject();
+        return 0;
+    });
     d->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
     const QRect r = d->gridUnits->visualItemRect(d->gridUnits->item(6, 3));
     QTest::mouseClick(d->gridUnits->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(d->gridUnits->currentRow(), 6);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(cell(*d, 6, 3), QStringLiteral("2dp, dec, 0pad, +"));   // cancelled: unchanged
+    EXPECT_EQ(cell(*d, 6, 3), QStringLiteral("2dp, dec, 0pad, +")); // cancelled: unchanged
     QTest::mouseClick(d->gridUnits->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(opened, 2);
     // A press on a grey built-in cell forgets the remembered cell.
@@ -544,7 +561,10 @@ TEST(FractionUnits, CaptionsAndInitialState)
 TEST(FractionUnits, FieldsRoundTrip)
 {
     const TUnitFormatFields cases[] = {
-        {2, false, 0, 0, false}, {3, true, 16, 2, true}, {0, false, 1, 9, false}, {9, true, 99999, 0, true},
+        {2, false, 0, 0, false},
+        {3, true, 16, 2, true},
+        {0, false, 1, 9, false},
+        {9, true, 99999, 0, true},
     };
     for (const TUnitFormatFields& c : cases) {
         QString written;
@@ -579,7 +599,12 @@ TEST(FractionUnits, FilledFromSummaries)
 TEST(FractionUnits, LeavingAnEditTidiesIt)
 {
     TfrmFractionUnits f(nullptr);
-    struct Case { QLineEdit* edit; void (TfrmFractionUnits::*exit)(); const char* typed; const char* after; };
+    struct Case {
+        QLineEdit* edit;
+        void (TfrmFractionUnits::*exit)();
+        const char* typed;
+        const char* after;
+    };
     const Case cases[] = {
         {f.txtDenominator, &TfrmFractionUnits::txtDenominatorExit, "0", "1"},
         {f.txtDenominator, &TfrmFractionUnits::txtDenominatorExit, "00042", "42"},
@@ -619,7 +644,7 @@ TEST(FractionUnits, UncheckedFractionsWriteDecAndEmptyEditsTakeDefaults)
     TfrmFractionUnits f([&](const TUnitFormatFields& g) { got = g; });
     f.Fill({3, true, 16, 2, true});
     f.chkFractions->setChecked(false);
-    f.txtDecimalUnits->clear();   // confirmed without leaving the edit
+    f.txtDecimalUnits->clear(); // confirmed without leaving the edit
     f.txtUnitPadding->clear();
     f.cmdOk->click();
     EXPECT_EQ(FormatSummary(got), QStringLiteral("0dp, dec, 0pad, -"));

@@ -12,11 +12,11 @@
 namespace {
 
 struct LinkCase {
-    const char* version;   // nullptr: no value
+    const char* version; // nullptr: no value
     const char* appid;
     const char* aid;
     const char* action;
-    const char* expected;  // after the site; "" for no address
+    const char* expected; // after the site; "" for no address
 };
 
 const LinkCase kLinkCases[] = {
@@ -36,7 +36,7 @@ const LinkCase kLinkCases[] = {
     {"1e300", "7", "", "", ""},
 };
 
-class WebLinkTest : public ::testing::TestWithParam<LinkCase> {};
+class WebLinkTest : public ::testing::TestWithParam<LinkCase> { };
 
 } // namespace
 
@@ -48,7 +48,8 @@ TEST_P(WebLinkTest, Address)
     values.AppId = QString::fromUtf8(c.appid);
     values.Aid = QString::fromUtf8(c.aid);
     const QString address = WebLinkAddress(QStringLiteral("https://example.test"), values, QString::fromUtf8(c.action));
-    const QString expected = *c.expected ? QStringLiteral("https://example.test") + QString::fromUtf8(c.expected) : QString();
+    const QString expected = *c.expected ? QStringLiteral("https://example.test") + QString::fromUtf8(c.expected)
+                                         : QString();
     EXPECT_EQ(address.toStdString(), expected.toStdString());
 }
 

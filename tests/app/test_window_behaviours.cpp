@@ -77,10 +77,7 @@ struct Rig {
         image.save(dir.filePath(name), "ICO");
     }
     // The colour at the centre of the icon last given to the tray.
-    QColor lastIconColour() const
-    {
-        return icon.icons.last().pixmap(16, 16).toImage().pixelColor(8, 8);
-    }
+    QColor lastIconColour() const { return icon.icons.last().pixmap(16, 16).toImage().pixelColor(8, 8); }
 };
 
 struct CloseCase {
@@ -90,7 +87,7 @@ struct CloseCase {
     bool hides;
 };
 
-class HideOrCloseTest : public ::testing::TestWithParam<CloseCase> {};
+class HideOrCloseTest : public ::testing::TestWithParam<CloseCase> { };
 
 const CloseCase kCloseCases[] = {
     {true, true, true, true},
@@ -159,7 +156,7 @@ TEST(WindowBehaviours, MissingPicturesKeepThePreviousOneAndStillHide)
 {
     Rig rig(true, true, false);
     const qsizetype before = rig.icon.icons.size();
-    ASSERT_GE(before, 1);   // a stand-in picture, so the tray is never empty
+    ASSERT_GE(before, 1); // a stand-in picture, so the tray is never empty
     EXPECT_FALSE(rig.icon.icons.last().isNull());
     rig.behaviours->HideToTray();
     EXPECT_EQ(rig.icon.icons.size(), before);
@@ -261,7 +258,7 @@ const MagnifierCase kMagnifierCases[] = {
     {"/opt/magnifier/magnifier", false, false, false},
 };
 
-class MagnifierOfferTest : public ::testing::TestWithParam<MagnifierCase> {};
+class MagnifierOfferTest : public ::testing::TestWithParam<MagnifierCase> { };
 
 } // namespace
 

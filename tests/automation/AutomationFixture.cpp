@@ -10,8 +10,7 @@ QString AutomationBusTest::s_problem;
 
 void AutomationBusTest::SetUpTestSuite()
 {
-    if (s_daemon || !s_problem.isEmpty())
-        return;
+    if (s_daemon || !s_problem.isEmpty()) return;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     const QString config = QStringLiteral("/usr/share/dbus-1/session.conf");
     if (program.isEmpty() || !QFile::exists(config)) {
@@ -22,8 +21,8 @@ void AutomationBusTest::SetUpTestSuite()
     }
     s_daemon = new QProcess;
     s_daemon->setProgram(program);
-    s_daemon->setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"),
-                            QStringLiteral("--nofork")});
+    s_daemon->setArguments(
+        {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address=1"), QStringLiteral("--nofork")});
     s_daemon->setProcessChannelMode(QProcess::SeparateChannels);
     s_daemon->start();
     if (!s_daemon->waitForStarted(10000)) {
@@ -46,8 +45,7 @@ void AutomationBusTest::TearDownTestSuite()
 
 void AutomationBusTest::StopDaemon()
 {
-    if (!s_daemon)
-        return;
+    if (!s_daemon) return;
     s_daemon->terminate();
     if (!s_daemon->waitForFinished(5000)) {
         s_daemon->kill();
@@ -66,8 +64,8 @@ public:
     void TearDown() override { AutomationBusTest::StopDaemon(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_busEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TBusEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_busEnvironment = ::testing::AddGlobalTestEnvironment(
+    new TBusEnvironment);
 
 } // namespace
 
@@ -111,8 +109,8 @@ QDBusMessage AutomationBusTest::Call(const char* path, const char* interface, co
                                      const QVariantList& args)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(GyrolanBus::ServiceName),
-                                                          QString::fromLatin1(path),
-                                                          QString::fromLatin1(interface), member);
+                                                          QString::fromLatin1(path), QString::fromLatin1(interface),
+                                                          member);
     message.setArguments(args);
     return QDBusConnection(m_clientName).call(message, QDBus::BlockWithGui);
 }
@@ -120,10 +118,9 @@ QDBusMessage AutomationBusTest::Call(const char* path, const char* interface, co
 void AutomationBusTest::Listen(const char* signal, TSignalCounter& counter)
 {
     QDBusConnection client(m_clientName);
-    ASSERT_TRUE(client.connect(QString::fromLatin1(GyrolanBus::ServiceName),
-                               QString::fromLatin1(GyrolanBus::ApplicationPath),
-                               QString::fromLatin1(GyrolanBus::ApplicationInterface), QString::fromLatin1(signal),
-                               &counter, SLOT(Hit())));
+    ASSERT_TRUE(client.connect(
+        QString::fromLatin1(GyrolanBus::ServiceName), QString::fromLatin1(GyrolanBus::ApplicationPath),
+        QString::fromLatin1(GyrolanBus::ApplicationInterface), QString::fromLatin1(signal), &counter, SLOT(Hit())));
     ASSERT_EQ(App(QStringLiteral("Version")).type(), QDBusMessage::ReplyMessage);
 }
 
@@ -134,10 +131,9 @@ void AutomationBusTest::ListenToPropertyChanges(TPropertiesRecorder& recorder)
                                QString::fromLatin1(GyrolanBus::ApplicationPath),
                                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
                                &recorder, SLOT(Changed(QString, QVariantMap, QStringList))));
-    ASSERT_TRUE(client.connect(QString::fromLatin1(GyrolanBus::ServiceName),
-                               QString::fromLatin1(GyrolanBus::ApplicationPath),
-                               QString::fromLatin1(GyrolanBus::ApplicationInterface), QStringLiteral("OnUpdate"),
-                               &recorder, SLOT(Updated())));
+    ASSERT_TRUE(client.connect(
+        QString::fromLatin1(GyrolanBus::ServiceName), QString::fromLatin1(GyrolanBus::ApplicationPath),
+        QString::fromLatin1(GyrolanBus::ApplicationInterface), QStringLiteral("OnUpdate"), &recorder, SLOT(Updated())));
     ASSERT_EQ(App(QStringLiteral("Version")).type(), QDBusMessage::ReplyMessage);
 }
 

@@ -35,14 +35,13 @@
 class TFakeAutomationHost : public FakeProtractorWindow {
 public:
     explicit TFakeAutomationHost(const QString& folder)
-        : options(folder + QStringLiteral("/Gyrolan.ini")),
-          units(std::make_unique<TMeasurements>(folder, folder + QStringLiteral("/user/angles.ini"))),
-          skins(WriteSkins(folder)),
-          commands(state, options, *units, skins, TProgramPaths::PortableIn(folder, TBaseFolders::FromEnvironment()),
-                   *this),
-          m_folder(folder)
-    {
-    }
+        : options(folder + QStringLiteral("/Gyrolan.ini"))
+        , units(std::make_unique<TMeasurements>(folder, folder + QStringLiteral("/user/angles.ini")))
+        , skins(WriteSkins(folder))
+        , commands(state, options, *units, skins, TProgramPaths::PortableIn(folder, TBaseFolders::FromEnvironment()),
+                   *this)
+        , m_folder(folder)
+    { }
 
     // The catalogue as the next start of the program would read it.
     std::unique_ptr<TMeasurements> SavedUnits() const
@@ -53,8 +52,7 @@ public:
     void ShowHelp() override
     {
         callThread = QThread::currentThread();
-        if (!failure.isEmpty())
-            throw std::runtime_error(failure.toStdString());
+        if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
         log << QStringLiteral("ShowHelp");
     }
     void OpenWebLink(const QString& action) override { log << QStringLiteral("OpenWebLink(%1)").arg(action); }
@@ -63,10 +61,8 @@ public:
     void ShowCustomUnitsDialog() override
     {
         log << QStringLiteral("ShowCustomUnitsDialog");
-        if (!failure.isEmpty())
-            throw std::runtime_error(failure.toStdString());
-        if (whileDialogOpen)
-            whileDialogOpen();
+        if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
+        if (whileDialogOpen) whileDialogOpen();
     }
     void CloseForGood() override { log << QStringLiteral("CloseForGood"); }
     void ApplyStayOnTop() override { log << QStringLiteral("ApplyStayOnTop"); }
@@ -137,8 +133,7 @@ public:
 public slots:
     void Changed(const QString& interface, const QVariantMap& changed, const QStringList&)
     {
-        if (interface == QLatin1String(GyrolanBus::ApplicationInterface))
-            changes << changed;
+        if (interface == QLatin1String(GyrolanBus::ApplicationInterface)) changes << changed;
     }
     void Updated()
     {
@@ -153,8 +148,7 @@ inline bool WaitFor(const std::function<bool()>& pred)
 {
     QDeadlineTimer deadline(5000);
     while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
@@ -174,8 +168,7 @@ protected:
     void TearDown() override;
 
     // Calls a member of the object at path; args as the bus carries them.
-    QDBusMessage Call(const char* path, const char* interface, const QString& member,
-                      const QVariantList& args = {});
+    QDBusMessage Call(const char* path, const char* interface, const QString& member, const QVariantList& args = {});
     QDBusMessage App(const QString& member, const QVariantList& args = {})
     {
         return Call(GyrolanBus::ApplicationPath, GyrolanBus::ApplicationInterface, member, args);

@@ -20,12 +20,12 @@ struct AnglePutCase {
     double read;
 };
 
-class ApplicationObjectTest : public AutomationBusTest {};
+class ApplicationObjectTest : public AutomationBusTest { };
 
 TEST_F(ApplicationObjectTest, AnglePutsTurnOnceIntoRangeAndReadsNormalise)
 {
     const AnglePutCase cases[] = {
-        {-90.0, 270.0f, 270.0}, {300.0, -60.0f, 300.0},    {270.0, 270.0f, 270.0},
+        {-90.0, 270.0f, 270.0}, {300.0, -60.0f, 300.0},   {270.0, 270.0f, 270.0},
         {-89.5, -89.5f, 270.5}, {-500.0, -140.0f, 220.0}, {45.25, 45.25f, 45.25},
     };
     for (const char* arm : {"A", "B"}) {
@@ -159,9 +159,9 @@ TEST_F(ApplicationObjectTest, PropertiesAreReadableWithTheStandardInterface)
     EXPECT_EQ(GetProperty("Version").toDouble(), 4.0);
     EXPECT_EQ(GetProperty("MeasurementA").toDouble(), 99.0);
     EXPECT_EQ(GetProperty("StickyAngles").toBool(), false);
-    const QVariantMap all = qdbus_cast<QVariantMap>(ReplyValue(
-        Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Properties", QStringLiteral("GetAll"),
-             {QLatin1String(GyrolanBus::ApplicationInterface)})));
+    const QVariantMap all = qdbus_cast<QVariantMap>(
+        ReplyValue(Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Properties", QStringLiteral("GetAll"),
+                        {QLatin1String(GyrolanBus::ApplicationInterface)})));
     EXPECT_EQ(all.size(), 15);
     EXPECT_EQ(all.value(QStringLiteral("MeasurementA")).toDouble(), 99.0);
 }
@@ -169,7 +169,7 @@ TEST_F(ApplicationObjectTest, PropertiesAreReadableWithTheStandardInterface)
 struct PropertyWriteCase {
     const char* property;
     QVariant value;
-    QString expectedError;   // empty: the write succeeds
+    QString expectedError; // empty: the write succeeds
 };
 
 TEST_F(ApplicationObjectTest, PropertyWritesFollowTheRulesOfTheSetMethods)
@@ -196,7 +196,8 @@ TEST_F(ApplicationObjectTest, PropertyWritesFollowTheRulesOfTheSetMethods)
     for (const PropertyWriteCase& c : cases) {
         const QDBusMessage reply = SetProperty(c.property, c.value);
         if (c.expectedError.isEmpty()) {
-            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.property << ": " << reply.errorMessage().toStdString();
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+                << c.property << ": " << reply.errorMessage().toStdString();
         } else {
             EXPECT_EQ(reply.errorName(), c.expectedError) << c.property;
             EXPECT_FALSE(reply.errorMessage().isEmpty());
@@ -247,7 +248,7 @@ TEST_F(ApplicationObjectTest, ChangedPropertiesAreAnnouncedBeforeOnUpdate)
 struct OptionCase {
     const char* member;
     bool TDexelOptions::*field;
-    QStringList windowCalls;   // what the window is asked after the change
+    QStringList windowCalls; // what the window is asked after the change
 };
 
 TEST_F(ApplicationObjectTest, OptionPutsRunTheMenuCommands)
@@ -297,7 +298,7 @@ TEST_F(ApplicationObjectTest, CommandsReachTheWindow)
 struct StrayCallCase {
     const char* interface;
     const char* member;
-    const char* errorName;   // null: an ordinary reply
+    const char* errorName; // null: an ordinary reply
 };
 
 TEST_F(ApplicationObjectTest, EveryCallGetsAnAnswer)
@@ -415,17 +416,45 @@ TEST_F(ApplicationObjectTest, EachObjectOffersTheMembersOfItsInterface)
     const InterfaceCase cases[] = {
         {GyrolanBus::ApplicationPath,
          GyrolanBus::ApplicationInterface,
-         {"MeasurementA", "SetMeasurementA", "DisplayText", "DisplayMeasurement", "Units", "Skins", "Repaint",
-          "Version", "StickyAngles", "SetStickyAngles", "LinkAngles", "SetLinkAngles", "AngleA", "SetAngleA",
-          "ShowHelp", "VisitWebsite", "MoveTo", "X", "Y", "StayOnTop", "SetStayOnTop", "Quit", "Transparency",
-          "SetTransparency", "Hide", "UnHide", "ShowCalibrationScreen", "SwapAngles", "AngleB", "SetAngleB",
-          "MeasurementB", "SetMeasurementB"},
+         {"MeasurementA",
+          "SetMeasurementA",
+          "DisplayText",
+          "DisplayMeasurement",
+          "Units",
+          "Skins",
+          "Repaint",
+          "Version",
+          "StickyAngles",
+          "SetStickyAngles",
+          "LinkAngles",
+          "SetLinkAngles",
+          "AngleA",
+          "SetAngleA",
+          "ShowHelp",
+          "VisitWebsite",
+          "MoveTo",
+          "X",
+          "Y",
+          "StayOnTop",
+          "SetStayOnTop",
+          "Quit",
+          "Transparency",
+          "SetTransparency",
+          "Hide",
+          "UnHide",
+          "ShowCalibrationScreen",
+          "SwapAngles",
+          "AngleB",
+          "SetAngleB",
+          "MeasurementB",
+          "SetMeasurementB"},
          {"OnUpdate", "OnQuit"}},
         {GyrolanBus::UnitsPath,
          GyrolanBus::UnitsInterface,
-         {"UnitsCount", "UnitsLockedCount", "SelectedUnit", "Names", "SetNames", "PixelNums", "SetPixelNums",
-          "UnitNums", "SetUnitNums", "DecimalNums", "SetDecimalNums", "Select", "NumeratorIsPI", "SetNumeratorIsPI",
-          "Denominator", "SetDenominator", "Padding", "SetPadding", "NegativeAngles", "SetNegativeAngles"},
+         {"UnitsCount",     "UnitsLockedCount", "SelectedUnit", "Names",          "SetNames",       "PixelNums",
+          "SetPixelNums",   "UnitNums",         "SetUnitNums",  "DecimalNums",    "SetDecimalNums", "Select",
+          "NumeratorIsPI",  "SetNumeratorIsPI", "Denominator",  "SetDenominator", "Padding",        "SetPadding",
+          "NegativeAngles", "SetNegativeAngles"},
          {}},
         {GyrolanBus::SkinsPath,
          GyrolanBus::SkinsInterface,
@@ -433,8 +462,8 @@ TEST_F(ApplicationObjectTest, EachObjectOffersTheMembersOfItsInterface)
          {}},
     };
     for (const InterfaceCase& c : cases) {
-        const QString xml = ReplyValue(Call(c.path, "org.freedesktop.DBus.Introspectable", QStringLiteral("Introspect")))
-                                .toString();
+        const QString xml =
+            ReplyValue(Call(c.path, "org.freedesktop.DBus.Introspectable", QStringLiteral("Introspect"))).toString();
         EXPECT_TRUE(xml.contains(QStringLiteral("<interface name=\"%1\">").arg(QLatin1String(c.interface))));
         for (const QString& method : c.methods)
             EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"%1\">").arg(method))) << method.toStdString();
@@ -448,7 +477,7 @@ TEST_F(ApplicationObjectTest, EachObjectOffersTheMembersOfItsInterface)
 
 // One member of an interface as its introspection describes it.
 struct IntrospectedMember {
-    QString kind;   // method, signal or property
+    QString kind; // method, signal or property
     QString dispId;
     QString access;
     QString emitsChanged;
@@ -463,16 +492,15 @@ QMap<QString, IntrospectedMember> MembersOf(const QString& xml, const QString& i
     QString current;
     while (!reader.atEnd()) {
         reader.readNext();
-        if (!reader.isStartElement())
-            continue;
+        if (!reader.isStartElement()) continue;
         const auto name = reader.name();
         const auto attributes = reader.attributes();
         if (name == QLatin1String("interface")) {
             inside = attributes.value(QLatin1String("name")) == interface;
         } else if (!inside) {
             continue;
-        } else if (name == QLatin1String("method") || name == QLatin1String("signal") ||
-                   name == QLatin1String("property")) {
+        } else if (name == QLatin1String("method") || name == QLatin1String("signal")
+                   || name == QLatin1String("property")) {
             current = name.toString() + QLatin1Char(' ') + attributes.value(QLatin1String("name")).toString();
             members[current].kind = name.toString();
             members[current].access = attributes.value(QLatin1String("access")).toString();
@@ -492,7 +520,7 @@ QMap<QString, IntrospectedMember> MembersOf(const QString& xml, const QString& i
 
 struct DispIdCase {
     const char* interface;
-    const char* member;   // "kind name"
+    const char* member; // "kind name"
     const char* dispId;
 };
 
@@ -515,10 +543,10 @@ TEST_F(ApplicationObjectTest, IntrospectionNamesEveryArgumentAndCarriesTheDispId
     };
     QMap<QString, QMap<QString, IntrospectedMember>> interfaces;
     for (const char* path : {GyrolanBus::ApplicationPath, GyrolanBus::UnitsPath, GyrolanBus::SkinsPath}) {
-        const QString xml =
-            ReplyValue(Call(path, "org.freedesktop.DBus.Introspectable", QStringLiteral("Introspect"))).toString();
+        const QString xml = ReplyValue(Call(path, "org.freedesktop.DBus.Introspectable", QStringLiteral("Introspect")))
+                                .toString();
         const QString interface = path == GyrolanBus::ApplicationPath ? QLatin1String(GyrolanBus::ApplicationInterface)
-                                  : path == GyrolanBus::UnitsPath     ? QLatin1String(GyrolanBus::UnitsInterface)
+            : path == GyrolanBus::UnitsPath                           ? QLatin1String(GyrolanBus::UnitsInterface)
                                                                       : QLatin1String(GyrolanBus::SkinsInterface);
         interfaces[interface] = MembersOf(xml, interface);
         ASSERT_FALSE(interfaces[interface].isEmpty()) << path;
@@ -534,11 +562,11 @@ TEST_F(ApplicationObjectTest, IntrospectionNamesEveryArgumentAndCarriesTheDispId
     const auto& application = interfaces[QLatin1String(GyrolanBus::ApplicationInterface)];
     QStringList writable;
     for (auto it = application.cbegin(); it != application.cend(); ++it) {
-        if (it->access == QLatin1String("readwrite"))
-            writable << it.key().mid(9);
+        if (it->access == QLatin1String("readwrite")) writable << it.key().mid(9);
     }
-    EXPECT_EQ(writable, (QStringList{"AngleA", "AngleB", "LinkAngles", "MeasurementA", "MeasurementB",
-                                     "StayOnTop", "StickyAngles", "Transparency"}));
+    EXPECT_EQ(writable,
+              (QStringList{"AngleA", "AngleB", "LinkAngles", "MeasurementA", "MeasurementB", "StayOnTop",
+                           "StickyAngles", "Transparency"}));
     EXPECT_EQ(application[QStringLiteral("property Version")].emitsChanged, QStringLiteral("const"));
     EXPECT_EQ(application[QStringLiteral("property AngleB")].emitsChanged, QString());
 }

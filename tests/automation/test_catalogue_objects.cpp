@@ -7,8 +7,8 @@
 
 namespace {
 
-class UnitsObjectTest : public AutomationBusTest {};
-class SkinsObjectTest : public AutomationBusTest {};
+class UnitsObjectTest : public AutomationBusTest { };
+class SkinsObjectTest : public AutomationBusTest { };
 
 TEST_F(UnitsObjectTest, CountsAndSelection)
 {
@@ -44,7 +44,8 @@ TEST_F(UnitsObjectTest, ReadingsOutsideTheCatalogueAreEmpty)
 TEST_F(UnitsObjectTest, ANamePutAtTheEndGrowsTheCatalogue)
 {
     const int count = m_host->units->UnitsCount();
-    ASSERT_EQ(UnitsCall(QStringLiteral("SetNames"), {count, QStringLiteral("密位")}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(UnitsCall(QStringLiteral("SetNames"), {count, QStringLiteral("密位")}).type(),
+              QDBusMessage::ReplyMessage);
     EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("UnitsCount"))).toInt(), count + 1);
     EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("Names"), {count})).toString(), QStringLiteral("密位"));
     EXPECT_EQ(ReplyValue(UnitsCall(QStringLiteral("PixelNums"), {count})).toDouble(), 0.0);
@@ -64,9 +65,8 @@ TEST_F(UnitsObjectTest, EveryFieldPutIsReadBackAndSaved)
 {
     const int custom = 6;
     const FieldPutCase cases[] = {
-        {"PixelNums", 360.0},     {"UnitNums", 6400.0},      {"DecimalNums", 3},  {"NumeratorIsPI", true},
-        {"Denominator", 8},       {"Padding", 4},            {"NegativeAngles", true},
-        {"Names", QStringLiteral("千分")},
+        {"PixelNums", 360.0}, {"UnitNums", 6400.0}, {"DecimalNums", 3},       {"NumeratorIsPI", true},
+        {"Denominator", 8},   {"Padding", 4},       {"NegativeAngles", true}, {"Names", QStringLiteral("千分")},
     };
     for (const FieldPutCase& c : cases) {
         const QString member = QLatin1String(c.member);

@@ -85,7 +85,7 @@ TEST_F(ClientLifetimeTest, AClientThatNeverCalledDoesNotCount)
     const QString onlyLooking = Visit(false);
     Leave(onlyLooking);
     Settle();
-    EXPECT_EQ(m_lifetime->ClientCount(), 1);   // the test's own client
+    EXPECT_EQ(m_lifetime->ClientCount(), 1); // the test's own client
     EXPECT_EQ(m_ended->count(), 0);
 }
 

@@ -30,15 +30,16 @@ TEST_F(PrecisionObjectTest, FitReturnsTheArmsNewAngleOrTheNoEdgeError)
         EXPECT_EQ(bad.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(bad.errorName(), QLatin1String(GyrolanBus::ErrorUnexpected));
     }
-    EXPECT_EQ(m_host->log, (QStringList{QStringLiteral("EdgeBeneathArm(A)"), QStringLiteral("EdgeBeneathArm(B)"),
-                                        QStringLiteral("EdgeBeneathArm(B)")}));
+    EXPECT_EQ(m_host->log,
+              (QStringList{QStringLiteral("EdgeBeneathArm(A)"), QStringLiteral("EdgeBeneathArm(B)"),
+                           QStringLiteral("EdgeBeneathArm(B)")}));
 }
 
 TEST_F(PrecisionObjectTest, IntrospectionListsBothInterfacesOfTheApplicationObject)
 {
-    const QString xml =
-        ReplyValue(Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Introspectable", QStringLiteral("Introspect")))
-            .toString();
+    const QString xml = ReplyValue(Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Introspectable",
+                                        QStringLiteral("Introspect")))
+                            .toString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<interface name=\"com.kelvaro.Gyrolan.Precision\">")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"FitArmToEdge\">")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<interface name=\"com.kelvaro.Gyrolan.IKelvaroGyrolan\">")));

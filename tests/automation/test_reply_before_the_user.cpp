@@ -11,7 +11,9 @@ namespace {
 // the pending call had its reply by then.
 class TBoxWitness final : public IMessageService {
 public:
-    explicit TBoxWitness(QDBusPendingCall& call) : m_call(call) {}
+    explicit TBoxWitness(QDBusPendingCall& call)
+        : m_call(call)
+    { }
     void ShowMessage(const QString& text, Severity) override
     {
         shown << text;
@@ -29,8 +31,8 @@ protected:
     QDBusPendingCall Send(const char* path, const char* interface, const QString& member, const QVariantList& args = {})
     {
         QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(GyrolanBus::ServiceName),
-                                                              QString::fromLatin1(path),
-                                                              QString::fromLatin1(interface), member);
+                                                              QString::fromLatin1(path), QString::fromLatin1(interface),
+                                                              member);
         message.setArguments(args);
         return QDBusConnection(m_clientName).asyncCall(message);
     }
@@ -38,8 +40,8 @@ protected:
 
 TEST_F(ReplyBeforeTheUserTest, TheCalibrationDialogOpensAfterTheReply)
 {
-    QDBusPendingCall call =
-        Send(GyrolanBus::ApplicationPath, GyrolanBus::ApplicationInterface, QStringLiteral("ShowCalibrationScreen"));
+    QDBusPendingCall call = Send(GyrolanBus::ApplicationPath, GyrolanBus::ApplicationInterface,
+                                 QStringLiteral("ShowCalibrationScreen"));
     bool answeredBeforeDialog = false;
     m_host->whileDialogOpen = [&] { answeredBeforeDialog = WaitFor([&] { return call.isFinished(); }); };
     ASSERT_TRUE(WaitFor([&] { return m_host->log.contains(QStringLiteral("ShowCustomUnitsDialog")); }));

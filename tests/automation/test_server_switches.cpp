@@ -68,16 +68,15 @@ TEST(ServerSwitches, ServiceFileText)
     EXPECT_EQ(ServiceFileText("/a\nName=evil").count('\n'), 3);
 }
 
-
 // A bus daemon of its own that activates services from one folder.
 class TActivatingBus {
 public:
-    explicit TActivatingBus(const QString& folder) : m_servicesFolder(folder + QStringLiteral("/services"))
+    explicit TActivatingBus(const QString& folder)
+        : m_servicesFolder(folder + QStringLiteral("/services"))
     {
         const QString config = folder + QStringLiteral("/bus.conf");
         QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
+        if (!file.open(QIODevice::WriteOnly)) return;
         file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                                   "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
@@ -98,8 +97,7 @@ public:
     ~TActivatingBus()
     {
         m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
+        if (!m_daemon.waitForFinished(5000)) m_daemon.kill();
         m_daemon.waitForFinished(5000);
     }
 
@@ -112,19 +110,15 @@ private:
     QString m_address;
 };
 
-
 TEST(ServerSwitches, TheBusStartsTheProgramNamedInTheActivationFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString marker = dir.filePath("started-with");
     const QString folders[] = {
-        QStringLiteral("plain"),
-        QStringLiteral("my tools"),
-        QStringLiteral("it's"),
-        QStringLiteral("'quoted' \"twice\""),
-        QStringLiteral("量角器 工具"),
-        QStringLiteral("$HOME `x` \\back\\slash"),
+        QStringLiteral("plain"),       QStringLiteral("my tools"),
+        QStringLiteral("it's"),        QStringLiteral("'quoted' \"twice\""),
+        QStringLiteral("量角器 工具"), QStringLiteral("$HOME `x` \\back\\slash"),
         QStringLiteral("line\nbreak"),
     };
     for (const QString& folder : folders) {
@@ -153,9 +147,10 @@ TEST(ServerSwitches, TheBusStartsTheProgramNamedInTheActivationFile)
         {
             QDBusConnection client = QDBusConnection::connectToBus(bus.Address(), clientName);
             ASSERT_TRUE(client.isConnected());
-            const QDBusMessage start = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"))
+            const QDBusMessage start = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                                      QStringLiteral("StartServiceByName"))
                 << QStringLiteral("com.kelvaro.Gyrolan") << 0u;
             // The call itself tells nothing (the stand-in never answers);
             // what counts is the command line the program was given.
@@ -168,8 +163,7 @@ TEST(ServerSwitches, TheBusStartsTheProgramNamedInTheActivationFile)
                     break;
                 }
                 QFile started(marker);
-                if (started.open(QIODevice::ReadOnly))
-                    startedWith = QString::fromUtf8(started.readAll());
+                if (started.open(QIODevice::ReadOnly)) startedWith = QString::fromUtf8(started.readAll());
             }
         }
         QDBusConnection::disconnectFromBus(clientName);

@@ -18,8 +18,8 @@ constexpr unsigned long kSettleMs = 250;
 
 inline bool MoveTo(const TXSession& session, QPoint at, QString* error)
 {
-    const bool moved = session.runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())}, error)
-                           .has_value();
+    const bool moved =
+        session.runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())}, error).has_value();
     QThread::msleep(kSettleMs);
     return moved;
 }
@@ -34,8 +34,9 @@ inline bool PressAt(const TXSession& session, QPoint at, const QStringList& butt
 // Away from the protractor, so that no control starts in its hover look.
 inline bool Park(const TXSession& session, QSize screen, QString* error)
 {
-    return session.runTool("xdotool", {"mousemove", QString::number(screen.width() - 2), QString::number(screen.height() - 2)},
-                           error)
+    return session
+        .runTool("xdotool", {"mousemove", QString::number(screen.width() - 2), QString::number(screen.height() - 2)},
+                 error)
         .has_value();
 }
 

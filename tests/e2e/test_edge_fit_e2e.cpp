@@ -32,7 +32,8 @@ constexpr double kSideB = 131.7;
 
 std::optional<double> StoredAngle(const QString& options, const QString& key)
 {
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^%1=([-0-9.eE+]+)\\r?$").arg(key)).match(options);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^%1=([-0-9.eE+]+)\\r?$").arg(key))
+                                          .match(options);
     if (!m.hasMatch()) return std::nullopt;
     return m.captured(1).toDouble();
 }
@@ -64,10 +65,11 @@ protected:
         ASSERT_TRUE(session.setRootImage(CornerPicture(), &error)) << error.toStdString();
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
-        FreshStores(programFolder, QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
-                                       .arg(kSideA - 2)
-                                       .arg(kSideB + 2)
-                                       .toUtf8());
+        FreshStores(programFolder,
+                    QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
+                        .arg(kSideA - 2)
+                        .arg(kSideB + 2)
+                        .toUtf8());
     }
 
     void TearDown() override { StopProgram(program); }
@@ -177,9 +179,11 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
         QThread::msleep(40);
     }
     // A rim 160 px across is some 900 pixels more than the screen holds otherwise.
-    const QImage during = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) > rimBefore + 600; });
+    const QImage during = WaitForScreen(session,
+                                        [&](const QImage& screen) { return RimPixels(screen) > rimBefore + 600; });
     run({"mouseup", "1"});
-    const QImage after = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) < rimBefore + 50; });
+    const QImage after = WaitForScreen(session,
+                                       [&](const QImage& screen) { return RimPixels(screen) < rimBefore + 50; });
     if (qEnvironmentVariableIsSet("GYROLAN_LOUPE_SHOT")) during.save(qEnvironmentVariable("GYROLAN_LOUPE_SHOT"));
 
     EXPECT_GT(RimPixels(during), rimBefore + 600);
@@ -215,7 +219,8 @@ TEST_F(ArmsOnACorner, TheLoupeShowsWhileAHeldKeyRepeatsAndIsGoneAfter)
     const int before = RimPixels(session.grabScreen());
     // Held, the arrow key repeats: the base moves one pixel at a time.
     run({"keydown", "Right"});
-    const QImage during = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) > before + 600; });
+    const QImage during = WaitForScreen(session,
+                                        [&](const QImage& screen) { return RimPixels(screen) > before + 600; });
     run({"keyup", "Right"});
     EXPECT_GT(RimPixels(during), before + 600);
     const QImage after = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) < before + 50; });

@@ -82,7 +82,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DESTDIR"), s_stage->path());
         const TRun install = RunTool(QStringLiteral(GYROLAN_CMAKE_COMMAND),
-                                 {"--install", QStringLiteral(GYROLAN_BINARY_DIR), "--prefix", kPrefix}, env);
+                                     {"--install", QStringLiteral(GYROLAN_BINARY_DIR), "--prefix", kPrefix}, env);
         if (install.ExitCode != 0) s_installError = install.Output;
         // Read-only, as under /usr; for root this is no barrier, which is
         // why the tests compare the tree before and after as well.
@@ -95,7 +95,10 @@ protected:
         s_stage.reset();
     }
 
-    static QString Installed(const QString& relative) { return s_stage->path() + kPrefix + QLatin1Char('/') + relative; }
+    static QString Installed(const QString& relative)
+    {
+        return s_stage->path() + kPrefix + QLatin1Char('/') + relative;
+    }
 
     void SetUp() override { ASSERT_TRUE(s_installError.isEmpty()) << s_installError.toStdString(); }
 
@@ -112,7 +115,8 @@ protected:
     QProcessEnvironment NoDisplay() const
     {
         QProcessEnvironment env = UserEnvironment(QProcessEnvironment::systemEnvironment());
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(name));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
         return env;
     }
 
@@ -136,7 +140,9 @@ TEST_F(InstalledProgram, LaysOutADesktopApplication)
           QStringLiteral("share/icons/hicolor/scalable/apps/com.kelvaro.Gyrolan.svg")})
         EXPECT_TRUE(QFileInfo(Installed(file)).isFile()) << file.toStdString();
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/com.kelvaro.Gyrolan.png").arg(size))).isFile())
+        EXPECT_TRUE(
+            QFileInfo(Installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/com.kelvaro.Gyrolan.png").arg(size)))
+                .isFile())
             << size;
     EXPECT_FALSE(QFileInfo::exists(Installed("share/gyrolan/icons")));
 
@@ -147,10 +153,12 @@ TEST_F(InstalledProgram, LaysOutADesktopApplication)
     EXPECT_FALSE(service.contains(s_stage->path())) << service.toStdString();
 
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const TRun desktop = RunTool("desktop-file-validate", {Installed("share/applications/com.kelvaro.Gyrolan.desktop")}, env);
+    const TRun desktop = RunTool("desktop-file-validate", {Installed("share/applications/com.kelvaro.Gyrolan.desktop")},
+                                 env);
     EXPECT_EQ(desktop.ExitCode, 0) << desktop.Output.toStdString();
     EXPECT_FALSE(desktop.Output.contains("error")) << desktop.Output.toStdString();
-    const TRun metainfo = RunTool("appstreamcli", {"validate", "--no-net", Installed("share/metainfo/com.kelvaro.Gyrolan.metainfo.xml")}, env);
+    const TRun metainfo = RunTool(
+        "appstreamcli", {"validate", "--no-net", Installed("share/metainfo/com.kelvaro.Gyrolan.metainfo.xml")}, env);
     EXPECT_EQ(metainfo.ExitCode, 0) << metainfo.Output.toStdString();
 }
 
@@ -197,7 +205,8 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     ASSERT_TRUE(program.waitForStarted(5000));
 
     const auto title = [&] {
-        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error, 3000);
+        const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"}, &error,
+                                         3000);
         return out ? QString::fromUtf8(out->trimmed()) : QString();
     };
     const auto waitForTitle = [&](auto accept) {
@@ -208,9 +217,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
             QThread::msleep(200);
         return seen;
     };
-    const auto click = [&](const char* button) {
-        Pointer::PressAt(session, kBase, {"click", button}, &error);
-    };
+    const auto click = [&](const char* button) { Pointer::PressAt(session, kBase, {"click", button}, &error); };
     const auto keys = [&](std::initializer_list<const char*> names) {
         for (const char* name : names) {
             session.runTool("xdotool", {"key", QLatin1String(name)}, &error);
@@ -242,16 +249,29 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     QThread::msleep(3500);
 
     // An option from the keyboard: S turns the snapping off.
-    EXPECT_TRUE(tryUntil([&] { click("1"); keys({"s"}); },
-                         fileSays(".config/Kelvaro/Gyrolan.ini", "StickyAngle=0")));
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            click("1");
+            keys({"s"});
+        },
+        fileSays(".config/Kelvaro/Gyrolan.ini", "StickyAngle=0")));
     // A unit from the menu: the first submenu lists two commands, then the
     // units, degrees first; radians follow.
     const QString radians = QString::fromUtf8("Gyrolan 0.1745 弧度");
-    EXPECT_TRUE(tryUntil([&] { click("3"); QThread::msleep(500); keys({"Down", "Right", "Down", "Down", "Down", "Return"}); },
-                         [&] { return title() == radians; }));
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            click("3");
+            QThread::msleep(500);
+            keys({"Down", "Right", "Down", "Down", "Down", "Return"});
+        },
+        [&] { return title() == radians; }));
     // Run at start-up: the options submenu's fourth item.
     EXPECT_TRUE(tryUntil(
-        [&] { click("3"); QThread::msleep(500); keys({"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return"}); },
+        [&] {
+            click("3");
+            QThread::msleep(500);
+            keys({"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return"});
+        },
         fileSays(".config/autostart/gyrolan.desktop", "Exec=")));
 
     program.terminate();
@@ -261,7 +281,8 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     const QString options = ReadFile(HomeFile(".config/Kelvaro/Gyrolan.ini"));
     EXPECT_TRUE(options.contains("StickyAngle=0")) << options.toStdString();
     EXPECT_TRUE(options.contains("RunAtStart=1")) << options.toStdString();
-    EXPECT_TRUE(options.contains("skinPath=" + Installed("share/gyrolan/default/default.ini"))) << options.toStdString();
+    EXPECT_TRUE(options.contains("skinPath=" + Installed("share/gyrolan/default/default.ini")))
+        << options.toStdString();
     const QString units = ReadFile(HomeFile(".config/Kelvaro/config/angles.ini"));
     EXPECT_TRUE(units.contains("SelectedUnit=1")) << units.toStdString();
 
@@ -281,9 +302,9 @@ TEST_F(InstalledProgram, DebianPackageInstallsUnderUsrAndDependsOnItsLibraries)
 {
     QTemporaryDir out;
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const TRun cpack = RunTool(QStringLiteral(GYROLAN_CPACK_COMMAND),
-                               {"-G", "DEB", "--config", QStringLiteral(GYROLAN_BINARY_DIR "/CPackConfig.cmake"), "-B", out.path()},
-                               env);
+    const TRun cpack = RunTool(
+        QStringLiteral(GYROLAN_CPACK_COMMAND),
+        {"-G", "DEB", "--config", QStringLiteral(GYROLAN_BINARY_DIR "/CPackConfig.cmake"), "-B", out.path()}, env);
     ASSERT_EQ(cpack.ExitCode, 0) << cpack.Output.toStdString();
     const QStringList debs = QDir(out.path()).entryList({"gyrolan_*.deb"}, QDir::Files);
     ASSERT_EQ(debs.size(), 1) << cpack.Output.toStdString();
@@ -292,7 +313,8 @@ TEST_F(InstalledProgram, DebianPackageInstallsUnderUsrAndDependsOnItsLibraries)
     const TRun control = RunTool("dpkg-deb", {"--field", deb, "Package", "Depends"}, env);
     ASSERT_EQ(control.ExitCode, 0) << control.Output.toStdString();
     EXPECT_TRUE(control.Output.contains("Package: gyrolan\n")) << control.Output.toStdString();
-    for (const char* library : {"libqt6widgets6", "libqt6dbus6", "libpng16-16", "libjpeg62-turbo", "libxcb-shape0", "libc6"})
+    for (const char* library :
+         {"libqt6widgets6", "libqt6dbus6", "libpng16-16", "libjpeg62-turbo", "libxcb-shape0", "libc6"})
         EXPECT_TRUE(control.Output.contains(QLatin1String(library))) << library << "\n" << control.Output.toStdString();
 
     const TRun contents = RunTool("dpkg-deb", {"--contents", deb}, env);

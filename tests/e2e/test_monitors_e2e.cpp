@@ -59,8 +59,7 @@ protected:
             if (id && !id->trimmed().isEmpty()) {
                 const QString window = QString::fromUtf8(id->trimmed().split('\n').first());
                 const auto name = session.runTool("xdotool", {"getwindowname", window}, &error, 3000);
-                if (name && QString::fromUtf8(name->trimmed()) == expected)
-                    return window;
+                if (name && QString::fromUtf8(name->trimmed()) == expected) return window;
             }
             QThread::msleep(100);
         }
@@ -79,10 +78,8 @@ protected:
             int drawn = 0;
             for (int y = centre.y() - radius; y <= centre.y() + radius; y += 2)
                 for (int x = centre.x() - radius; x <= centre.x() + radius; x += 2)
-                    if (screen.rect().contains(x, y) && (screen.pixel(x, y) & 0xffffff) != 0x2e7d32u)
-                        ++drawn;
-            if (drawn == last)
-                return drawn;
+                    if (screen.rect().contains(x, y) && (screen.pixel(x, y) & 0xffffff) != 0x2e7d32u) ++drawn;
+            if (drawn == last) return drawn;
             last = drawn;
             QThread::msleep(200);
         }
@@ -141,6 +138,8 @@ TEST_P(ProgramOnTwoMonitors, ComesBackToTheMiddleOfThePrimaryMonitor)
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutRandr, ProgramOnTwoMonitors,
                          ::testing::Values(TXSession::TRandr::On, TXSession::TRandr::Off),
-                         [](const ::testing::TestParamInfo<TXSession::TRandr>& run) { return run.param == TXSession::TRandr::On ? "RandrKnowsOne" : "XineramaOnly"; });
+                         [](const ::testing::TestParamInfo<TXSession::TRandr>& run) {
+                             return run.param == TXSession::TRandr::On ? "RandrKnowsOne" : "XineramaOnly";
+                         });
 
 } // namespace

@@ -39,20 +39,16 @@ QString FindMessageBox(const TXSession& session, const QString& namePattern)
 {
     QString error;
     const auto found = session.runTool("xdotool", {"search", "--onlyvisible", "--name", namePattern}, &error, 3000);
-    if (!found)
-        return {};
+    if (!found) return {};
     for (const QByteArray& id : found->trimmed().split('\n')) {
-        if (id.isEmpty())
-            continue;
-        const auto geometry = session.runTool("xdotool", {"getwindowgeometry", "--shell", QString::fromUtf8(id)}, &error, 3000);
-        if (!geometry)
-            continue;
+        if (id.isEmpty()) continue;
+        const auto geometry = session.runTool("xdotool", {"getwindowgeometry", "--shell", QString::fromUtf8(id)},
+                                              &error, 3000);
+        if (!geometry) continue;
         int width = 0;
         for (const QByteArray& line : geometry->split('\n'))
-            if (line.startsWith("WIDTH="))
-                width = line.mid(6).toInt();
-        if (width > 0 && width < kScreen.width())
-            return QString::fromUtf8(id);
+            if (line.startsWith("WIDTH=")) width = line.mid(6).toInt();
+        if (width > 0 && width < kScreen.width()) return QString::fromUtf8(id);
     }
     return {};
 }
@@ -377,11 +373,13 @@ TEST_F(ProgramOnDesktop, AStartForAClientEndsWhenTheClientLeaves)
     // hands its environment (display, folders) to what it starts.
     QProcess daemon;
     daemon.setProcessEnvironment(env);
-    daemon.start("dbus-daemon", {"--config-file=/usr/share/dbus-1/session.conf", "--address=" + address, "--nofork",
-                                 "--print-address=1"});
+    daemon.start(
+        "dbus-daemon",
+        {"--config-file=/usr/share/dbus-1/session.conf", "--address=" + address, "--nofork", "--print-address=1"});
     ASSERT_TRUE(daemon.waitForStarted(5000));
     QByteArray line;
-    while (!line.contains('\n') && daemon.waitForReadyRead(10000)) line += daemon.readAllStandardOutput();
+    while (!line.contains('\n') && daemon.waitForReadyRead(10000))
+        line += daemon.readAllStandardOutput();
     ASSERT_FALSE(line.isEmpty()) << "dbus-daemon did not start";
 
     {
@@ -421,7 +419,9 @@ TEST_F(ProgramOnDesktop, BrokenDefaultSkinEndsTheProgramWithAnError)
     timer.start();
     while (program.state() == QProcess::Running && timer.elapsed() < 20000) {
         QString error;
-        session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$", "key", "--window", "%@", "Return"}, &error, 3000);
+        session.runTool("xdotool",
+                        {"search", "--onlyvisible", "--name", "^Gyrolan$", "key", "--window", "%@", "Return"}, &error,
+                        3000);
         program.waitForFinished(500);
     }
     ASSERT_EQ(program.state(), QProcess::NotRunning);

@@ -99,8 +99,8 @@ inline QByteArray dib24(const QImage& image)
 }
 
 // Palette picture of 1, 4 or 8 bits: indices[y * width + x] into palette.
-inline QByteArray dibIndexed(int width, int height, int bitCount, const QList<QRgb>& palette,
-                             const QList<int>& indices, const QImage& maskOf)
+inline QByteArray dibIndexed(int width, int height, int bitCount, const QList<QRgb>& palette, const QList<int>& indices,
+                             const QImage& maskOf)
 {
     QByteArray b = bitmapHeader(width, height * 2, bitCount, static_cast<std::uint32_t>(palette.size()));
     for (QRgb c : palette) {
@@ -144,10 +144,10 @@ inline QByteArray iconFile(const QByteArray& imageData, int width, int height, Q
 struct TAniParts {
     QList<QByteArray> icons;
     std::uint32_t frames = 0; // 0: icons.size()
-    std::uint32_t steps = 0;  // 0: icons.size()
+    std::uint32_t steps = 0; // 0: icons.size()
     std::uint32_t jiffies = 6;
     std::uint32_t flags = 1;
-    QList<std::uint32_t> rate;     // written when not empty
+    QList<std::uint32_t> rate; // written when not empty
     QList<std::uint32_t> sequence; // written when not empty
 };
 
@@ -166,16 +166,19 @@ inline QByteArray aniFile(const TAniParts& p)
     QByteArray body = chunk("anih", header);
     if (!p.rate.isEmpty()) {
         QByteArray r;
-        for (auto v : p.rate) put32(r, v);
+        for (auto v : p.rate)
+            put32(r, v);
         body += chunk("rate", r);
     }
     if (!p.sequence.isEmpty()) {
         QByteArray s;
-        for (auto v : p.sequence) put32(s, v);
+        for (auto v : p.sequence)
+            put32(s, v);
         body += chunk("seq ", s);
     }
     QByteArray frames("fram");
-    for (const QByteArray& icon : p.icons) frames += chunk("icon", icon);
+    for (const QByteArray& icon : p.icons)
+        frames += chunk("icon", icon);
     body += chunk("LIST", frames);
     QByteArray file("RIFF");
     put32(file, static_cast<std::uint32_t>(body.size() + 4));
@@ -189,10 +192,14 @@ inline QImage quadrants(int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             QRgb c;
-            if (x < w / 2 && y < h / 2) c = qRgba(255, 0, 0, 255);
-            else if (y < h / 2) c = qRgba(0, 255, 0, 255);
-            else if (x < w / 2) c = qRgba(0, 0, 255, 255);
-            else c = qRgba(0, 0, 0, 0);
+            if (x < w / 2 && y < h / 2)
+                c = qRgba(255, 0, 0, 255);
+            else if (y < h / 2)
+                c = qRgba(0, 255, 0, 255);
+            else if (x < w / 2)
+                c = qRgba(0, 0, 255, 255);
+            else
+                c = qRgba(0, 0, 0, 0);
             image.setPixel(x, y, c);
         }
     return image;

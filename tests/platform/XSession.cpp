@@ -21,16 +21,15 @@ QString Missing(const QString& program, const QString& package)
 
 bool DisplayNumberLooksFree(int number)
 {
-    return !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
-           !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number));
+    return !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+        && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number));
 }
 
 } // namespace
 
 TXSession::~TXSession()
 {
-    if (m_connection)
-        xcb_disconnect(m_connection);
+    if (m_connection) xcb_disconnect(m_connection);
     stopProcess(m_compositor);
     stopProcess(m_server);
     stopProcess(m_host);
@@ -38,8 +37,7 @@ TXSession::~TXSession()
 
 void TXSession::stopProcess(std::unique_ptr<QProcess>& process)
 {
-    if (!process)
-        return;
+    if (!process) return;
     if (process->state() != QProcess::NotRunning) {
         process->terminate();
         if (!process->waitForFinished(3000)) {
@@ -60,10 +58,8 @@ bool TXSession::start(QSize size, TCompositor compositor, QString* error)
     m_size = size;
     const QStringList arguments{QStringLiteral("-screen"), QStringLiteral("0"),
                                 QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())};
-    if (!startServer(xvfb, arguments, QProcessEnvironment::systemEnvironment(), error))
-        return false;
-    if (compositor == TCompositor::Any && !startCompositor(error))
-        return false;
+    if (!startServer(xvfb, arguments, QProcessEnvironment::systemEnvironment(), error)) return false;
+    if (compositor == TCompositor::Any && !startCompositor(error)) return false;
     return true;
 }
 
@@ -78,27 +74,23 @@ bool TXSession::startMonitors(const std::vector<QSize>& monitors, TRandr randr, 
     for (const QSize& monitor : monitors)
         all = QSize(all.width() + monitor.width(), std::max(all.height(), monitor.height()));
     // The nested server shows each monitor as a window of the host.
-    if (!start(all, TCompositor::None, error))
-        return false;
+    if (!start(all, TCompositor::None, error)) return false;
     m_host = std::move(m_server);
     xcb_disconnect(m_connection);
     m_connection = nullptr;
     QProcessEnvironment hostEnvironment = QProcessEnvironment::systemEnvironment();
     hostEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
     QStringList arguments{QStringLiteral("+xinerama"), QStringLiteral("-ac")};
-    if (randr == TRandr::Off)
-        arguments << QStringLiteral("-extension") << QStringLiteral("RANDR");
+    if (randr == TRandr::Off) arguments << QStringLiteral("-extension") << QStringLiteral("RANDR");
     for (const QSize& monitor : monitors)
         arguments << QStringLiteral("-screen") << QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height());
-    if (!startServer(xephyr, arguments, hostEnvironment, error))
-        return false;
-    if (compositor == TCompositor::Any && !startCompositor(error))
-        return false;
+    if (!startServer(xephyr, arguments, hostEnvironment, error)) return false;
+    if (compositor == TCompositor::Any && !startCompositor(error)) return false;
     return true;
 }
 
-bool TXSession::startServer(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-                            QString* error)
+bool TXSession::startServer(const QString& program, const QStringList& arguments,
+                            const QProcessEnvironment& environment, QString* error)
 {
     const QString name = QFileInfo(program).fileName();
     // Tests of this program may run side by side: start at a number that
@@ -106,15 +98,15 @@ bool TXSession::startServer(const QString& program, const QStringList& arguments
     int number = 90 + int(QCoreApplication::applicationPid() % 60);
     QString lastError;
     for (int attempt = 0; attempt < 12; ++attempt, ++number) {
-        if (!DisplayNumberLooksFree(number))
-            continue;
+        if (!DisplayNumberLooksFree(number)) continue;
         const QString display = QStringLiteral(":%1").arg(number);
         m_server = std::make_unique<QProcess>();
         m_server->setProcessChannelMode(QProcess::MergedChannels);
         m_server->setProcessEnvironment(environment);
-        m_server->start(program, QStringList{display} + arguments
-                                     + QStringList{QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                   QStringLiteral("-noreset")});
+        m_server->start(
+            program,
+            QStringList{display} + arguments
+                + QStringList{QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_server->waitForStarted(5000)) {
             lastError = QStringLiteral("%1 did not start: %2").arg(name, m_server->errorString());
             stopProcess(m_server);
@@ -154,16 +146,16 @@ bool TXSession::startCompositor(QString* error)
         QString program;
         QStringList arguments;
     } candidates[] = {
-        {QStringLiteral("picom"), {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
-                                   QStringLiteral("xrender")}},
+        {QStringLiteral("picom"),
+         {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
+          QStringLiteral("xrender")}},
         {QStringLiteral("xcompmgr"), {}},
     };
     QString problems;
     bool anyFound = false;
     for (const auto& candidate : candidates) {
         const QString path = QStandardPaths::findExecutable(candidate.program);
-        if (path.isEmpty())
-            continue;
+        if (path.isEmpty()) continue;
         anyFound = true;
         for (int attempt = 0; attempt < 3; ++attempt) {
             m_compositor = std::make_unique<QProcess>();
@@ -181,8 +173,8 @@ bool TXSession::startCompositor(QString* error)
                     m_compositor->waitForFinished(50);
                 }
             }
-            problems += QStringLiteral("%1: %2\n").arg(candidate.program,
-                                                      QString::fromLocal8Bit(m_compositor->readAll()).trimmed());
+            problems += QStringLiteral("%1: %2\n")
+                            .arg(candidate.program, QString::fromLocal8Bit(m_compositor->readAll()).trimmed());
             stopProcess(m_compositor);
         }
     }
@@ -235,8 +227,8 @@ bool TXSession::setRootImage(const QImage& picture, QString* error)
     }
     xcb_free_gc(m_connection, gc);
 
-    const xcb_void_cookie_t setBackground =
-        xcb_change_window_attributes_checked(m_connection, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    const xcb_void_cookie_t setBackground = xcb_change_window_attributes_checked(m_connection, screen->root,
+                                                                                 XCB_CW_BACK_PIXMAP, &pixmap);
     for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
         const xcb_atom_t atom = InternAtom(m_connection, name);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, screen->root, atom, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
@@ -254,13 +246,12 @@ bool TXSession::setRootImage(const QImage& picture, QString* error)
 QImage TXSession::grabScreen() const
 {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, ~0u),
-        nullptr);
-    if (!reply)
-        return {};
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(m_connection,
+                                                       xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                                     screen->root, 0, 0, screen->width_in_pixels,
+                                                                     screen->height_in_pixels, ~0u),
+                                                       nullptr);
+    if (!reply) return {};
     const int width = screen->width_in_pixels;
     const int height = screen->height_in_pixels;
     QImage image;
@@ -293,15 +284,12 @@ std::optional<QPoint> TXSession::waitForButtonPress(xcb_window_t window, int tim
             std::optional<QPoint> at;
             if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
                 const auto* press = reinterpret_cast<xcb_button_press_event_t*>(event);
-                if (press->event == window)
-                    at = QPoint(press->event_x, press->event_y);
+                if (press->event == window) at = QPoint(press->event_x, press->event_y);
             }
             std::free(event);
-            if (at)
-                return at;
+            if (at) return at;
         }
-        if (deadline.hasExpired())
-            return std::nullopt;
+        if (deadline.hasExpired()) return std::nullopt;
         QThread::msleep(10);
     }
 }
@@ -325,7 +313,8 @@ std::optional<QByteArray> TXSession::runTool(const QString& program, const QStri
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *error = QStringLiteral("%1 %2 failed: %3")
-                     .arg(program, arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(process.readAllStandardError()));
+                     .arg(program, arguments.join(QLatin1Char(' ')),
+                          QString::fromLocal8Bit(process.readAllStandardError()));
         return std::nullopt;
     }
     return process.readAllStandardOutput();
@@ -333,8 +322,7 @@ std::optional<QByteArray> TXSession::runTool(const QString& program, const QStri
 
 TChildProgram::~TChildProgram()
 {
-    if (!m_process)
-        return;
+    if (!m_process) return;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->closeWriteChannel(); // the child ends when its input does
         if (!m_process->waitForFinished(5000)) {
@@ -383,8 +371,7 @@ std::optional<QString> TChildProgram::waitForLine(const QString& prefix, int tim
                 return m_lines[i].mid(prefix.size()).trimmed();
             }
         }
-        if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning)
-            return std::nullopt;
+        if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning) return std::nullopt;
         m_process->waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(100, deadline.remainingTime()))));
     }
 }
@@ -400,8 +387,7 @@ QStringList TChildProgram::linesStartingWith(const QString& prefix)
     readAvailable();
     QStringList found;
     for (const QString& line : m_lines)
-        if (line.startsWith(prefix))
-            found << line;
+        if (line.startsWith(prefix)) found << line;
     return found;
 }
 

@@ -23,8 +23,7 @@ QRegion OpaquePixels(const QImage& image, const QRect& area)
     const QRect r = area & image.rect();
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            if (qAlpha(image.pixel(x, y)) != 0)
-                region += QRect(x, y, 1, 1);
+            if (qAlpha(image.pixel(x, y)) != 0) region += QRect(x, y, 1, 1);
     return region;
 }
 
@@ -40,11 +39,10 @@ QRegion Union(const std::vector<QRect>& rects)
 ::testing::AssertionResult SameArea(const QRegion& a, const QRegion& b)
 {
     const QRegion difference = a ^ b;
-    if (difference.isEmpty())
-        return ::testing::AssertionSuccess();
+    if (difference.isEmpty()) return ::testing::AssertionSuccess();
     const QRect r = difference.boundingRect();
-    return ::testing::AssertionFailure() << "regions differ within " << r.x() << "," << r.y() << " " << r.width()
-                                         << "x" << r.height();
+    return ::testing::AssertionFailure() << "regions differ within " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                         << r.height();
 }
 
 void ExpectDisjoint(const std::vector<QRect>& rects)
@@ -220,13 +218,12 @@ TEST(ShapeMask, IncrementalUpdatesMatchAFullScan)
         const int radius = random.bounded(1, 40);
         const QRect bounds = QRect(centre.x() - radius, centre.y() - radius, 2 * radius + 1, 2 * radius + 1);
         QRegion damage = QRegion(previous) + bounds;
-        for (const QRect& r : damage & image.rect())
+        for (const QRect& r : damage& image.rect())
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
                     image.setPixel(x, y, 0);
         Disc(image, centre, radius, step % 3 == 0 ? 0x01010101 : 0xc0600000);
-        if (step % 5 == 0)
-            Disc(image, centre, radius / 2, 0); // sometimes a ring
+        if (step % 5 == 0) Disc(image, centre, radius / 2, 0); // sometimes a ring
         const bool changed = mask.Update(image, damage);
         const QRegion after = OpaquePixels(image, image.rect());
         EXPECT_EQ(changed, !(before ^ after).isEmpty()) << "step " << step;

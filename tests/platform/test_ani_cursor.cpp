@@ -49,7 +49,7 @@ struct TPictureCase {
     QPoint hotspot;
 };
 
-class CursorPicture : public ::testing::TestWithParam<TPictureCase> {};
+class CursorPicture : public ::testing::TestWithParam<TPictureCase> { };
 
 TEST_P(CursorPicture, DecodesToTheSamePixelsAndHotspot)
 {
@@ -75,7 +75,8 @@ QImage twoColour()
 {
     QImage image(9, 3, QImage::Format_ARGB32);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 9; ++x) image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        for (int x = 0; x < 9; ++x)
+            image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     image.setPixel(8, 2, qRgba(0, 0, 0, 0));
     return image;
 }
@@ -84,7 +85,8 @@ QList<int> twoColourIndices()
 {
     QList<int> v;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 9; ++x) v << (x + y) % 2;
+        for (int x = 0; x < 9; ++x)
+            v << (x + y) % 2;
     return v;
 }
 
@@ -92,7 +94,8 @@ QImage sixteen()
 {
     QImage image(5, 4, QImage::Format_ARGB32);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) image.setPixel(x, y, qRgb(((y * 5 + x) % 16) * 15, 0, 255 - ((y * 5 + x) % 16) * 15));
+        for (int x = 0; x < 5; ++x)
+            image.setPixel(x, y, qRgb(((y * 5 + x) % 16) * 15, 0, 255 - ((y * 5 + x) % 16) * 15));
     image.setPixel(0, 0, qRgba(0, 0, 0, 0));
     return image;
 }
@@ -100,7 +103,8 @@ QImage sixteen()
 QList<QRgb> sixteenPalette()
 {
     QList<QRgb> p;
-    for (int i = 0; i < 16; ++i) p << qRgb(i * 15, 0, 255 - i * 15);
+    for (int i = 0; i < 16; ++i)
+        p << qRgb(i * 15, 0, 255 - i * 15);
     return p;
 }
 
@@ -108,7 +112,8 @@ QList<int> sixteenIndices()
 {
     QList<int> v;
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) v << (y * 5 + x) % 16;
+        for (int x = 0; x < 5; ++x)
+            v << (y * 5 + x) % 16;
     return v;
 }
 
@@ -123,30 +128,70 @@ QImage opaqueQuadrants()
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CursorPicture,
     ::testing::Values(
-        TPictureCase{"bgra32", [] { return curOf(halfAlpha(), {2, 3}); }, halfAlpha(), {2, 3}},
+        TPictureCase{"bgra32",
+                     [] {
+                         return curOf(halfAlpha(), {2, 3});
+                     },
+                     halfAlpha(),
+                     {2, 3}},
         TPictureCase{"bgra32NoMask",
-                     [] { return iconFile(dib32(halfAlpha(), false), 8, 6, {7, 5}); }, halfAlpha(), {7, 5}},
+                     [] {
+                         return iconFile(dib32(halfAlpha(), false), 8, 6, {7, 5});
+                     },
+                     halfAlpha(),
+                     {7, 5}},
         TPictureCase{"bgr32ZeroAlphaUsesMask",
                      [] {
                          QImage noAlpha = opaqueQuadrants();
                          QByteArray d = dib32(noAlpha);
-                         for (qsizetype i = 40 + 3; i < 40 + 8 * 8 * 4; i += 4) d[i] = 0;
+                         for (qsizetype i = 40 + 3; i < 40 + 8 * 8 * 4; i += 4)
+                             d[i] = 0;
                          return iconFile(d, 8, 8, {0, 0});
                      },
-                     opaqueQuadrants(), {0, 0}},
-        TPictureCase{"bgr24", [] { return iconFile(dib24(opaqueQuadrants()), 8, 8, {4, 4}); }, opaqueQuadrants(), {4, 4}},
-        TPictureCase{"indexed8",
-                     [] { return iconFile(dibIndexed(5, 4, 8, sixteenPalette(), sixteenIndices(), sixteen()), 5, 4, {1, 2}); },
-                     sixteen(), {1, 2}},
-        TPictureCase{"indexed4",
-                     [] { return iconFile(dibIndexed(5, 4, 4, sixteenPalette(), sixteenIndices(), sixteen()), 5, 4, {4, 3}); },
-                     sixteen(), {4, 3}},
+                     opaqueQuadrants(),
+                     {0, 0}},
+        TPictureCase{"bgr24",
+                     [] {
+                         return iconFile(dib24(opaqueQuadrants()), 8, 8, {4, 4});
+                     },
+                     opaqueQuadrants(),
+                     {4, 4}},
+        TPictureCase{
+            "indexed8",
+            [] {
+                return iconFile(dibIndexed(5, 4, 8, sixteenPalette(), sixteenIndices(), sixteen()), 5, 4, {1, 2});
+            },
+            sixteen(),
+            {1, 2}},
+        TPictureCase{
+            "indexed4",
+            [] {
+                return iconFile(dibIndexed(5, 4, 4, sixteenPalette(), sixteenIndices(), sixteen()), 5, 4, {4, 3});
+            },
+            sixteen(),
+            {4, 3}},
         TPictureCase{"mono1",
-                     [] { return iconFile(dibIndexed(9, 3, 1, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, twoColourIndices(), twoColour()), 9, 3, {8, 0}); },
-                     twoColour(), {8, 0}},
-        TPictureCase{"png", [] { return iconFile(png(halfAlpha()), 8, 6, {3, 1}); }, halfAlpha(), {3, 1}},
-        TPictureCase{"iconHotspotIsCentre", [] { return iconFile(dib32(halfAlpha()), 8, 6, {}, 1); }, halfAlpha(), {4, 3}},
-        TPictureCase{"hotspotOffPictureClamped", [] { return curOf(halfAlpha(), {200, 9}); }, halfAlpha(), {7, 5}}),
+                     [] {
+                         return iconFile(
+                             dibIndexed(9, 3, 1, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, twoColourIndices(), twoColour()),
+                             9, 3, {8, 0});
+                     },
+                     twoColour(),
+                     {8, 0}},
+        TPictureCase{"png",
+                     [] {
+                         return iconFile(png(halfAlpha()), 8, 6, {3, 1});
+                     },
+                     halfAlpha(),
+                     {3, 1}},
+        TPictureCase{
+            "iconHotspotIsCentre", [] { return iconFile(dib32(halfAlpha()), 8, 6, {}, 1); }, halfAlpha(), {4, 3}},
+        TPictureCase{"hotspotOffPictureClamped",
+                     [] {
+                         return curOf(halfAlpha(), {200, 9});
+                     },
+                     halfAlpha(),
+                     {7, 5}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CursorPicture, LargestEntryIsChosen)
@@ -267,7 +312,7 @@ struct TBadCase {
     const char* messagePart; // a word the message must contain
 };
 
-class BadAni : public ::testing::TestWithParam<TBadCase> {};
+class BadAni : public ::testing::TestWithParam<TBadCase> { };
 
 TEST_P(BadAni, FailsWithAMessage)
 {
@@ -317,27 +362,91 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"notRiff", [] { return QByteArray("RIFX\x04\0\0\0ACON", 12); }, "RIFF"},
         TBadCase{"notAcon", [] { return patched(aniFile(good()), 8, 0x45564157); }, "RIFF"},
         TBadCase{"riffSizeLies", [] { return patched(aniFile(good()), 4, 0x7fffffff); }, "cut off"},
-        TBadCase{"truncatedHalf", [] { QByteArray b = aniFile(good()); return b.left(b.size() / 2); }, "cut off"},
-        TBadCase{"truncatedByOne", [] { QByteArray b = aniFile(good()); b.chop(1); return b; }, "cut off"},
+        TBadCase{"truncatedHalf",
+                 [] {
+                     QByteArray b = aniFile(good());
+                     return b.left(b.size() / 2);
+                 },
+                 "cut off"},
+        TBadCase{"truncatedByOne",
+                 [] {
+                     QByteArray b = aniFile(good());
+                     b.chop(1);
+                     return b;
+                 },
+                 "cut off"},
         TBadCase{"chunkSizeLies", [] { return patched(aniFile(good()), 16, 0xfffffff0u); }, "past"},
-        TBadCase{"noHeader", [] { QByteArray b = aniFile(good()); b[12] = 'x'; return b; }, "missing"},
-        TBadCase{"shortHeader", [] {
-                     QByteArray h; put32(h, 36); put32(h, 1);
+        TBadCase{"noHeader",
+                 [] {
+                     QByteArray b = aniFile(good());
+                     b[12] = 'x';
+                     return b;
+                 },
+                 "missing"},
+        TBadCase{"shortHeader",
+                 [] {
+                     QByteArray h;
+                     put32(h, 36);
+                     put32(h, 1);
                      QByteArray body = chunk("anih", h);
-                     QByteArray f("RIFF"); put32(f, static_cast<std::uint32_t>(body.size() + 4));
-                     return f + "ACON" + body; }, "anih"},
+                     QByteArray f("RIFF");
+                     put32(f, static_cast<std::uint32_t>(body.size() + 4));
+                     return f + "ACON" + body;
+                 },
+                 "anih"},
         TBadCase{"zeroFrames", [] { return patched(aniFile(good()), 24, 0); }, "frames"},
         TBadCase{"hugeFrameCount", [] { return patched(aniFile(good()), 24, 0xffffffffu); }, "frames"},
         TBadCase{"zeroSteps", [] { return patched(aniFile(good()), 28, 0); }, "steps"},
         TBadCase{"hugeStepCount", [] { return patched(aniFile(good()), 28, 1u << 30); }, "steps"},
         TBadCase{"moreFramesThanIcons", [] { return patched(aniFile(good()), 24, 3); }, "frame list"},
-        TBadCase{"rawBitmapFrames", [] { TAniParts p = good(); p.flags = 0; return aniFile(p); }, "raw"},
-        TBadCase{"sequenceOutOfRange", [] { TAniParts p = good(); p.sequence = {0, 2}; return aniFile(p); }, "step 1"},
-        TBadCase{"sequenceTooShort", [] { TAniParts p = good(); p.steps = 3; p.sequence = {0, 1}; return aniFile(p); }, "seq"},
-        TBadCase{"rateTooShort", [] { TAniParts p = good(); p.rate = {1}; return aniFile(p); }, "rate"},
+        TBadCase{"rawBitmapFrames",
+                 [] {
+                     TAniParts p = good();
+                     p.flags = 0;
+                     return aniFile(p);
+                 },
+                 "raw"},
+        TBadCase{"sequenceOutOfRange",
+                 [] {
+                     TAniParts p = good();
+                     p.sequence = {0, 2};
+                     return aniFile(p);
+                 },
+                 "step 1"},
+        TBadCase{"sequenceTooShort",
+                 [] {
+                     TAniParts p = good();
+                     p.steps = 3;
+                     p.sequence = {0, 1};
+                     return aniFile(p);
+                 },
+                 "seq"},
+        TBadCase{"rateTooShort",
+                 [] {
+                     TAniParts p = good();
+                     p.rate = {1};
+                     return aniFile(p);
+                 },
+                 "rate"},
         TBadCase{"iconNotACursor", [] { return withIcon("GIF89a........................"); }, "not a cursor"},
-        TBadCase{"iconNoEntries", [] { QByteArray b; put16(b, 0); put16(b, 2); put16(b, 0); return withIcon(b); }, "no entries"},
-        TBadCase{"iconDirectoryCut", [] { QByteArray b; put16(b, 0); put16(b, 2); put16(b, 500); return withIcon(b); }, "directory"},
+        TBadCase{"iconNoEntries",
+                 [] {
+                     QByteArray b;
+                     put16(b, 0);
+                     put16(b, 2);
+                     put16(b, 0);
+                     return withIcon(b);
+                 },
+                 "no entries"},
+        TBadCase{"iconDirectoryCut",
+                 [] {
+                     QByteArray b;
+                     put16(b, 0);
+                     put16(b, 2);
+                     put16(b, 500);
+                     return withIcon(b);
+                 },
+                 "directory"},
         TBadCase{"iconOffsetOutside", [] { return patched(aniFile(good()), kFirstIcon + 18, 0xfffffff0u); }, "outside"},
         TBadCase{"iconSizeOutside", [] { return patched(aniFile(good()), kFirstIcon + 14, 0x7fffffffu); }, "outside"},
         TBadCase{"dibHeaderCut", [] { return withIcon(iconFile(QByteArray(20, '\0'), 8, 8, {})); }, "header"},
@@ -346,13 +455,48 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{"dibNegativeWidth", [] { return patched(aniFile(good()), kFirstDib + 4, 0xfffffff8u); }, "size"},
         TBadCase{"dibHugeHeight", [] { return patched(aniFile(good()), kFirstDib + 8, 2 * 4096); }, "size"},
         TBadCase{"dibOddHeight", [] { return patched(aniFile(good()), kFirstDib + 8, 15); }, "size"},
-        TBadCase{"dibPixelsCut", [] { QByteArray d = dib32(quadrants(8, 8)); d.truncate(100); return withIcon(iconFile(d, 8, 8, {})); }, "pixels"},
-        TBadCase{"dibMaskCut", [] { QByteArray d = dib24(quadrants(8, 8)); d.chop(4); return withIcon(iconFile(d, 8, 8, {})); }, "mask"},
-        TBadCase{"dibPaletteCut", [] { QByteArray d = bitmapHeader(8, 16, 8) + QByteArray(100, '\0'); return withIcon(iconFile(d, 8, 8, {})); }, "palette"},
+        TBadCase{"dibPixelsCut",
+                 [] {
+                     QByteArray d = dib32(quadrants(8, 8));
+                     d.truncate(100);
+                     return withIcon(iconFile(d, 8, 8, {}));
+                 },
+                 "pixels"},
+        TBadCase{"dibMaskCut",
+                 [] {
+                     QByteArray d = dib24(quadrants(8, 8));
+                     d.chop(4);
+                     return withIcon(iconFile(d, 8, 8, {}));
+                 },
+                 "mask"},
+        TBadCase{"dibPaletteCut",
+                 [] {
+                     QByteArray d = bitmapHeader(8, 16, 8) + QByteArray(100, '\0');
+                     return withIcon(iconFile(d, 8, 8, {}));
+                 },
+                 "palette"},
         TBadCase{"dibCompressed", [] { return patched(aniFile(good()), kFirstDib + 16, 1); }, "compressed"},
-        TBadCase{"dib16Bit", [] { QByteArray b = aniFile(good()); b[kFirstDib + 14] = 16; return b; }, "16-bit"},
-        TBadCase{"pngTooLarge", [] { QImage big(300, 20, QImage::Format_ARGB32); big.fill(0); return withIcon(iconFile(png(big), 0, 20, {})); }, "larger"},
-        TBadCase{"pngBroken", [] { QByteArray p = png(quadrants(8, 8)); p.truncate(40); return withIcon(iconFile(p, 8, 8, {})); }, "PNG"}),
+        TBadCase{"dib16Bit",
+                 [] {
+                     QByteArray b = aniFile(good());
+                     b[kFirstDib + 14] = 16;
+                     return b;
+                 },
+                 "16-bit"},
+        TBadCase{"pngTooLarge",
+                 [] {
+                     QImage big(300, 20, QImage::Format_ARGB32);
+                     big.fill(0);
+                     return withIcon(iconFile(png(big), 0, 20, {}));
+                 },
+                 "larger"},
+        TBadCase{"pngBroken",
+                 [] {
+                     QByteArray p = png(quadrants(8, 8));
+                     p.truncate(40);
+                     return withIcon(iconFile(p, 8, 8, {}));
+                 },
+                 "PNG"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(BadAni, NoPrefixOfAGoodFileCrashesOrPasses)

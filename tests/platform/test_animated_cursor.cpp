@@ -177,23 +177,23 @@ struct TIdName {
     const char* file;
 };
 
-class CursorFileName : public ::testing::TestWithParam<TIdName> {};
+class CursorFileName : public ::testing::TestWithParam<TIdName> { };
 
 TEST_P(CursorFileName, IsTheShippedName)
 {
     EXPECT_EQ(TCursorTable::FileName(GetParam().id), QLatin1String(GetParam().file));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ids, CursorFileName,
-    ::testing::Values(TIdName{1, "img/hand.ani"}, TIdName{2, "img/grab.ani"}, TIdName{3, "img/pointer.ani"},
-                      TIdName{4, "img/down.ani"}, TIdName{5, "img/handExtend.ani"}, TIdName{6, "img/grabExtend.ani"},
-                      TIdName{7, "img/handRotate.ani"}, TIdName{8, "img/grabRotate.ani"},
-                      TIdName{9, "img/handMove.ani"}, TIdName{10, "img/grabMove.ani"},
-                      TIdName{11, "img/handRelative.ani"}, TIdName{12, "img/grabRelative.ani"},
-                      TIdName{13, "img/pointerPlus.ani"}, TIdName{14, "img/downPlus.ani"},
-                      TIdName{15, "img/handLink.ani"}, TIdName{16, "img/grabLink.ani"}, TIdName{0, ""},
-                      TIdName{17, ""}, TIdName{-1, ""}));
+INSTANTIATE_TEST_SUITE_P(Ids, CursorFileName,
+                         ::testing::Values(TIdName{1, "img/hand.ani"}, TIdName{2, "img/grab.ani"},
+                                           TIdName{3, "img/pointer.ani"}, TIdName{4, "img/down.ani"},
+                                           TIdName{5, "img/handExtend.ani"}, TIdName{6, "img/grabExtend.ani"},
+                                           TIdName{7, "img/handRotate.ani"}, TIdName{8, "img/grabRotate.ani"},
+                                           TIdName{9, "img/handMove.ani"}, TIdName{10, "img/grabMove.ani"},
+                                           TIdName{11, "img/handRelative.ani"}, TIdName{12, "img/grabRelative.ani"},
+                                           TIdName{13, "img/pointerPlus.ani"}, TIdName{14, "img/downPlus.ani"},
+                                           TIdName{15, "img/handLink.ani"}, TIdName{16, "img/grabLink.ani"},
+                                           TIdName{0, ""}, TIdName{17, ""}, TIdName{-1, ""}));
 
 TEST(CursorTable, MissingAndBrokenFilesLeaveTheirIdsEmpty)
 {
@@ -202,7 +202,7 @@ TEST(CursorTable, MissingAndBrokenFilesLeaveTheirIdsEmpty)
     TAniParts good;
     good.icons = {curOf(solid(qRgb(255, 0, 0)), {1, 1})};
     writeFile(dir.filePath("img/hand.ani"), aniFile(good));
-    writeFile(dir.filePath("img/grab.ani"), aniFile(good).left(30));  // cut off
+    writeFile(dir.filePath("img/grab.ani"), aniFile(good).left(30)); // cut off
     writeFile(dir.filePath("img/pointer.ani"), aniFile(good));
 
     TCursorTable table;

@@ -61,7 +61,7 @@ TEST_F(AutostartTest, OnWritesTheEntryAndOffRemovesIt)
 
     ASSERT_TRUE(autostart::SetEnabled(false, "/usr/bin/Gyrolan"));
     EXPECT_FALSE(autostart::IsEnabled());
-    EXPECT_TRUE(autostart::SetEnabled(false, "/usr/bin/Gyrolan"));   // already gone
+    EXPECT_TRUE(autostart::SetEnabled(false, "/usr/bin/Gyrolan")); // already gone
 }
 
 struct ExecCase {
@@ -72,13 +72,12 @@ struct ExecCase {
 TEST_F(AutostartTest, ExecLineQuotesWhatNeedsIt)
 {
     const std::vector<ExecCase> cases = {
-        {"/opt/g/Gyrolan", "/opt/g/Gyrolan /m m"},
-        {"/home/a b/Gyrolan", "\"/home/a b/Gyrolan\" /m m"},
-        {"/x/100%/Gyrolan", "/x/100%%/Gyrolan /m m"},
-        {"/x/$HOME/G", "\"/x/\\\\$HOME/G\" /m m"},
+        {"/opt/g/Gyrolan", "/opt/g/Gyrolan /m m"},    {"/home/a b/Gyrolan", "\"/home/a b/Gyrolan\" /m m"},
+        {"/x/100%/Gyrolan", "/x/100%%/Gyrolan /m m"}, {"/x/$HOME/G", "\"/x/\\\\$HOME/G\" /m m"},
         {"/x/a\"b/G", "\"/x/a\\\\\"b/G\" /m m"},
     };
-    for (const ExecCase& c : cases) EXPECT_EQ(autostart::ExecLine(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec)) << c.path;
+    for (const ExecCase& c : cases)
+        EXPECT_EQ(autostart::ExecLine(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec)) << c.path;
 }
 
 TEST_F(AutostartTest, AFailedWriteKeepsTheOldEntryAndSaysSo)

@@ -35,7 +35,7 @@ namespace {
 const QSize kScreen(1024, 768);
 const QPoint kCentre(512, 384);
 const int kRadius = 100;
-const QRgb kDisc = 0x80800000;   // red at half alpha, premultiplied
+const QRgb kDisc = 0x80800000; // red at half alpha, premultiplied
 const QRgb kHoverDisc = 0x80008000; // green at half alpha: the same disc, another look
 const QRgb kDesktop = 0xff2060a0;
 
@@ -50,8 +50,7 @@ void DrawDisc(QImage& image, QPoint centre, QRgb colour = kDisc)
     for (int y = bounds.top(); y <= bounds.bottom(); ++y)
         for (int x = bounds.left(); x <= bounds.right(); ++x) {
             const int dx = x - centre.x(), dy = y - centre.y();
-            if (dx * dx + dy * dy <= kRadius * kRadius)
-                image.setPixel(x, y, colour);
+            if (dx * dx + dy * dy <= kRadius * kRadius) image.setPixel(x, y, colour);
         }
 }
 
@@ -85,8 +84,8 @@ QRgb Blended()
 
 bool Near(QRgb a, QRgb b, int tolerance = 3)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 QString Hex(QRgb colour)
@@ -106,24 +105,20 @@ struct TScene {
                                       const QString& scenario = QStringLiteral("disc"))
 {
     QString error;
-    if (!scene.session.start(kScreen, compositor, &error))
-        return ::testing::AssertionFailure() << error.toStdString();
-    if (!scene.session.setRootColour(kDesktop, &error))
-        return ::testing::AssertionFailure() << error.toStdString();
+    if (!scene.session.start(kScreen, compositor, &error)) return ::testing::AssertionFailure() << error.toStdString();
+    if (!scene.session.setRootColour(kDesktop, &error)) return ::testing::AssertionFailure() << error.toStdString();
     // Mapped before the child's window, so it lies underneath it.
     scene.recorder = scene.session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
     QProcessEnvironment env = scene.session.environment();
     env.insert(QStringLiteral("GYROLAN_X11_TITLE"), title);
-    if (!scene.child.start(scenario, env, &error))
-        return ::testing::AssertionFailure() << error.toStdString();
+    if (!scene.child.start(scenario, env, &error)) return ::testing::AssertionFailure() << error.toStdString();
     const std::optional<QString> ready = scene.child.waitForLine(QStringLiteral("READY "), 20000);
     if (!ready)
         return ::testing::AssertionFailure() << "the child did not show its window:\n"
                                              << scene.child.output().toStdString();
     bool ok = false;
     scene.window = static_cast<xcb_window_t>(ready->section(QLatin1Char(' '), 0, 0).toULong(&ok));
-    if (!ok)
-        return ::testing::AssertionFailure() << "bad READY line: " << ready->toStdString();
+    if (!ok) return ::testing::AssertionFailure() << "bad READY line: " << ready->toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -135,8 +130,7 @@ QImage WaitForPixel(const TXSession& session, QPoint point, QRgb expected, int t
     QImage screen;
     do {
         screen = session.grabScreen();
-        if (!screen.isNull() && Near(screen.pixel(point), expected))
-            return screen;
+        if (!screen.isNull() && Near(screen.pixel(point), expected)) return screen;
         QThread::msleep(100);
     } while (timer.elapsed() < timeoutMs);
     return screen;
@@ -156,11 +150,10 @@ QImage WaitForPixel(const TXSession& session, QPoint point, QRgb expected, int t
 ::testing::AssertionResult SameArea(const QRegion& a, const QRegion& b)
 {
     const QRegion difference = a ^ b;
-    if (difference.isEmpty())
-        return ::testing::AssertionSuccess();
+    if (difference.isEmpty()) return ::testing::AssertionSuccess();
     const QRect r = difference.boundingRect();
-    return ::testing::AssertionFailure() << "shapes differ within " << r.x() << "," << r.y() << " " << r.width()
-                                         << "x" << r.height();
+    return ::testing::AssertionFailure() << "shapes differ within " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                         << r.height();
 }
 
 } // namespace
@@ -183,14 +176,15 @@ TEST(LayeredWindowX11, BlendsOverTheDesktopWithACompositor)
 
     // Title, shapes and window manager hints as the server has them.
     QString error;
-    const std::optional<QByteArray> name =
-        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(scene.window)}, &error);
+    const std::optional<QByteArray> name = scene.session.runTool(
+        QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(scene.window)}, &error);
     ASSERT_TRUE(name) << error.toStdString();
     EXPECT_EQ(QString::fromUtf8(*name).trimmed(), title);
 
     xcb_connection_t* connection = scene.session.connection();
     EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Input), DiscRegion(kCentre)));
-    EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Bounding), QRegion(QRect(QPoint(0, 0), kScreen))));
+    EXPECT_TRUE(
+        SameArea(QueryShape(connection, scene.window, TShapeKind::Bounding), QRegion(QRect(QPoint(0, 0), kScreen))));
 
     const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -204,13 +198,15 @@ TEST(LayeredWindowX11, BlendsOverTheDesktopWithACompositor)
 
     scene.child.send("title Gyrolan 90.00 度");
     ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("TITLED"), 5000));
-    const std::optional<QByteArray> renamed =
-        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(scene.window)}, &error);
+    const std::optional<QByteArray> renamed = scene.session.runTool(
+        QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(scene.window)}, &error);
     ASSERT_TRUE(renamed) << error.toStdString();
     EXPECT_EQ(QString::fromUtf8(*renamed).trimmed(), QStringLiteral("Gyrolan 90.00 度"));
 
-    EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("MESSAGE")).isEmpty()) << scene.child.output().toStdString();
-    EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("DPR 1")).size() == 1) << scene.child.output().toStdString();
+    EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("MESSAGE")).isEmpty())
+        << scene.child.output().toStdString();
+    EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("DPR 1")).size() == 1)
+        << scene.child.output().toStdString();
 }
 
 TEST(LayeredWindowX11, ClicksPassOnlyThroughTransparentPixels)
@@ -267,10 +263,9 @@ TEST(LayeredWindowX11, RedrawingUnderAStillPointerNeverLeavesTheWindow)
         TScene scene;
         ASSERT_TRUE(StartScene(scene, compositor, QStringLiteral("Gyrolan")));
         QString error;
-        ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"),
-                                          {QStringLiteral("mousemove"), QString::number(kCentre.x()),
-                                           QString::number(kCentre.y())},
-                                          &error))
+        ASSERT_TRUE(scene.session.runTool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(kCentre.x()), QString::number(kCentre.y())}, &error))
             << error.toStdString();
         ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("ENTER"), 5000)) << scene.child.output().toStdString();
 
@@ -291,7 +286,8 @@ TEST(LayeredWindowX11, RedrawingUnderAStillPointerNeverLeavesTheWindow)
             std::free(event);
         }
         EXPECT_EQ(leaves, 0) << (compositor == TXSession::TCompositor::Any ? "with" : "without") << " a compositor";
-        EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("LEAVE")).isEmpty()) << scene.child.output().toStdString();
+        EXPECT_TRUE(scene.child.linesStartingWith(QStringLiteral("LEAVE")).isEmpty())
+            << scene.child.output().toStdString();
         // The shape still is the disc, and the look reached the screen.
         const QRegion expected = DiscRegion(kCentre);
         EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Input), expected));
@@ -336,7 +332,8 @@ TEST(LayeredWindowX11, WhileAButtonIsHeldTheInputShapeWaitsForTheRelease)
     }
     EXPECT_EQ(inputChanges, 0);
 
-    ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
+    ASSERT_TRUE(
+        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
         << error.toStdString();
     ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("RELEASE"), 5000));
     scene.child.send("ping");
@@ -363,7 +360,8 @@ TEST(LayeredWindowX11, WithoutACompositorReportsOnceAndShowsTheDesktopAround)
     EXPECT_TRUE(Near(screen.pixel(kCentre), kDisc)) << Hex(screen.pixel(kCentre)).toStdString();
     for (QPoint p : {QPoint(0, 0), QPoint(1023, 767), QPoint(50, 700), kCentre + QPoint(kRadius - 10, kRadius - 10)})
         EXPECT_EQ(screen.pixel(p) & 0xffffffu, kDesktop & 0xffffffu) << p.x() << "," << p.y();
-    EXPECT_TRUE(SameArea(QueryShape(scene.session.connection(), scene.window, TShapeKind::Bounding), DiscRegion(kCentre)));
+    EXPECT_TRUE(
+        SameArea(QueryShape(scene.session.connection(), scene.window, TShapeKind::Bounding), DiscRegion(kCentre)));
 
     ASSERT_TRUE(Click(scene, QPoint(40, 30)));
     EXPECT_TRUE(scene.session.waitForButtonPress(scene.recorder, 3000));
@@ -462,8 +460,7 @@ void RunBench()
 {
     TLayeredWindow window;
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window, 10000))
-        return;
+    if (!QTest::qWaitForWindowExposed(&window, 10000)) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11->connection();
     const QRect small(window.Buffer().width() / 2 - 100, window.Buffer().height() / 2 - 100, 200, 200);
@@ -484,8 +481,7 @@ void RunBench()
 TEST(LayeredWindowX11Child, DISABLED_Run)
 {
     const QString scenario = qEnvironmentVariable("GYROLAN_X11_CHILD");
-    if (scenario.isEmpty())
-        GTEST_SKIP() << "plays the window's side of the X11 tests when they start it";
+    if (scenario.isEmpty()) GTEST_SKIP() << "plays the window's side of the X11 tests when they start it";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     if (scenario == QLatin1String("bench")) {
         RunBench();
@@ -534,7 +530,8 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
             pending.remove(0, newline + 1);
             if (command.startsWith(QLatin1String("move "))) {
                 const QRect old = DiscBounds(centre);
-                centre = QPoint(command.section(QLatin1Char(' '), 1, 1).toInt(), command.section(QLatin1Char(' '), 2, 2).toInt());
+                centre = QPoint(command.section(QLatin1Char(' '), 1, 1).toInt(),
+                                command.section(QLatin1Char(' '), 2, 2).toInt());
                 ClearRect(window.Buffer(), old);
                 DrawDisc(window.Buffer(), centre);
                 window.Present(QRegion(old) + DiscBounds(centre));

@@ -22,7 +22,7 @@ struct TShipped {
 const QPoint kPalm(12, 16);
 const QPoint kTip(8, 7);
 
-class ShippedCursor : public ::testing::TestWithParam<TShipped> {};
+class ShippedCursor : public ::testing::TestWithParam<TShipped> { };
 
 } // namespace
 
@@ -39,17 +39,18 @@ TEST_P(ShippedCursor, LoadsWithItsHotspot)
         // The hotspot sits on the drawing, not on a clear pixel.
         EXPECT_GT(qAlpha(frame.image.pixel(frame.hotspot)), 0);
     }
-    for (int ms : ani->durationsMs) EXPECT_GE(ms, 100);
+    for (int ms : ani->durationsMs)
+        EXPECT_GE(ms, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ids, ShippedCursor,
-    ::testing::Values(TShipped{1, kPalm, 1}, TShipped{2, kPalm, 1}, TShipped{3, kTip, 1}, TShipped{4, kTip, 2},
-                      TShipped{5, kPalm, 2}, TShipped{6, kPalm, 2}, TShipped{7, kPalm, 4}, TShipped{8, kPalm, 4},
-                      TShipped{9, kPalm, 1}, TShipped{10, kPalm, 1}, TShipped{11, kPalm, 1},
-                      TShipped{12, kPalm, 1}, TShipped{13, kTip, 1}, TShipped{14, kTip, 2},
-                      TShipped{15, kPalm, 1}, TShipped{16, kPalm, 1}),
-    [](const auto& testCase) { return "Id" + std::to_string(testCase.param.id); });
+INSTANTIATE_TEST_SUITE_P(Ids, ShippedCursor,
+                         ::testing::Values(TShipped{1, kPalm, 1}, TShipped{2, kPalm, 1}, TShipped{3, kTip, 1},
+                                           TShipped{4, kTip, 2}, TShipped{5, kPalm, 2}, TShipped{6, kPalm, 2},
+                                           TShipped{7, kPalm, 4}, TShipped{8, kPalm, 4}, TShipped{9, kPalm, 1},
+                                           TShipped{10, kPalm, 1}, TShipped{11, kPalm, 1}, TShipped{12, kPalm, 1},
+                                           TShipped{13, kTip, 1}, TShipped{14, kTip, 2}, TShipped{15, kPalm, 1},
+                                           TShipped{16, kPalm, 1}),
+                         [](const auto& testCase) { return "Id" + std::to_string(testCase.param.id); });
 
 TEST(ShippedCursors, TheWholeTableLoads)
 {

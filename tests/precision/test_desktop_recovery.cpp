@@ -12,7 +12,8 @@ QRgb Over(QRgb own, QRgb desktop)
 {
     const int a = qAlpha(own);
     const auto channel = [&](int p, int d) { return std::min(255, int(std::lround(p + d * (255 - a) / 255.0))); };
-    return qRgb(channel(qRed(own), qRed(desktop)), channel(qGreen(own), qGreen(desktop)), channel(qBlue(own), qBlue(desktop)));
+    return qRgb(channel(qRed(own), qRed(desktop)), channel(qGreen(own), qGreen(desktop)),
+                channel(qBlue(own), qBlue(desktop)));
 }
 
 // The desktop comes back from the screen wherever the window lets enough of
@@ -35,7 +36,8 @@ TEST(DesktopRecovery, TakesTheWindowsOwnPixelsBackOutWhereItIsTranslucent)
         QImage screen(QSize(50, 40), QImage::Format_RGB32);
         screen.fill(qRgb(1, 2, 3));
         for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) screen.setPixel(x + 10, y + 5, Over(own.pixel(x, y), desktop.pixel(x, y)));
+            for (int x = 0; x < size.width(); ++x)
+                screen.setPixel(x + 10, y + 5, Over(own.pixel(x, y), desktop.pixel(x, y)));
         const QImage shown = screen;
         const int left = RecoverDesktopBeneath(screen, QPoint(90, 45), own, QPoint(100, 50));
         const bool recoverable = alpha <= kMostRecoverableAlpha;

@@ -10,23 +10,26 @@ using namespace EdgeImages;
 namespace {
 
 // How far the fitted angle lies from the true one, in degrees.
-double AngleError(double fitted, double truth) { return std::abs(std::remainder(fitted - truth, 360.0)); }
+double AngleError(double fitted, double truth)
+{
+    return std::abs(std::remainder(fitted - truth, 360.0));
+}
 
 struct TCornerCase {
-    double Angle;      // true direction of the edge under arm A
-    double Width;      // line width; 0 draws the border of a filled corner
-    double Contrast;   // grey levels, signed
+    double Angle; // true direction of the edge under arm A
+    double Width; // line width; 0 draws the border of a filled corner
+    double Contrast; // grey levels, signed
     bool Textured;
-    double StartOff;   // how far the arm starts from the edge
+    double StartOff; // how far the arm starts from the edge
 };
 
 std::ostream& operator<<(std::ostream& out, const TCornerCase& c)
 {
-    return out << "angle " << c.Angle << " width " << c.Width << " contrast " << c.Contrast << (c.Textured ? " textured" : " flat")
-               << " start off " << c.StartOff;
+    return out << "angle " << c.Angle << " width " << c.Width << " contrast " << c.Contrast
+               << (c.Textured ? " textured" : " flat") << " start off " << c.StartOff;
 }
 
-class CornerFit : public ::testing::TestWithParam<TCornerCase> {};
+class CornerFit : public ::testing::TestWithParam<TCornerCase> { };
 
 // A drawn corner with its tip under the centre, the arm started a few
 // degrees off one of its sides, noise of 4 grey levels everywhere.
@@ -60,8 +63,9 @@ INSTANTIATE_TEST_SUITE_P(EdgeFit, CornerFit,
                                            TCornerCase{45, 1, 30, false, 2.5}, TCornerCase{58.1, 0, -30, true, 2.5},
                                            TCornerCase{90, 2, -45, true, -2.5}, TCornerCase{123.4, 1, -30, true, -2.5},
                                            TCornerCase{135, 0, 80, false, 2.5}, TCornerCase{180, 3, 30, true, 2.5},
-                                           TCornerCase{211.9, 1, 120, false, -2.5}, TCornerCase{251.2, 2, -30, false, 2.5},
-                                           TCornerCase{270, 0, -30, true, -2.5}, TCornerCase{301.7, 3, 60, true, -2.5},
+                                           TCornerCase{211.9, 1, 120, false, -2.5},
+                                           TCornerCase{251.2, 2, -30, false, 2.5}, TCornerCase{270, 0, -30, true, -2.5},
+                                           TCornerCase{301.7, 3, 60, true, -2.5},
                                            TCornerCase{329.9, 1, -30, false, 2.5}, TCornerCase{359, 2, 30, true, 2.5},
                                            TCornerCase{16.5, 1, -30, true, 0.4}, TCornerCase{200, 0, 30, false, -1.2}));
 
@@ -148,7 +152,8 @@ TEST(EdgeFit, APictureOfItsAreaGivesTheSameFitAsTheWholeDesktop)
     for (double start : {201.0, 205.9}) {
         const TArmRay arm{centre, start, 330};
         const QRect area = EdgeFitArea(arm);
-        EXPECT_TRUE(QRect(0, 0, 800, 600).contains(area)) << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+        EXPECT_TRUE(QRect(0, 0, 800, 600).contains(area))
+            << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
         const auto fromWhole = FitEdgeUnderArm({whole, QPoint(0, 0)}, arm);
         const auto fromArea = FitEdgeUnderArm({whole.copy(area), area.topLeft()}, arm);
         ASSERT_TRUE(fromWhole.has_value());
@@ -167,20 +172,20 @@ namespace {
 // them, the borders of faint filled corners.
 struct THardCase {
     double Angle;
-    double Other;      // the corner's other side
-    double Width;      // 0: the border of a filled corner
+    double Other; // the corner's other side
+    double Width; // 0: the border of a filled corner
     double Contrast;
-    unsigned TextureSeed;   // 0: flat background
+    unsigned TextureSeed; // 0: flat background
     unsigned NoiseSeed;
 };
 
 std::ostream& operator<<(std::ostream& out, const THardCase& c)
 {
-    return out << "angle " << c.Angle << " other " << c.Other << " width " << c.Width << " contrast " << c.Contrast << " texture "
-               << c.TextureSeed << " noise " << c.NoiseSeed;
+    return out << "angle " << c.Angle << " other " << c.Other << " width " << c.Width << " contrast " << c.Contrast
+               << " texture " << c.TextureSeed << " noise " << c.NoiseSeed;
 }
 
-class ShortArmFit : public ::testing::TestWithParam<THardCase> {};
+class ShortArmFit : public ::testing::TestWithParam<THardCase> { };
 
 // Each case under several noise patterns, the arm started 2.5 degrees off
 // either way: every fit within 0.05 degrees and the root mean square error
@@ -214,12 +219,13 @@ TEST_P(ShortArmFit, StaysWithinFiveHundredthsOfADegree)
     EXPECT_LT(std::sqrt(squares / fits), 0.025);
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeFit, ShortArmFit,
-                         ::testing::Values(THardCase{219.10, 335.86, 1, 30, 11, 4}, THardCase{108.10, 230.07, 1, 30, 12, 6},
-                                           THardCase{177.43, 304.28, 1, -30, 13, 7}, THardCase{192.92, 256.55, 1, -30, 0, 8},
-                                           THardCase{90.31, 149.88, 1, -120, 0, 9}, THardCase{179.86, 254.03, 3, -120, 0, 10},
-                                           THardCase{270.12, 382.46, 3, -30, 14, 11}, THardCase{150.40, 210.72, 0, -30, 15, 12},
-                                           THardCase{82.55, 181.92, 0, 30, 0, 13}, THardCase{259.28, 354.19, 2, -30, 16, 14},
-                                           THardCase{51.33, 181.26, 2, -30, 0, 15}, THardCase{0.2, 70.0, 2, 30, 17, 16}));
+INSTANTIATE_TEST_SUITE_P(
+    EdgeFit, ShortArmFit,
+    ::testing::Values(THardCase{219.10, 335.86, 1, 30, 11, 4}, THardCase{108.10, 230.07, 1, 30, 12, 6},
+                      THardCase{177.43, 304.28, 1, -30, 13, 7}, THardCase{192.92, 256.55, 1, -30, 0, 8},
+                      THardCase{90.31, 149.88, 1, -120, 0, 9}, THardCase{179.86, 254.03, 3, -120, 0, 10},
+                      THardCase{270.12, 382.46, 3, -30, 14, 11}, THardCase{150.40, 210.72, 0, -30, 15, 12},
+                      THardCase{82.55, 181.92, 0, 30, 0, 13}, THardCase{259.28, 354.19, 2, -30, 16, 14},
+                      THardCase{51.33, 181.26, 2, -30, 0, 15}, THardCase{0.2, 70.0, 2, 30, 17, 16}));
 
 } // namespace

@@ -68,9 +68,8 @@ public:
 
 // Every window command supported.
 inline const std::set<TWindowCommand> kAllWindowCommands = {
-    TWindowCommand::CustomUnits, TWindowCommand::AboutThisSkin, TWindowCommand::MoreSkins,
-    TWindowCommand::Transparency, TWindowCommand::Magnifier,    TWindowCommand::Help,
-    TWindowCommand::WebSite,     TWindowCommand::RunAtStart,
+    TWindowCommand::CustomUnits, TWindowCommand::AboutThisSkin, TWindowCommand::MoreSkins, TWindowCommand::Transparency,
+    TWindowCommand::Magnifier,   TWindowCommand::Help,          TWindowCommand::WebSite,   TWindowCommand::RunAtStart,
 };
 
 // A protractor window that records what it is asked.
@@ -82,7 +81,7 @@ public:
     bool hidden = false;
     bool throwOnRebuild = false;
     std::function<void()> onRebuild;
-    std::optional<double> edge;   // what the desktop beneath shows
+    std::optional<double> edge; // what the desktop beneath shows
     QRect primaryScreen{0, 0, 1000, 800};
     QString clipboard;
 

@@ -70,7 +70,7 @@ protected:
         scene = std::make_unique<TScene>(desktop);
         state.Options = options.get();
         state.BaseX = 300;
-        state.BaseY = 200;   // centre at (350, 250)
+        state.BaseY = 200; // centre at (350, 250)
         state.MaxArmLength = 1000;
         scene->RebuildLayers(*skin, *options, state);
     }

@@ -41,8 +41,8 @@ protected:
     FakeTimer timer;
     std::unique_ptr<TSkinList> skins = ShippedSkins();
     FakeProtractorWindow host;
-    TProtractorCommands commands{state, options, units, skins,
-                                 TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
+    TProtractorCommands commands{
+        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
     std::unique_ptr<TMotionCommands> motion;
     std::unique_ptr<TMouseInteraction> mouse;
     std::unique_ptr<TKeyboardCommands> keys;
@@ -80,7 +80,8 @@ protected:
 
     void Type(const QString& chars)
     {
-        for (QChar c : chars) keys->FormKeyPress(c);
+        for (QChar c : chars)
+            keys->FormKeyPress(c);
     }
 };
 
@@ -93,11 +94,10 @@ TEST_F(Keys, ArrowsWithoutShiftMoveTheProtractorByTheStep)
         TShiftState shift;
         int dx, dy;
     } cases[] = {
-        {Qt::Key_Left, kNone, -1, 0},   {Qt::Key_Right, kNone, 1, 0},
-        {Qt::Key_Up, kNone, 0, -1},     {Qt::Key_Down, kNone, 0, 1},
-        {Qt::Key_Left, kCtrl, -10, 0},  {Qt::Key_Right, kCtrl, 10, 0},
-        {Qt::Key_Up, kCtrl, 0, -10},    {Qt::Key_Down, kCtrl, 0, 10},
-        {Qt::Key_Left, kAlt, -1, 0},    {Qt::Key_Down, kAlt, 0, 1},
+        {Qt::Key_Left, kNone, -1, 0}, {Qt::Key_Right, kNone, 1, 0},  {Qt::Key_Up, kNone, 0, -1},
+        {Qt::Key_Down, kNone, 0, 1},  {Qt::Key_Left, kCtrl, -10, 0}, {Qt::Key_Right, kCtrl, 10, 0},
+        {Qt::Key_Up, kCtrl, 0, -10},  {Qt::Key_Down, kCtrl, 0, 10},  {Qt::Key_Left, kAlt, -1, 0},
+        {Qt::Key_Down, kAlt, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " ctrl " << c.shift.Ctrl << " alt " << c.shift.Alt);
@@ -142,9 +142,10 @@ TEST_F(Keys, ShiftArrowsFollowArmA)
         const int expected[] = {c.left, c.right, c.up, c.down};
         for (int i = 0; i < 4; ++i) {
             for (const TShiftState shift : {kShift, kShiftAlt, kShiftCtrl}) {
-                SCOPED_TRACE(testing::Message() << "a " << c.a << " key " << i << " alt " << shift.Alt << " ctrl " << shift.Ctrl);
+                SCOPED_TRACE(testing::Message()
+                             << "a " << c.a << " key " << i << " alt " << shift.Alt << " ctrl " << shift.Ctrl);
                 state.AngleA = c.a;
-                state.AngleB = 180;   // arm B's own direction never matters
+                state.AngleB = 180; // arm B's own direction never matters
                 state.LengthA = state.LengthB = 200;
                 state.BaseX = 200;
                 EXPECT_TRUE(keys->FormKeyDown(keysInOrder[i], shift));
@@ -197,7 +198,7 @@ TEST_F(Keys, LetterCommands)
     options.LinkAngles = false;
     const TDexelSkin* before = skins->CurrentSkin.get();
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_R, kNone));
-    EXPECT_NE(skins->CurrentSkin.get(), before);   // read again from its files
+    EXPECT_NE(skins->CurrentSkin.get(), before); // read again from its files
     EXPECT_EQ(host.rebuilds, 1);
     EXPECT_TRUE(keys->FormKeyDown(Qt::Key_C, kNone));
     EXPECT_EQ(options.SelectedSlideAColor, 1);
@@ -360,25 +361,15 @@ TEST_F(Keys, TypedCharactersBuildTheEntry)
         const char16_t* text;
         bool typing;
     } cases[] = {
-        {u"45", u"45", true},
-        {u"4", u"4", true},
-        {u".", u".", true},
-        {u"5.5", u"5.5", true},
-        {u"1.5.", u".", true},
-        {u"..", u".", true},
-        {u"3+", u"+", true},
-        {u"+10", u"+10", true},
-        {u"-1.25", u"-1.25", true},
-        {u"*2", u"*2", true},
-        {u"/0", u"/0", true},
-        {u"12+-", u"-", true},
-        {u"12\b", u"1", true},
-        {u"\b", u"12.5", true},              // the shown measurement becomes the entry
-        {u"\b\b\b\b\b\b\b", u"", true},      // nothing left to remove
-        {u"x", u"12.50", false},             // not part of the grammar
-        {u"\r", u"12.50", false},            // Enter without an entry
-        {u"\x0663", u"12.50", false},        // a digit of another script
-        {u"7\x1b", u"7", true},              // Escape keeps the entry
+        {u"45", u"45", true},           {u"4", u"4", true},     {u".", u".", true},   {u"5.5", u"5.5", true},
+        {u"1.5.", u".", true},          {u"..", u".", true},    {u"3+", u"+", true},  {u"+10", u"+10", true},
+        {u"-1.25", u"-1.25", true},     {u"*2", u"*2", true},   {u"/0", u"/0", true}, {u"12+-", u"-", true},
+        {u"12\b", u"1", true},          {u"\b", u"12.5", true}, // the shown measurement becomes the entry
+        {u"\b\b\b\b\b\b\b", u"", true}, // nothing left to remove
+        {u"x", u"12.50", false}, // not part of the grammar
+        {u"\r", u"12.50", false}, // Enter without an entry
+        {u"\x0663", u"12.50", false}, // a digit of another script
+        {u"7\x1b", u"7", true}, // Escape keeps the entry
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
@@ -398,9 +389,8 @@ TEST_F(Keys, WhichCharactersAreConsumed)
         bool typing;
         bool consumed;
     } cases[] = {
-        {u'5', false, true}, {u'.', false, true}, {u'+', false, true}, {u'/', true, true},
-        {u'\b', false, true}, {u'\r', false, false}, {u'\r', true, true}, {u'a', true, false},
-        {u' ', false, false}, {u'\x1b', true, false},
+        {u'5', false, true},   {u'.', false, true}, {u'+', false, true}, {u'/', true, true},   {u'\b', false, true},
+        {u'\r', false, false}, {u'\r', true, true}, {u'a', true, false}, {u' ', false, false}, {u'\x1b', true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.ch.unicode()));
@@ -483,7 +473,8 @@ TEST_F(Keys, EnterEvaluatesTheEntry)
         {Degrees, 30, 100, 0, "5+", Rejected, 100},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " a " << c.a << " b " << c.b << " zero " << c.zero << " '" << c.text << "'");
+        SCOPED_TRACE(testing::Message() << "unit " << c.unit << " a " << c.a << " b " << c.b << " zero " << c.zero
+                                        << " '" << c.text << "'");
         units.SelectUnit(c.unit);
         state.AngleA = c.a;
         state.AngleB = c.b;
@@ -556,9 +547,17 @@ TEST_F(Keys, HugeAndTinyNumbersNeverGiveAnInvalidAngle)
     const QString tiny = QStringLiteral("0.") + QString(330, u'0') + QStringLiteral("1");
     const QString tooLong(5000, u'1');
     const QString entries[] = {
-        QStringLiteral("*") + nines300, QStringLiteral("*") + nines400, QStringLiteral("/") + tiny,
-        QStringLiteral("/0.") + QString(300, u'0') + QStringLiteral("1"), QStringLiteral("+") + nines300,
-        QStringLiteral("-") + nines400, nines300, nines400, tiny, tooLong, QStringLiteral("*") + tooLong,
+        QStringLiteral("*") + nines300,
+        QStringLiteral("*") + nines400,
+        QStringLiteral("/") + tiny,
+        QStringLiteral("/0.") + QString(300, u'0') + QStringLiteral("1"),
+        QStringLiteral("+") + nines300,
+        QStringLiteral("-") + nines400,
+        nines300,
+        nines400,
+        tiny,
+        tooLong,
+        QStringLiteral("*") + tooLong,
     };
     for (TUnit unit : {Degrees, Radians}) {
         units.SelectUnit(unit);
@@ -591,16 +590,11 @@ TEST_F(Keys, PasteSetsTheMeasuredAngle)
         const char* text;
         float b;
     } cases[] = {
-        {Degrees, 0, 0, "90", "90", 90},
-        {Degrees, 30, 0, "90", "90", 120},
-        {Degrees, 30, 15, "90", "90", 135},
-        {Degrees, 30, 0, " 90\n", "90", 120},
-        {Degrees, 30, 0, "45.50", "45.5", 75.5f},
-        {Degrees, 30, 0, "-30", "-30", 0},
-        {Degrees, 30, 0, "+400", "400", 70},
-        {Degrees, 30, 0, ".5", "0.5", 30.5f},
-        {Gradians, 30, 0, "100", "90", 120},
-        {Radians, 0, 0, "1", "57.29577951308232", 57.29578f},
+        {Degrees, 0, 0, "90", "90", 90},          {Degrees, 30, 0, "90", "90", 120},
+        {Degrees, 30, 15, "90", "90", 135},       {Degrees, 30, 0, " 90\n", "90", 120},
+        {Degrees, 30, 0, "45.50", "45.5", 75.5f}, {Degrees, 30, 0, "-30", "-30", 0},
+        {Degrees, 30, 0, "+400", "400", 70},      {Degrees, 30, 0, ".5", "0.5", 30.5f},
+        {Gradians, 30, 0, "100", "90", 120},      {Radians, 0, 0, "1", "57.29577951308232", 57.29578f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clip);
@@ -622,10 +616,23 @@ TEST_F(Keys, PasteSetsTheMeasuredAngle)
 TEST_F(Keys, PasteIgnoresWhatIsNotANumber)
 {
     const QString clips[] = {
-        QString(), QStringLiteral("abc"), QStringLiteral("."), QStringLiteral("-"), QStringLiteral("1e999"),
-        QStringLiteral("1e5"), QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-inf"),
-        QStringLiteral("1,5"), QStringLiteral("1.2.3"), QStringLiteral("0x10"), QStringLiteral("12 34"),
-        QStringLiteral("\x0663"), QString(400, u'9'), QString(5000, u'1'), QStringLiteral("+-1"),
+        QString(),
+        QStringLiteral("abc"),
+        QStringLiteral("."),
+        QStringLiteral("-"),
+        QStringLiteral("1e999"),
+        QStringLiteral("1e5"),
+        QStringLiteral("nan"),
+        QStringLiteral("inf"),
+        QStringLiteral("-inf"),
+        QStringLiteral("1,5"),
+        QStringLiteral("1.2.3"),
+        QStringLiteral("0x10"),
+        QStringLiteral("12 34"),
+        QStringLiteral("\x0663"),
+        QString(400, u'9'),
+        QString(5000, u'1'),
+        QStringLiteral("+-1"),
     };
     for (const QString& clip : clips) {
         SCOPED_TRACE(clip.left(12).toStdString());
@@ -659,7 +666,8 @@ TEST(KeyboardNumbers, DecimalTextIsShortestWithAPoint)
         double v;
         const char* text;
     } cases[] = {{90, "90"}, {45.5, "45.5"}, {-0.0, "0"}, {0.1, "0.1"}, {-30, "-30"}, {1.0 / 3, "0.3333333333333333"}};
-    for (const auto& c : cases) EXPECT_EQ(TKeyboardCommands::DecimalText(c.v), QString::fromUtf8(c.text));
+    for (const auto& c : cases)
+        EXPECT_EQ(TKeyboardCommands::DecimalText(c.v), QString::fromUtf8(c.text));
 }
 
-}  // namespace
+} // namespace

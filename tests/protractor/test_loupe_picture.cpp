@@ -13,7 +13,8 @@ QImage NumberedDesktop()
 {
     QImage img(40, 30, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb(x * 5, y * 7, 200));
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 5, y * 7, 200));
     return img;
 }
 
@@ -21,7 +22,7 @@ TEST(LoupePicture, ShowsEachDesktopPixelEightTimesAsLargeAroundTheFocus)
 {
     const QImage desktop = NumberedDesktop();
     TLoupeView view;
-    view.Focus = QPointF(120, 215);   // desktop pixel (120, 215) = picture pixel (20, 15)
+    view.Focus = QPointF(120, 215); // desktop pixel (120, 215) = picture pixel (20, 15)
     view.Centre = QPointF(-1000, -1000);
     view.RayShown = false;
     const TBitmap32Ex loupe = DrawLoupe(desktop, QPoint(100, 200), view);
@@ -48,7 +49,7 @@ TEST(LoupePicture, DrawsTheRayAndFadesWithItsOpacity)
     const QImage desktop = NumberedDesktop();
     TLoupeView view;
     view.Focus = QPointF(20, 15);
-    view.Centre = QPointF(0, 15);   // the ray runs along the loupe's middle row
+    view.Centre = QPointF(0, 15); // the ray runs along the loupe's middle row
     view.RayAngleDegrees = 0;
     const TBitmap32Ex shown = DrawLoupe(desktop, QPoint(0, 0), view);
     EXPECT_EQ(RedOf(shown.Pixel(100, kLoupeDiameter / 2)), 230);
@@ -91,7 +92,12 @@ TEST(LoupeSubject, FollowsThePartThatMoved)
     };
     const TCase cases[] = {
         {"base right", [](TProtractorState& s) { s.BaseX += 1; }, TLoupeSubject::Centre},
-        {"base down and arm turned", [](TProtractorState& s) { s.BaseY += 1; s.AngleA += 1; }, TLoupeSubject::Centre},
+        {"base down and arm turned",
+         [](TProtractorState& s) {
+             s.BaseY += 1;
+             s.AngleA += 1;
+         },
+         TLoupeSubject::Centre},
         {"arm A turned", [](TProtractorState& s) { s.AngleA += 1; }, TLoupeSubject::ArmA},
         {"arm A longer", [](TProtractorState& s) { s.LengthA += 1; }, TLoupeSubject::ArmA},
         {"arm B turned", [](TProtractorState& s) { s.AngleB -= 1; }, TLoupeSubject::ArmB},

@@ -32,7 +32,7 @@ protected:
     FakeClock clock;
     FakeTimer timer;
     TMotionCommands m{s, cursor, clock, timer};
-    quint32 elapsed = 0;   // fake milliseconds since the command
+    quint32 elapsed = 0; // fake milliseconds since the command
 
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
         m.SetSkin(skin.get());
         s.BasePivot = QPoint(50, 50);
         s.BaseX = 250;
-        s.BaseY = 250;   // centre at (300, 300)
+        s.BaseY = 250; // centre at (300, 300)
         s.MaxArmLength = 2403;
         s.HasLayers = true;
         s.AngleA = 0;
@@ -72,8 +72,7 @@ protected:
     }
 
     // The fake times at which the watched value changed.
-    template <class Read>
-    std::vector<quint32> ChangeTimes(int ms, Read read)
+    template <class Read> std::vector<quint32> ChangeTimes(int ms, Read read)
     {
         std::vector<quint32> times;
         auto last = read();
@@ -97,13 +96,26 @@ TEST_F(Motion, RotateKeepsTheAngleAboveMinus90UpTo270)
         int delta;
         float expected;
     } cases[] = {
-        {269.5f, 1, -89.5f}, {-89.5f, -1, 269.5f}, {-89.0f, -1, 270.0f}, {-90.0f, 0, 270.0f},
-        {270.0f, 0, 270.0f}, {0.0f, 1, 1.0f}, {10.0f, -10, 0.0f}, {250.0f, 30, -80.0f},
-        {-80.0f, -30, 250.0f}, {0.0f, 10, 10.0f}, {265.0f, 10, -85.0f},
+        {269.5f, 1, -89.5f},
+        {-89.5f, -1, 269.5f},
+        {-89.0f, -1, 270.0f},
+        {-90.0f, 0, 270.0f},
+        {270.0f, 0, 270.0f},
+        {0.0f, 1, 1.0f},
+        {10.0f, -10, 0.0f},
+        {250.0f, 30, -80.0f},
+        {-80.0f, -30, 250.0f},
+        {0.0f, 10, 10.0f},
+        {265.0f, 10, -85.0f},
         // Left out of range by a drag: brought into range, not just moved by 360.
-        {600.0f, 10, 250.0f}, {1000.0f, 1, -79.0f}, {-1000.0f, 1, 81.0f},
+        {600.0f, 10, 250.0f},
+        {1000.0f, 1, -79.0f},
+        {-1000.0f, 1, 81.0f},
         // Not finite (a damaged file): turned from 0.
-        {kNaN, 1, 1.0f}, {kInf, -1, -1.0f}, {-kInf, 10, 10.0f}, {kNaN, -90, 270.0f},
+        {kNaN, 1, 1.0f},
+        {kInf, -1, -1.0f},
+        {-kInf, 10, 10.0f},
+        {kNaN, -90, 270.0f},
     };
     for (TArm arm : {TArm::A, TArm::B}) {
         for (const auto& c : cases) {
@@ -133,14 +145,14 @@ TEST_F(Motion, SnapGoesToTheNextMultipleOf45)
         float start;
         bool up;
         float expected;
-        int step;   // what the cursor turns by
+        int step; // what the cursor turns by
     } cases[] = {
-        {0, true, 45, 45}, {44.9f, true, 45, 0}, {45, true, 90, 45}, {46, true, 90, 44},
-        {350, true, 0, -350}, {315, true, 0, -315}, {359.9f, true, 0, -360}, {360, true, 45, -315},
-        {-10, true, 0, 10}, {-90, true, 315, 405}, {600, true, 270, -330},
-        {0, false, 315, 315}, {44.9f, false, 0, -45}, {45, false, 0, -45}, {46, false, 45, -1},
-        {350, false, 315, -35}, {360, false, 315, -45}, {-10, false, 315, 325}, {0.1f, false, 0, 0},
-        {270, false, 225, -45}, {-90, false, 225, 315},
+        {0, true, 45, 45},      {44.9f, true, 45, 0},   {45, true, 90, 45},      {46, true, 90, 44},
+        {350, true, 0, -350},   {315, true, 0, -315},   {359.9f, true, 0, -360}, {360, true, 45, -315},
+        {-10, true, 0, 10},     {-90, true, 315, 405},  {600, true, 270, -330},  {0, false, 315, 315},
+        {44.9f, false, 0, -45}, {45, false, 0, -45},    {46, false, 45, -1},     {350, false, 315, -35},
+        {360, false, 315, -45}, {-10, false, 315, 325}, {0.1f, false, 0, 0},     {270, false, 225, -45},
+        {-90, false, 225, 315},
     };
     for (TArm arm : {TArm::A, TArm::B}) {
         for (const auto& c : cases) {
@@ -161,8 +173,7 @@ TEST_F(Motion, SnapOfAnAngleThatIsNotFiniteOrFarOffStillFindsATarget)
         bool up;
         float expected;
     } cases[] = {
-        {kNaN, true, 45}, {kNaN, false, 315}, {kInf, true, 45}, {-kInf, false, 315},
-        {765, true, 90}, {-675, true, 90},
+        {kNaN, true, 45}, {kNaN, false, 315}, {kInf, true, 45}, {-kInf, false, 315}, {765, true, 90}, {-675, true, 90},
     };
     for (const auto& c : cases) {
         s.AngleA = c.start;
@@ -245,8 +256,12 @@ TEST_F(Motion, TickTakesAStepOnlyMoreThanTheThresholdAfterTheLast)
         int threshold;
         bool steps;
     } cases[] = {
-        {1000, 1016, 16, false}, {1000, 1017, 16, true}, {1000, 1300, 300, false}, {1000, 1301, 300, true},
-        {0xFFFFFFF8u, 8, 16, false}, {0xFFFFFFF8u, 9, 16, true},
+        {1000, 1016, 16, false},
+        {1000, 1017, 16, true},
+        {1000, 1300, 300, false},
+        {1000, 1301, 300, true},
+        {0xFFFFFFF8u, 8, 16, false},
+        {0xFFFFFFF8u, 9, 16, true},
         // A clock that went back does not step.
         {1000, 900, 16, false},
     };
@@ -321,7 +336,8 @@ TEST_F(Motion, SlideIsReckonedFromItsOriginWithoutAddingUpRounding)
             clock.t += 17;
             m.timMoverTimer();
         }
-        EXPECT_EQ(m.MotionTravel, c.control == TSkinControl::RightARect || c.control == TSkinControl::RightBRect ? c.steps : -c.steps);
+        EXPECT_EQ(m.MotionTravel,
+                  c.control == TSkinControl::RightARect || c.control == TSkinControl::RightBRect ? c.steps : -c.steps);
         EXPECT_EQ(QPoint(s.BaseX, s.BaseY), c.base) << c.angle;
         EXPECT_EQ(cursor.at, QPoint(1000, 1000) + c.base - QPoint(250, 250)) << c.angle;
     }
@@ -348,8 +364,10 @@ TEST_F(Motion, MoveCommandsMoveTheBaseAndTheCursorAlike)
         int step;
         QPoint perStep;
     } cases[] = {
-        {TSkinControl::MoveLeftRect, 1, {-1, 0}}, {TSkinControl::MoveUpRect, 1, {0, -1}},
-        {TSkinControl::MoveRightRect, 10, {10, 0}}, {TSkinControl::MoveDownRect, 10, {0, 10}},
+        {TSkinControl::MoveLeftRect, 1, {-1, 0}},
+        {TSkinControl::MoveUpRect, 1, {0, -1}},
+        {TSkinControl::MoveRightRect, 10, {10, 0}},
+        {TSkinControl::MoveDownRect, 10, {0, 10}},
     };
     for (const auto& c : cases) {
         s.BaseX = s.BaseY = 250;
@@ -390,7 +408,7 @@ TEST_F(Motion, StepArmLengthCarriesTheCursorOnlyWithAControlAtTheArmsEnd)
         TAttachment out, in;
         bool follows;
     } cases[] = {
-        {0, -1, TAttachment::SlideA, TAttachment::SlideA, false},   // nothing left to shorten
+        {0, -1, TAttachment::SlideA, TAttachment::SlideA, false}, // nothing left to shorten
         {5, -1, TAttachment::SlideA, TAttachment::SlideA, true},
         {5, -1, TAttachment::SlideA, TAttachment::Base, false},
         {5, -1, TAttachment::Base, TAttachment::SlideB, true},
@@ -446,7 +464,7 @@ TEST_F(Motion, HeldExtensionCarriesTheCursorWithTheNewLength)
     EXPECT_TRUE(s.SceneDirty);
     EXPECT_FALSE(s.Typing);
     clock.t += 17;
-    m.timMoverTimer();   // 1 -> 0: the arm has no length left to follow
+    m.timMoverTimer(); // 1 -> 0: the arm has no length left to follow
     EXPECT_FLOAT_EQ(s.LengthA, 0.0f);
     EXPECT_EQ(cursor.at, QPoint(401, 300));
 
@@ -469,14 +487,10 @@ TEST_F(Motion, KeyCommandsNeverMoveTheCursorNorStartTheTimer)
     Attach(TSkinControl::OutARect, TAttachment::SlideA);
     Attach(TSkinControl::InBRect, TAttachment::SlideB);
     const std::function<void()> commands[] = {
-        [&] { m.MoveBaseBy(-10, true, false, false); },
-        [&] { m.MoveBaseBy(1, false, false, false); },
-        [&] { m.SlideAlongArm(TArm::A, 10, false, false); },
-        [&] { m.StepArmLength(TArm::A, 1, false, false); },
-        [&] { m.StepArmLength(TArm::B, -10, false, false); },
-        [&] { m.RotateArmBy(TArm::A, 10, false, false); },
-        [&] { m.RotateArmBy(TArm::B, -1, false, false); },
-        [&] { m.SnapArmTo45(TArm::A, true, false, false); },
+        [&] { m.MoveBaseBy(-10, true, false, false); },       [&] { m.MoveBaseBy(1, false, false, false); },
+        [&] { m.SlideAlongArm(TArm::A, 10, false, false); },  [&] { m.StepArmLength(TArm::A, 1, false, false); },
+        [&] { m.StepArmLength(TArm::B, -10, false, false); }, [&] { m.RotateArmBy(TArm::A, 10, false, false); },
+        [&] { m.RotateArmBy(TArm::B, -1, false, false); },    [&] { m.SnapArmTo45(TArm::A, true, false, false); },
         [&] { m.SnapArmTo45(TArm::B, false, false, false); },
     };
     int i = 0;
@@ -495,7 +509,7 @@ TEST_F(Motion, KeyCommandsNeverMoveTheCursorNorStartTheTimer)
 
 TEST_F(Motion, TurnsCarryTheCursorAroundTheCentre)
 {
-    cursor.at = QPoint(400, 300);   // 100 px right of the centre
+    cursor.at = QPoint(400, 300); // 100 px right of the centre
     m.RotateArmBy(TArm::A, 90, true, true);
     EXPECT_EQ(cursor.at, QPoint(300, 400));
     EXPECT_FLOAT_EQ(m.CursorRadius, 100.0f);
@@ -509,7 +523,7 @@ TEST_F(Motion, TurnsCarryTheCursorAroundTheCentre)
         EXPECT_GT(m.CursorAngle, -90.0f);
         EXPECT_LE(m.CursorAngle, 270.0f);
     }
-    EXPECT_FLOAT_EQ(s.AngleA, 180.0f);   // 0 + 6 quarter turns
+    EXPECT_FLOAT_EQ(s.AngleA, 180.0f); // 0 + 6 quarter turns
 
     // The circle follows the centre when the protractor moves meanwhile.
     s.BaseX += 50;
@@ -525,10 +539,10 @@ TEST_F(Motion, SnapsCarryTheCursorByTheArmsTurn)
         bool up;
         QPoint cursorAfter;
     } cases[] = {
-        {0, true, {371, 371}},      // +45
-        {350, true, {398, 317}},    // -350, the same as +10
-        {46, false, {400, 298}},    // -1
-        {44.9f, true, {400, 300}},  // 0
+        {0, true, {371, 371}}, // +45
+        {350, true, {398, 317}}, // -350, the same as +10
+        {46, false, {400, 298}}, // -1
+        {44.9f, true, {400, 300}}, // 0
     };
     for (const auto& c : cases) {
         s.AngleB = c.start;
@@ -557,7 +571,8 @@ TEST_F(Motion, RepeatsWithoutTheCursorLeaveItAlone)
     m.SlideAlongArm(TArm::B, 5, true, false);
     m.StepArmLength(TArm::A, 5, true, false);
     m.MoveBaseBy(5, true, false, true);
-    for (int kind : {TMotionCommands::kTurnA, TMotionCommands::kSlideB, TMotionCommands::kExtendA, TMotionCommands::kMoveBase}) {
+    for (int kind :
+         {TMotionCommands::kTurnA, TMotionCommands::kSlideB, TMotionCommands::kExtendA, TMotionCommands::kMoveBase}) {
         m.MotionKind = kind;
         clock.t += 17;
         m.timMoverTimer();
@@ -567,7 +582,8 @@ TEST_F(Motion, RepeatsWithoutTheCursorLeaveItAlone)
 
 TEST_F(Motion, OtherKindsAndControlsDoNothing)
 {
-    for (TSkinControl control : {TSkinControl::CloseRect, TSkinControl::ColorSlideARect, TSkinControl::ColorSlideBRect, TSkinControl::MenuRect}) {
+    for (TSkinControl control : {TSkinControl::CloseRect, TSkinControl::ColorSlideARect, TSkinControl::ColorSlideBRect,
+                                 TSkinControl::MenuRect}) {
         EXPECT_FALSE(m.StartControlMotion(control, 1));
     }
     EXPECT_EQ(timer.starts, 0);
@@ -585,13 +601,13 @@ TEST_F(Motion, EveryMovingControlStartsItsKind)
         TSkinControl control;
         int kind;
     } cases[] = {
-        {TSkinControl::FlipARect, 3}, {TSkinControl::FlipMinusARect, 3}, {TSkinControl::AngleARect, 3},
-        {TSkinControl::AngleMinusARect, 3}, {TSkinControl::LeftARect, 1}, {TSkinControl::RightARect, 1},
-        {TSkinControl::InARect, 2}, {TSkinControl::OutARect, 2}, {TSkinControl::FlipBRect, 6},
-        {TSkinControl::FlipMinusBRect, 6}, {TSkinControl::AngleBRect, 6}, {TSkinControl::AngleMinusBRect, 6},
-        {TSkinControl::LeftBRect, 4}, {TSkinControl::RightBRect, 4}, {TSkinControl::InBRect, 5},
-        {TSkinControl::OutBRect, 5}, {TSkinControl::MoveLeftRect, 0}, {TSkinControl::MoveUpRect, 0},
-        {TSkinControl::MoveRightRect, 0}, {TSkinControl::MoveDownRect, 0},
+        {TSkinControl::FlipARect, 3},       {TSkinControl::FlipMinusARect, 3}, {TSkinControl::AngleARect, 3},
+        {TSkinControl::AngleMinusARect, 3}, {TSkinControl::LeftARect, 1},      {TSkinControl::RightARect, 1},
+        {TSkinControl::InARect, 2},         {TSkinControl::OutARect, 2},       {TSkinControl::FlipBRect, 6},
+        {TSkinControl::FlipMinusBRect, 6},  {TSkinControl::AngleBRect, 6},     {TSkinControl::AngleMinusBRect, 6},
+        {TSkinControl::LeftBRect, 4},       {TSkinControl::RightBRect, 4},     {TSkinControl::InBRect, 5},
+        {TSkinControl::OutBRect, 5},        {TSkinControl::MoveLeftRect, 0},   {TSkinControl::MoveUpRect, 0},
+        {TSkinControl::MoveRightRect, 0},   {TSkinControl::MoveDownRect, 0},
     };
     for (const auto& c : cases) {
         m.MotionKind = -1;

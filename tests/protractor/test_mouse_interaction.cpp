@@ -34,8 +34,8 @@ protected:
     TMotionCommands motion{state, cursor, clock, timer};
     std::unique_ptr<TSkinList> skins = ShippedSkins();
     FakeProtractorWindow host;
-    TProtractorCommands commands{state, options, units, skins,
-                                 TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
+    TProtractorCommands commands{
+        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
     std::unique_ptr<TMouseInteraction> mouse;
 
     void SetUp() override
@@ -71,10 +71,7 @@ protected:
                 }
         return std::nullopt;
     }
-    std::optional<QPoint> ControlPoint(TSkinControl control)
-    {
-        return PointOn(scene.ControlLayers(control).Normal);
-    }
+    std::optional<QPoint> ControlPoint(TSkinControl control) { return PointOn(scene.ControlLayers(control).Normal); }
     std::optional<QPoint> BasePoint()
     {
         // On the base, away from the arms, the text box and every control.
@@ -159,7 +156,8 @@ TEST_F(Mouse, SnappingLeavesUntouchedArmsAlone)
     ASSERT_TRUE(grip);
     const QPoint centre(400 + 6, 350 + 4);
     const double r = std::hypot(grip->x() - double(centre.x()), grip->y() - double(centre.y()));
-    const double a = std::atan2(grip->y() - double(centre.y()), grip->x() - double(centre.x())) * 180 / std::numbers::pi;
+    const double a = std::atan2(grip->y() - double(centre.y()), grip->x() - double(centre.x())) * 180
+        / std::numbers::pi;
     const auto around = [&](double degrees) {
         const double t = degrees * std::numbers::pi / 180;
         return centre + QPoint(int(std::lround(r * std::cos(t))), int(std::lround(r * std::sin(t))));
@@ -216,10 +214,10 @@ TEST_F(Mouse, DraggingTheBaseMovesTheProtractorFreelyOrAlongEightDirections)
     ASSERT_TRUE(q);
     mouse->SrcMouseDown(*q, {true, false, false});
     EXPECT_EQ(host.cursor, CursorId::GrabMove);
-    mouse->SrcMouseMove(*q + QPoint(30, 4), {true, false, false});   // nearly right: straight right
+    mouse->SrcMouseMove(*q + QPoint(30, 4), {true, false, false}); // nearly right: straight right
     EXPECT_EQ(state.BaseX, 240);
     EXPECT_EQ(state.BaseY, 155);
-    mouse->SrcMouseMove(*q + QPoint(20, 21), {true, false, false});  // nearly diagonal: exactly diagonal
+    mouse->SrcMouseMove(*q + QPoint(20, 21), {true, false, false}); // nearly diagonal: exactly diagonal
     EXPECT_EQ(state.BaseX - 210, state.BaseY - 155);
     // Ctrl turns the eight directions by arm B's angle (90: the same set).
     mouse->SrcMouseMove(*q + QPoint(0, -40), {false, false, true});
@@ -244,7 +242,7 @@ TEST_F(Mouse, PressingAMotionControlStartsItsRepeatingCommand)
     EXPECT_FALSE(timer.active);
     EXPECT_EQ(host.cursor, CursorId::Pointer);
     EXPECT_TRUE(mouse->ReleasedOnControl);
-    mouse->SrcMouseMove(*p, {});   // the next move hides the pressed look
+    mouse->SrcMouseMove(*p, {}); // the next move hides the pressed look
     EXPECT_FALSE(scene.ControlLayers(TSkinControl::AngleARect).Pressed->Visible());
 
     update();
@@ -265,11 +263,11 @@ TEST_F(Mouse, CloseActsOnlyWhenReleasedOnTheControl)
     mouse->SrcMouseUp(QPoint(5, 5), {});
     EXPECT_EQ(host.hideOrCloses, 0);
 
-    mouse->SrcMouseMove(QPoint(5, 5), {});   // pressed look goes
+    mouse->SrcMouseMove(QPoint(5, 5), {}); // pressed look goes
     update();
     mouse->SrcMouseDown(*p, {});
     mouse->SrcMouseMove(QPoint(5, 5), {});
-    mouse->SrcMouseMove(*p, {});             // back over it while held
+    mouse->SrcMouseMove(*p, {}); // back over it while held
     mouse->SrcMouseUp(*p, {});
     EXPECT_EQ(host.hideOrCloses, 1);
 }
@@ -362,7 +360,8 @@ TEST_F(Mouse, DoubleClicksSendArmsToTheirPresets)
 
 TEST_F(Mouse, ADragStartedOnTheTextBoxMovesNothingButEndsTyping)
 {
-    const auto box = PointOn(scene.TextBoxLayer(), [this](QPoint p) { return !scene.BaseLayer()->HitTest(p.x(), p.y()); });
+    const auto box = PointOn(scene.TextBoxLayer(),
+                             [this](QPoint p) { return !scene.BaseLayer()->HitTest(p.x(), p.y()); });
     const auto onBox = box ? *box : *PointOn(scene.TextBoxLayer());
     // The text box is drawn over the base: the press lands on the base layer
     // below it unless the base is transparent there.

@@ -23,8 +23,8 @@ protected:
     TProtractorState state;
     std::unique_ptr<TSkinList> skins = ShippedSkins();
     FakeProtractorWindow window;
-    TProtractorCommands commands{state, options, units, skins,
-                                 TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), window};
+    TProtractorCommands commands{
+        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), window};
     QList<TCommandChange> changes;
 
     void SetUp() override
@@ -33,7 +33,7 @@ protected:
         state.Options = &options;
         state.BasePivot = QPoint(50, 50);
         state.BaseX = 250;
-        state.BaseY = 250;   // centre at (300, 300)
+        state.BaseY = 250; // centre at (300, 300)
         commands.SetChangeListener([this](TCommandChange change) { changes << change; });
     }
     TDexelOptions saved() const { return TDexelOptions(options.IniPath); }
@@ -168,14 +168,19 @@ namespace {
 
 struct OpacityCase {
     int percent;
-    int transparency;   // stored
-    int factor;         // active window
+    int transparency; // stored
+    int factor; // active window
 };
 
 const OpacityCase kOpacityCases[] = {
-    {100, 0, 255}, {90, 10, 230}, {50, 50, 128}, {10, 90, 26}, {0, 100, 0},
+    {100, 0, 255},
+    {90, 10, 230},
+    {50, 50, 128},
+    {10, 90, 26},
+    {0, 100, 0},
     // Outside 0..100 is taken within it.
-    {150, 0, 255}, {-20, 100, 0},
+    {150, 0, 255},
+    {-20, 100, 0},
 };
 
 } // namespace

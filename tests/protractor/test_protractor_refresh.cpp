@@ -28,7 +28,7 @@ struct RefreshCase {
     const char* label;
     int unit;
     float a, b, zero;
-    bool dragA;   // arm A in the user's hand, sticky snapping on
+    bool dragA; // arm A in the user's hand, sticky snapping on
     const char* text;
     const char* title;
     float value;

@@ -33,7 +33,7 @@ protected:
         s.Keys = &keys;
         s.BaseX = 100;
         s.BaseY = 100;
-        s.BasePivot = QPoint(200, 200);   // centre at (300, 300)
+        s.BasePivot = QPoint(200, 200); // centre at (300, 300)
         s.MaxArmLength = 2403;
         s.HasLayers = true;
     }
@@ -51,8 +51,8 @@ TEST_F(Protractor, MeasuredAngleIsClockwiseFromAToBLessZero)
     const struct {
         float a, b, zero, expected;
     } cases[] = {
-        {0, 10, 0, 10}, {350, 10, 0, 20}, {10, 350, 0, 340}, {45, 45, 0, 0}, {0, 10, 30, 340},
-        {-90, 90, 0, 180}, {720, 30, 0, 30},
+        {0, 10, 0, 10},   {350, 10, 0, 20},  {10, 350, 0, 340}, {45, 45, 0, 0},
+        {0, 10, 30, 340}, {-90, 90, 0, 180}, {720, 30, 0, 30},
     };
     for (const auto& c : cases) {
         s.AngleA = c.a;
@@ -76,14 +76,14 @@ TEST_F(Protractor, StickySnapOnlyWhileDraggingAndCtrlInvertsTheOption)
     s.AngleA = 46.9f;
     s.AngleB = 358.5f;
     s.UpdateShownAngles();
-    EXPECT_FLOAT_EQ(s.ShownAngleA, 46.9f);   // not dragging
+    EXPECT_FLOAT_EQ(s.ShownAngleA, 46.9f); // not dragging
 
     s.Dragging = true;
     s.DraggedArm = TArm::A;
     options.StickyAngle = true;
     s.UpdateShownAngles();
     EXPECT_FLOAT_EQ(s.ShownAngleA, 45.0f);
-    EXPECT_FLOAT_EQ(s.AngleA, 46.9f);        // stored angle untouched
+    EXPECT_FLOAT_EQ(s.AngleA, 46.9f); // stored angle untouched
     s.DraggedArm = TArm::B;
     s.UpdateShownAngles();
     EXPECT_FLOAT_EQ(s.ShownAngleB, 360.0f);
@@ -108,7 +108,7 @@ TEST_F(Protractor, OnlyTheDraggedArmSnapsAndOnlyItIsCommitted)
 {
     options.StickyAngle = true;
     const struct {
-        std::optional<TArm> dragged;   // none: the base or a colour bar
+        std::optional<TArm> dragged; // none: the base or a colour bar
         bool linked;
         float a, b, shownA, shownB;
     } cases[] = {
@@ -144,7 +144,7 @@ TEST_F(Protractor, TheReleaseCommitsTheArmAsItIsNow)
     s.DraggedArm = TArm::B;
     s.AngleB = 100.0f;
     s.UpdateShownAngles();
-    s.AngleB = 0.0f;   // changed after the last redraw (a preset, a key)
+    s.AngleB = 0.0f; // changed after the last redraw (a preset, a key)
     s.EndDrag();
     EXPECT_FLOAT_EQ(s.AngleB, 0.0f);
 }
@@ -153,8 +153,8 @@ TEST_F(Protractor, ClampLengths)
 {
     const struct {
         float in, out;
-    } cases[] = {{0.6f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-40, 0}, {99999, 2403}, {2402.5f, 2402},
-                 {std::nanf(""), 0}, {-INFINITY, 0}, {INFINITY, 2403}};
+    } cases[] = {{0.6f, 0},     {1.5f, 2},       {2.5f, 2},          {3.5f, 4},      {-40, 0},
+                 {99999, 2403}, {2402.5f, 2402}, {std::nanf(""), 0}, {-INFINITY, 0}, {INFINITY, 2403}};
     for (const auto& c : cases) {
         s.LengthA = c.in;
         s.LengthB = c.in;
@@ -221,7 +221,7 @@ TEST_F(Protractor, DragTurnsArmUnderTheMouse)
     s.LastMouseY = 300;
     s.DragArm(TArm::B, 300, 400, false, false);
     EXPECT_NEAR(s.AngleB, 90.0f, 1e-3);
-    EXPECT_NEAR(s.LengthB, 200.0f, 1e-3);   // grip stays 100 px inside the slide point
+    EXPECT_NEAR(s.LengthB, 200.0f, 1e-3); // grip stays 100 px inside the slide point
 }
 
 TEST_F(Protractor, DragWithGripOnSlidePointSetsLengthToMouseDistance)
@@ -263,7 +263,8 @@ TEST_F(Protractor, LinkedArmsTurnTogether)
     s.LastMouseX = 400;
     s.LastMouseY = 300;
     const double t = 20 * std::numbers::pi / 180;
-    s.DragArm(TArm::A, int(std::lround(300 + 100 * std::cos(t))), int(std::lround(300 + 100 * std::sin(t))), true, false);
+    s.DragArm(TArm::A, int(std::lround(300 + 100 * std::cos(t))), int(std::lround(300 + 100 * std::sin(t))), true,
+              false);
     EXPECT_NEAR(s.AngleA - 0, s.AngleB - 30, 1e-4);
     EXPECT_GT(s.AngleA, 19.0f);
     EXPECT_NEAR(measured(), before, 1e-3);
@@ -273,8 +274,12 @@ TEST_F(Protractor, LinkedArmsTurnTogether)
 TEST_F(Protractor, DragNeverProducesNonFiniteState)
 {
     // Degenerate grips: the mouse on the centre, on the slide point, far away.
-    const int points[][4] = {{300, 300, 300, 300}, {500, 300, 300, 300}, {300, 300, 500, 300},
-                             {400, 300, 400, 300}, {100000, -100000, -100000, 100000}, {301, 300, 300, 301}};
+    const int points[][4] = {{300, 300, 300, 300},
+                             {500, 300, 300, 300},
+                             {300, 300, 500, 300},
+                             {400, 300, 400, 300},
+                             {100000, -100000, -100000, 100000},
+                             {301, 300, 300, 301}};
     for (bool turnOnly : {false, true})
         for (bool extendOnly : {false, true})
             for (const auto& p : points)
@@ -310,7 +315,7 @@ TEST_F(Protractor, CenterOnScreenResetsShapeAndCentresOnThatScreen)
     EXPECT_EQ(s.LengthA, 200.0f);
     EXPECT_EQ(s.LengthB, 200.0f);
     EXPECT_EQ(s.ZeroAngle, 0.0f);
-    s.CenterOnScreen(QRect(1280, 0, 1920, 1080));   // primary screen right of another
+    s.CenterOnScreen(QRect(1280, 0, 1920, 1080)); // primary screen right of another
     EXPECT_EQ(s.Centre(), QPointF(2240, 540));
 }
 
@@ -328,7 +333,7 @@ TEST_F(Protractor, AnArmStoredAtAFullTurnDragsLikeTheSameArmAtZero)
     const auto dragFrom = [&](float stored) {
         s.AngleA = stored;
         s.LengthA = 200;
-        s.LastMouseX = 450;   // 150 px out, 15 px beside the arm
+        s.LastMouseX = 450; // 150 px out, 15 px beside the arm
         s.LastMouseY = 315;
         s.DragArm(TArm::A, 449, 318, false, false);
         return std::pair(NormalizeAngle(s.AngleA), s.LengthA);

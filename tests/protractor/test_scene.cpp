@@ -175,7 +175,8 @@ TEST_F(SceneTest, UpdatesRecomposeOnlyWhatChangedAndMatchAFullComposition)
     EXPECT_TRUE(u.Damage.contains(slideBBefore));
     EXPECT_TRUE(u.Damage.contains(slideBAfter));
     EXPECT_FALSE(u.Damage.intersects(slideA));
-    EXPECT_LT(u.Damage.boundingRect().width() * u.Damage.boundingRect().height(), desktop.width() * desktop.height() / 4);
+    EXPECT_LT(u.Damage.boundingRect().width() * u.Damage.boundingRect().height(),
+              desktop.width() * desktop.height() / 4);
     EXPECT_EQ(scene->Presented(), freshPresentation());
 
     // Nothing changed: nothing to do.
@@ -200,8 +201,7 @@ TEST_F(SceneTest, RenderedOnDemandAnyPieceMatchesTheKeptPresentation)
     copy.HasLayers = false;
     TDexelSkin copySkin(skin->DescriptorPath);
     onDemand.RebuildLayers(copySkin, *options, copy);
-    const TSceneUpdate u =
-        UpdateFrame(onDemand, copy, *options, *units, copySkin, true, QRect(QPoint(0, 0), desktop));
+    const TSceneUpdate u = UpdateFrame(onDemand, copy, *options, *units, copySkin, true, QRect(QPoint(0, 0), desktop));
     EXPECT_TRUE(onDemand.Presented().isNull());
     EXPECT_TRUE(u.Damage.contains(onDemand.LayerBounds()));
 
@@ -209,8 +209,8 @@ TEST_F(SceneTest, RenderedOnDemandAnyPieceMatchesTheKeptPresentation)
     whole.fill(0x12345678u);
     onDemand.Render(whole, QRect(QPoint(0, 0), desktop));
     EXPECT_EQ(whole, scene->Presented());
-    for (const QRect& piece : {QRect(330, 180, 1, 1), QRect(200, 100, 300, 250), QRect(340, 10, 37, 500),
-                               QRect(-50, -20, 900, 130)}) {
+    for (const QRect& piece :
+         {QRect(330, 180, 1, 1), QRect(200, 100, 300, 250), QRect(340, 10, 37, 500), QRect(-50, -20, 900, 130)}) {
         QImage part(piece.size(), QImage::Format_ARGB32_Premultiplied);
         onDemand.Render(part, piece, piece.topLeft());
         const QRect inside = piece & QRect(QPoint(0, 0), desktop);
@@ -231,7 +231,7 @@ TEST_F(SceneTest, StateIsMirroredIntoTheOptions)
     EXPECT_EQ(options->X, 123);
     EXPECT_EQ(options->Y, 45);
     EXPECT_EQ(options->AngleA, 12.5f);
-    EXPECT_EQ(options->AngleB, 700.0f);   // stored, not shown, angles
+    EXPECT_EQ(options->AngleB, 700.0f); // stored, not shown, angles
     EXPECT_EQ(options->MeasurementA, 100.0f);
     EXPECT_EQ(options->MeasurementB, 0.0f);
 }

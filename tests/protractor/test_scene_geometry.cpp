@@ -11,21 +11,22 @@ TEST(OpacityFactor, ActiveAndInactive)
         bool active;
         int factor;
     } cases[] = {
-        {0, true, 255}, {0, false, 217}, {50, true, 128}, {50, false, 108}, {90, true, 26}, {90, false, 22},
-        {100, true, 0}, {-20, true, 255}, {150, false, 0},
+        {0, true, 255},  {0, false, 217}, {50, true, 128},  {50, false, 108}, {90, true, 26},
+        {90, false, 22}, {100, true, 0},  {-20, true, 255}, {150, false, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(OpacityFactorFor(c.transparency, c.active), c.factor) << c.transparency << c.active;
+    for (const auto& c : cases)
+        EXPECT_EQ(OpacityFactorFor(c.transparency, c.active), c.factor) << c.transparency << c.active;
 }
 
 TEST(ArcPoints, QuarterTurnHasFourteenSegmentsFromRightToDown)
 {
     const auto points = ArcPoints(0.0f, 90.0f, 12);
     ASSERT_EQ(points.size(), 15u);
-    EXPECT_EQ(points.front(), QPoint(25, 13));   // r + r + 1, centre row
-    EXPECT_EQ(points.back(), QPoint(13, 25));    // straight down
+    EXPECT_EQ(points.front(), QPoint(25, 13)); // r + r + 1, centre row
+    EXPECT_EQ(points.back(), QPoint(13, 25)); // straight down
     for (const QPoint& p : points) {
         EXPECT_GE(p.x(), 13);
-        EXPECT_GE(p.y(), 13);   // clockwise from right to down stays in the lower right quarter
+        EXPECT_GE(p.y(), 13); // clockwise from right to down stays in the lower right quarter
     }
 }
 
@@ -33,7 +34,8 @@ TEST(ArcPoints, ArmsOnOneLineGiveOnePointOnArmA)
 {
     const auto points = ArcPoints(180.0f, 540.0f, 12);
     ASSERT_EQ(points.size(), 3u);
-    for (const QPoint& p : points) EXPECT_EQ(p, QPoint(1, 13));
+    for (const QPoint& p : points)
+        EXPECT_EQ(p, QPoint(1, 13));
 }
 
 TEST(ArcPoints, ArcRunsClockwiseFromAToB)
@@ -64,7 +66,7 @@ TEST(ColorBarShape, ThinAndThick)
     EXPECT_TRUE(ColorBarShape(0, 0, 0, true).Filled.isEmpty());
     EXPECT_EQ(ColorBarShape(0, 0, 0, false).Size, QSize(2, 5));
     EXPECT_TRUE(ColorBarShape(0, 0, 0, false).Filled.isEmpty());
-    EXPECT_EQ(ColorBarShape(0, -50, 0, true).Size, QSize(0, 3));   // a damaged skin gives no bar, not a crash
+    EXPECT_EQ(ColorBarShape(0, -50, 0, true).Size, QSize(0, 3)); // a damaged skin gives no bar, not a crash
 }
 
 TEST(TextBoxTextX, CentredOrFromColumnOne)
@@ -72,7 +74,7 @@ TEST(TextBoxTextX, CentredOrFromColumnOne)
     EXPECT_EQ(TextBoxTextX(100, 40), 29);
     EXPECT_EQ(TextBoxTextX(100, 98), 1);
     EXPECT_EQ(TextBoxTextX(100, 300), 1);
-    EXPECT_EQ(TextBoxTextX(61, 20), 20);   // 30.5 - 10 - 1 = 19.5, half to even
+    EXPECT_EQ(TextBoxTextX(61, 20), 20); // 30.5 - 10 - 1 = 19.5, half to even
 }
 
 TEST(ColorBarShape, HostileEdgesCannotOverflow)

@@ -22,8 +22,8 @@ struct PngDesc {
     // palette indices / low-depth grey values), row-major.
     std::vector<unsigned> samples;
     std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;   // tRNS of a palette image
-    bool hasTransparentColour = false;    // tRNS of a grey or true-colour image
+    std::vector<png_byte> paletteAlpha; // tRNS of a palette image
+    bool hasTransparentColour = false; // tRNS of a grey or true-colour image
     png_color_16 transparentColour{};
 };
 
@@ -34,7 +34,7 @@ inline int pngChannels(int colourType)
     case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
     case PNG_COLOR_TYPE_RGB: return 3;
     case PNG_COLOR_TYPE_RGBA: return 4;
-    default: return 1;   // palette
+    default: return 1; // palette
     }
 }
 
@@ -43,17 +43,15 @@ inline void pngWriteToArray(png_structp png, png_bytep data, size_t length)
 {
     static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
 }
-inline void pngFlush(png_structp) {}
+inline void pngFlush(png_structp) { }
 
 inline bool pngWriteRows(png_structp png, png_infop info, const PngDesc& desc, std::vector<png_bytep>& rows)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, png_uint_32(desc.width), png_uint_32(desc.height), desc.bitDepth, desc.colourType,
                  desc.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!desc.palette.empty())
-        png_set_PLTE(png, info, desc.palette.data(), int(desc.palette.size()));
+    if (!desc.palette.empty()) png_set_PLTE(png, info, desc.palette.data(), int(desc.palette.size()));
     if (!desc.paletteAlpha.empty())
         png_set_tRNS(png, info, desc.paletteAlpha.data(), int(desc.paletteAlpha.size()), nullptr);
     if (desc.hasTransparentColour)

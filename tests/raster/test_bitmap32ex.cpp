@@ -21,7 +21,7 @@ int countIf(const TBitmap32Ex& bmp, auto pred)
     return n;
 }
 
-constexpr TColor32 kBackground = 0x00123456u;   // a bleed colour at alpha 0
+constexpr TColor32 kBackground = 0x00123456u; // a bleed colour at alpha 0
 constexpr TColor32 kInk = 0xFFFF8000u;
 
 TBitmap32Ex canvas(int w, int h)
@@ -47,10 +47,10 @@ TEST(Bitmap32Ex, SizeFillAndPixels)
     bmp.SetPixel(1, 2, 0x01020304u);
     EXPECT_EQ(bmp.Pixel(1, 2), 0x01020304u);
     EXPECT_EQ(bmp.ScanLine(2)[1], 0x01020304u);
-    EXPECT_EQ(bmp.Bits()[2 * 5 + 1], 0x01020304u);   // rows are contiguous
+    EXPECT_EQ(bmp.Bits()[2 * 5 + 1], 0x01020304u); // rows are contiguous
     EXPECT_EQ(bmp.PixelS(-1, 0), 0u);
     EXPECT_EQ(bmp.PixelS(5, 0), 0u);
-    bmp.SetPixelS(9, 9, 1);   // ignored
+    bmp.SetPixelS(9, 9, 1); // ignored
     // Straight alpha survives: a transparent pixel keeps its colour.
     bmp.SetPixel(0, 0, 0x00ABCDEFu);
     EXPECT_EQ(bmp.Pixel(0, 0), 0x00ABCDEFu);
@@ -81,7 +81,7 @@ TEST(Bitmap32Ex, CopiesAreIndependent)
 TEST(Bitmap32Ex, FromImageGivesStraightAlpha)
 {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    image.setPixel(0, 0, 0x80400000u);   // premultiplied half red
+    image.setPixel(0, 0, 0x80400000u); // premultiplied half red
     const auto bmp = TBitmap32Ex::FromImage(image);
     EXPECT_EQ(AlphaOf(bmp.Pixel(0, 0)), 0x80u);
     EXPECT_NEAR(RedOf(bmp.Pixel(0, 0)), 0x80, 1);
@@ -154,7 +154,7 @@ TEST(DrawPolyline, AntialiasedLineHasPartialAlphaInTheLineColour)
                 ASSERT_EQ(p, kBackground);
                 continue;
             }
-            ASSERT_EQ(p & 0x00FFFFFFu, kInk & 0x00FFFFFFu);   // merged over alpha 0: the ink colour itself
+            ASSERT_EQ(p & 0x00FFFFFFu, kInk & 0x00FFFFFFu); // merged over alpha 0: the ink colour itself
             (AlphaOf(p) == 255 ? full : partial)++;
         }
     EXPECT_GT(partial, 10);
@@ -218,7 +218,7 @@ TEST(DrawPolyline, FillRulesDifferOnAPentagram)
         winding.DrawPolyline(star, kInk, pfWinding, true, PolylineFlags::Filled | aa);
         EXPECT_EQ(alternate.Pixel(20, 21), kBackground) << aa;
         EXPECT_EQ(winding.Pixel(20, 21), kInk) << aa;
-        EXPECT_EQ(alternate.Pixel(20, 6), kInk) << aa;   // inside a point
+        EXPECT_EQ(alternate.Pixel(20, 6), kInk) << aa; // inside a point
         EXPECT_EQ(alternate.Pixel(1, 1), kBackground) << aa;
     }
 }
@@ -228,7 +228,8 @@ TEST(DrawPolyline, PlainFillWithSmoothOutline)
     const std::vector<TFixedPoint> tri = {FixedPoint(3, 3), FixedPoint(30, 8), FixedPoint(10, 28)};
     TBitmap32Ex plain = canvas(34, 34), outlined = canvas(34, 34);
     plain.DrawPolyline(tri, kInk, pfAlternate, true, PolylineFlags::Filled);
-    const unsigned all = PolylineFlags::Filled | PolylineFlags::Antialiased | PolylineFlags::Smooth | PolylineFlags::Outline;
+    const unsigned all = PolylineFlags::Filled | PolylineFlags::Antialiased | PolylineFlags::Smooth
+        | PolylineFlags::Outline;
     outlined.DrawPolyline(tri, kInk, pfAlternate, true, all);
     EXPECT_EQ(outlined.Pixel(14, 13), kInk);
     const auto partial = [](TColor32 p) { return AlphaOf(p) > 0 && AlphaOf(p) < 255; };
@@ -324,7 +325,7 @@ TEST(TextRender, TextPastTheEdgesIsCutOff)
     bmp.RenderText(15, 4, QStringLiteral("W"), 0xFF000000u);
     EXPECT_GT(countIf(bmp, [](TColor32 p) { return AlphaOf(p) > 0; }), 0);
     TBitmap32Ex empty;
-    empty.RenderText(0, 0, QStringLiteral("x"), 0xFF000000u);   // nothing to draw on
+    empty.RenderText(0, 0, QStringLiteral("x"), 0xFF000000u); // nothing to draw on
     EXPECT_TRUE(empty.Empty());
 }
 

@@ -51,7 +51,10 @@ TEST(JpegLoader, RefusesBrokenInput)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::white);
     const QByteArray good = QtJpeg(image);
-    struct Case { const char* name; QByteArray bytes; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
     QByteArray hugeSide = good;
     // The first SOF0 frame header: FF C0, length, precision, height, width.
     const int sof = int(hugeSide.indexOf(QByteArray("\xFF\xC0", 2)));

@@ -58,8 +58,8 @@ TEST(Unpremultiply, HalfAlphaRoundsToEven)
 TEST(Unpremultiply, TiesGoToTheEvenNeighbour)
 {
     TBitmap32Ex bmp(2, 1);
-    bmp.SetPixel(0, 0, Color32(1, 0, 0, 6));   // 42.5 -> 42
-    bmp.SetPixel(1, 0, Color32(3, 0, 0, 6));   // 127.5 -> 128
+    bmp.SetPixel(0, 0, Color32(1, 0, 0, 6)); // 42.5 -> 42
+    bmp.SetPixel(1, 0, Color32(3, 0, 0, 6)); // 127.5 -> 128
     Unpremultiply(bmp);
     EXPECT_EQ(RedOf(bmp.Pixel(0, 0)), 42u);
     EXPECT_EQ(RedOf(bmp.Pixel(1, 0)), 128u);
@@ -74,7 +74,7 @@ TEST(Unpremultiply, TransparentKeepsColourAndOpaqueIsUnchangedAndOverflowIsCappe
     Unpremultiply(bmp);
     EXPECT_EQ(bmp.Pixel(0, 0), 0xFF123456u);
     EXPECT_EQ(bmp.Pixel(1, 0), 0xFF123456u);
-    EXPECT_EQ(bmp.Pixel(2, 0), Color32(255, 255, 128, 255));   // 127.5 -> 128
+    EXPECT_EQ(bmp.Pixel(2, 0), Color32(255, 255, 128, 255)); // 127.5 -> 128
 }
 
 TEST(Unpremultiply, InvertsCompositionOverBlackForEveryAlphaAndColour)
@@ -108,8 +108,7 @@ TEST(BleedTransparent, SmallBitmapsAreLeftAlone)
 {
     for (auto [w, h] : {std::pair{5, 20}, std::pair{20, 5}, std::pair{1, 1}, std::pair{0, 0}}) {
         TBitmap32Ex bmp = filled(w, h, 0x00000000u);
-        if (!bmp.Empty())
-            bmp.SetPixel(0, 0, 0xFFFF0000u);
+        if (!bmp.Empty()) bmp.SetPixel(0, 0, 0xFFFF0000u);
         const TBitmap32Ex before = bmp;
         BleedTransparent(bmp);
         for (int y = 0; y < h; ++y)
@@ -121,7 +120,7 @@ TEST(BleedTransparent, SmallBitmapsAreLeftAlone)
     bmp.SetPixel(2, 2, 0xFF00FF00u);
     BleedTransparent(bmp);
     EXPECT_EQ(bmp.Pixel(3, 3), 0x0000FF00u);
-    EXPECT_EQ(bmp.Pixel(4, 4), 0x00000000u);   // distance 2 is past the size limit
+    EXPECT_EQ(bmp.Pixel(4, 4), 0x00000000u); // distance 2 is past the size limit
 }
 
 TEST(BleedTransparent, RedAndBlueNeighboursAverageToHalvesRoundedToEven)
@@ -139,8 +138,8 @@ TEST(BleedTransparent, RedAndBlueNeighboursAverageToHalvesRoundedToEven)
 TEST(BleedTransparent, OnlyTheNearestRingWithSamplesCounts)
 {
     TBitmap32Ex bmp = filled(30, 30, 0x00000000u);
-    bmp.SetPixel(16, 15, 0xFF102030u);   // distance 1 from (15, 15)
-    bmp.SetPixel(13, 15, 0xFFFFFFFFu);   // distance 2
+    bmp.SetPixel(16, 15, 0xFF102030u); // distance 1 from (15, 15)
+    bmp.SetPixel(13, 15, 0xFFFFFFFFu); // distance 2
     BleedTransparent(bmp);
     EXPECT_EQ(bmp.Pixel(15, 15), 0x00102030u);
 }
@@ -150,9 +149,9 @@ TEST(BleedTransparent, PixelsSevenOrMoreAwayKeepTheirColour)
     TBitmap32Ex bmp = filled(40, 40, 0x00ABCDEFu);
     bmp.SetPixel(20, 20, 0xFF000000u);
     BleedTransparent(bmp);
-    EXPECT_EQ(bmp.Pixel(26, 20), 0x00000000u);   // distance 6: found
-    EXPECT_EQ(bmp.Pixel(27, 20), 0x00ABCDEFu);   // distance 7: not
-    EXPECT_EQ(bmp.Pixel(14, 14), 0x00000000u);   // corner of ring 6
+    EXPECT_EQ(bmp.Pixel(26, 20), 0x00000000u); // distance 6: found
+    EXPECT_EQ(bmp.Pixel(27, 20), 0x00ABCDEFu); // distance 7: not
+    EXPECT_EQ(bmp.Pixel(14, 14), 0x00000000u); // corner of ring 6
     EXPECT_EQ(bmp.Pixel(13, 13), 0x00ABCDEFu);
 }
 
@@ -181,13 +180,12 @@ TEST(BleedTransparent, AtMostTwentyOneSamplesInRingOrder)
     TBitmap32Ex bmp = filled(31, 31, 0x00000000u);
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx)
-            if (std::max(std::abs(dx), std::abs(dy)) == r)
-                bmp.SetPixel(x + dx, y + dy, 0xFF000000u);
+            if (std::max(std::abs(dx), std::abs(dy)) == r) bmp.SetPixel(x + dx, y + dy, 0xFF000000u);
     bmp.SetPixel(x + 3, y + 2, 0xFFFF0000u);
     bmp.SetPixel(x - 2, y + 3, 0xFFFF0000u);
     bmp.SetPixel(x + 2, y + 3, 0xFFFF0000u);
-    bmp.SetPixel(x + 3, y - 2, 0xFF00D200u);   // the 21st: counts (210 / 21 = 10)
-    bmp.SetPixel(x - 3, y - 3, 0xFF0000A8u);   // the first corner: counts (168 / 21 = 8)
+    bmp.SetPixel(x + 3, y - 2, 0xFF00D200u); // the 21st: counts (210 / 21 = 10)
+    bmp.SetPixel(x - 3, y - 3, 0xFF0000A8u); // the first corner: counts (168 / 21 = 8)
     BleedTransparent(bmp);
     EXPECT_EQ(bmp.Pixel(x, y), Color32(0, 10, 8, 0));
 }
@@ -226,14 +224,14 @@ TEST(ExtractPiece, CopiesTheRectangleAndBleedsItsTransparentPixels)
     ASSERT_EQ(dest.Width(), 12);
     ASSERT_EQ(dest.Height(), 12);
     EXPECT_EQ(dest.Pixel(1, 1), 0xFF336699u);
-    EXPECT_EQ(dest.Pixel(0, 0), 0x00336699u);   // bled from the source's colour
+    EXPECT_EQ(dest.Pixel(0, 0), 0x00336699u); // bled from the source's colour
 }
 
 TEST(ExtractPiece, PartsOutsideTheSourceGetTheBleedColour)
 {
     TBitmap32Ex src = filled(4, 4, 0xFF0000FFu);
     TBitmap32Ex dest;
-    ExtractPiece(QRect(2, 2, 5, 3), src, dest, 0xFF7F7F7Fu);   // too small to bleed
+    ExtractPiece(QRect(2, 2, 5, 3), src, dest, 0xFF7F7F7Fu); // too small to bleed
     ASSERT_EQ(dest.Width(), 5);
     ASSERT_EQ(dest.Height(), 3);
     EXPECT_EQ(dest.Pixel(0, 0), 0xFF0000FFu);

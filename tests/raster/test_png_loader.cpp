@@ -137,7 +137,7 @@ TEST(PngLoader, PaletteTransparencyIsComposedOverBlackAndStaysOpaque)
     s.colourType = PNG_COLOR_TYPE_PALETTE;
     s.bitDepth = 4;
     s.palette = {{255, 0, 255}, {200, 100, 50}, {1, 2, 3}, {40, 50, 60}};
-    s.paletteAlpha = {0, 128, 255};   // entry 3 has no tRNS entry: opaque
+    s.paletteAlpha = {0, 128, 255}; // entry 3 has no tRNS entry: opaque
     s.samples = {0, 1, 2, 3};
     const auto bmp = load(MakePng(s));
     EXPECT_EQ(bmp.Pixel(0, 0), 0xFF000000u);
@@ -158,7 +158,7 @@ TEST(PngLoader, SingleTransparentColourOfATrueColourImage)
     s.transparentColour.green = 20;
     s.transparentColour.blue = 30;
     const auto bmp = load(MakePng(s));
-    EXPECT_EQ(bmp.Pixel(0, 0), 0x000A141Eu);   // the key colour: transparent, colour kept
+    EXPECT_EQ(bmp.Pixel(0, 0), 0x000A141Eu); // the key colour: transparent, colour kept
     EXPECT_EQ(bmp.Pixel(1, 0), 0xFF0A141Fu);
     EXPECT_EQ(bmp.Pixel(2, 0), 0xFFFF00FFu);
 }
@@ -258,8 +258,7 @@ TEST(PngLoader, CorruptBytesNeverCrash)
             QByteArray bad = png;
             bad[i] = char(bad[i] ^ flip);
             TBitmap32Ex bmp;
-            if (!LoadPngIntoBitmap32(bmp, bad))
-                ++failures;
+            if (!LoadPngIntoBitmap32(bmp, bad)) ++failures;
         }
     }
     EXPECT_GT(failures, 0);
@@ -329,7 +328,7 @@ TEST(PngLoader, MissingOrUnreadableFileGivesFalseAndRaisesNothing)
     TBitmap32Ex bmp;
     EXPECT_NO_THROW(EXPECT_FALSE(LoadPngFileIntoBitmap32(bmp, QStringLiteral("/nonexistent/skin.png"))));
     QTemporaryDir dir;
-    EXPECT_FALSE(LoadPngFileIntoBitmap32(bmp, dir.path()));   // a folder
+    EXPECT_FALSE(LoadPngFileIntoBitmap32(bmp, dir.path())); // a folder
 }
 
 TEST(BmpLoader, LoadsAnOpaquePictureAndKeysItsColour)

@@ -17,11 +17,9 @@ namespace {
 qint64 PeakVirtualKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
+    if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmPeak:"))
-            return line.mid(7).trimmed().split(' ').front().toLongLong();
+        if (line.startsWith("VmPeak:")) return line.mid(7).trimmed().split(' ').front().toLongLong();
     }
     return -1;
 }
@@ -31,8 +29,7 @@ qint64 PeakVirtualKiB()
 qint64 PeakGrowthKiB(const std::function<void()>& work)
 {
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return -1;
+    if (::pipe(pipeEnds) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         const qint64 before = PeakVirtualKiB();
@@ -43,8 +40,7 @@ qint64 PeakGrowthKiB(const std::function<void()>& work)
     }
     ::close(pipeEnds[1]);
     qint64 growth = -1;
-    if (::read(pipeEnds[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
+    if (::read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
     ::close(pipeEnds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -92,7 +88,7 @@ TEST(PngMemory, AChunkClaimingGigabytesCostsNoMoreThanThePixels)
     ASSERT_GE(growth, 0);
     EXPECT_LT(growth, 64 * 1024) << "KiB";
     TBitmap32Ex bmp;
-    EXPECT_FALSE(LoadPngIntoBitmap32(bmp, png));   // it ends inside the claimed chunk
+    EXPECT_FALSE(LoadPngIntoBitmap32(bmp, png)); // it ends inside the claimed chunk
 }
 
 TEST(PngMemory, TextChunksOfAnySizeArePassedOver)
@@ -104,4 +100,4 @@ TEST(PngMemory, TextChunksOfAnySizeArePassedOver)
     }
 }
 
-}
+} // namespace

@@ -50,14 +50,13 @@ TEST(RotLayer, AngleNinetyMapsThePointRightOfTheCentreToOneAbove)
 TEST(RotLayer, NegativeAngleTurnsClockwiseOnScreen)
 {
     TRotLayer layer;
-    layer.SetAngle(-90);   // the renderer's "turned by 90"
+    layer.SetAngle(-90); // the renderer's "turned by 90"
     expectNear(layer.Transform({1, 0}), {0, 1});
     layer.SetAngle(-30);
     const double t = 30 * M_PI / 180;
     expectNear(layer.Transform({10, 0}), {10 * std::cos(t), 10 * std::sin(t)});
     // (dx, dy) -> (dx cos - dy sin, dx sin + dy cos)
-    expectNear(layer.Transform({3, 4}),
-               {3 * std::cos(t) - 4 * std::sin(t), 3 * std::sin(t) + 4 * std::cos(t)});
+    expectNear(layer.Transform({3, 4}), {3 * std::cos(t) - 4 * std::sin(t), 3 * std::sin(t) + 4 * std::cos(t)});
 }
 
 TEST(RotLayer, UnturnedLayerIsDrawnPixelForPixelAtItsPosition)
@@ -86,10 +85,10 @@ TEST(RotLayer, HitTestWithAlphaHitLooksAtTheAlpha)
     layer.SetBitmap(bmp);
     layer.SetPosition({50, 60});
     layer.SetAlphaHit(true);
-    EXPECT_FALSE(layer.DoHitTest(50, 60));   // alpha 0, inside the bitmap
-    EXPECT_TRUE(layer.DoHitTest(51, 60));    // alpha 1
+    EXPECT_FALSE(layer.DoHitTest(50, 60)); // alpha 0, inside the bitmap
+    EXPECT_TRUE(layer.DoHitTest(51, 60)); // alpha 1
     EXPECT_TRUE(layer.DoHitTest(52, 60));
-    EXPECT_FALSE(layer.DoHitTest(53, 60));   // outside
+    EXPECT_FALSE(layer.DoHitTest(53, 60)); // outside
     EXPECT_FALSE(layer.DoHitTest(49, 60));
     EXPECT_FALSE(layer.DoHitTest(51, 61));
     layer.SetAlphaHit(false);
@@ -142,7 +141,7 @@ TEST(RotLayer, TurnedBoundsAtNinetyDegrees)
     layer.SetBitmap(placeCoded(10, 4));
     layer.SetRotationCentre({0, 0});
     layer.SetPosition({50, 50});
-    layer.SetAngle(-90);   // clockwise: the bitmap's x axis points down
+    layer.SetAngle(-90); // clockwise: the bitmap's x axis points down
     EXPECT_EQ(layer.GetTransformedBounds(), QRect(46, 50, 4, 10));
     TBitmap32Ex target(100, 100);
     layer.Paint(target, target.BoundsRect());
@@ -201,7 +200,8 @@ TEST(RotLayer, APieceOfTheWindowGetsTheSamePixelsAsTheWhole)
         layers.Paint(part, piece, piece.topLeft());
         for (int y = 0; y < piece.height(); ++y)
             for (int x = 0; x < piece.width(); ++x)
-                ASSERT_EQ(part.Pixel(x, y), whole.Pixel(x + piece.x(), y + piece.y())) << angle << ": " << x << "," << y;
+                ASSERT_EQ(part.Pixel(x, y), whole.Pixel(x + piece.x(), y + piece.y()))
+                    << angle << ": " << x << "," << y;
     }
 }
 
@@ -253,7 +253,7 @@ TEST(RotLayer, DraftResamplerInterpolatesStraightChannels)
     TRotLayer layer;
     layer.SetBitmap(bmp);
     layer.SetResampler(TResampler::Draft);
-    layer.SetPosition({0.5, 0});   // window pixel 1's centre falls on the bitmap's x = 1.0
+    layer.SetPosition({0.5, 0}); // window pixel 1's centre falls on the bitmap's x = 1.0
     TBitmap32Ex target(3, 1);
     layer.Paint(target, target.BoundsRect());
     EXPECT_EQ(target.Pixel(1, 0), 0x80800080u);
@@ -267,10 +267,10 @@ TEST(RotLayer, MergeBlendsOverTheTarget)
     target.SetPixel(2, 0, 0x00ABCDEFu);
     target.SetPixel(3, 0, 0x800000FFu);
     TBitmap32Ex bmp(4, 1);
-    bmp.SetPixel(0, 0, 0xFFFF0000u);   // opaque: replaces
-    bmp.SetPixel(1, 0, 0x00FF0000u);   // transparent: leaves
-    bmp.SetPixel(2, 0, 0x80FF0000u);   // over transparent: itself
-    bmp.SetPixel(3, 0, 0x80FF0000u);   // half over half
+    bmp.SetPixel(0, 0, 0xFFFF0000u); // opaque: replaces
+    bmp.SetPixel(1, 0, 0x00FF0000u); // transparent: leaves
+    bmp.SetPixel(2, 0, 0x80FF0000u); // over transparent: itself
+    bmp.SetPixel(3, 0, 0x80FF0000u); // half over half
     TRotLayer layer;
     layer.SetBitmap(bmp);
     layer.Paint(target, target.BoundsRect());
@@ -364,7 +364,7 @@ TEST(LayerCollection, ComposesInOrderAndReportsDamage)
     layers.Paint(buffer, damage.boundingRect());
     EXPECT_EQ(buffer.Pixel(2, 2), 0xFFFF0000u);
     EXPECT_EQ(buffer.Pixel(3, 3), 0xFF0000FFu);
-    EXPECT_EQ(buffer.Pixel(0, 0), 0xDEADBEEFu);   // outside the clip
+    EXPECT_EQ(buffer.Pixel(0, 0), 0xDEADBEEFu); // outside the clip
 
     EXPECT_TRUE(layers.TakeDamage().isEmpty());
     top.SetPosition({7, 7});
@@ -373,7 +373,7 @@ TEST(LayerCollection, ComposesInOrderAndReportsDamage)
     layers.Paint(buffer, damage.boundingRect());
     EXPECT_EQ(buffer.Pixel(3, 3), 0xFFFF0000u);
     EXPECT_EQ(buffer.Pixel(8, 8), 0xFF0000FFu);
-    EXPECT_EQ(buffer.Pixel(6, 6), 0u);   // cleared, no layer there
+    EXPECT_EQ(buffer.Pixel(6, 6), 0u); // cleared, no layer there
 
     top.SetVisible(false);
     EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(7, 7, 2, 2)));

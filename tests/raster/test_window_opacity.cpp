@@ -40,7 +40,7 @@ TEST(WindowOpacity, KnownValues)
     EXPECT_EQ(WindowOpacityPixel(0x01FFFF00u, 255) >> 24, 1u);
     EXPECT_EQ(WindowOpacityPixel(0x01000000u, 255) >> 24, 0u);
     // Colours: c × A' >> 8.
-    EXPECT_EQ(WindowOpacityPixel(0x80FF8040u, 255), 0x807F4020u);   // red lifts A' to 128
+    EXPECT_EQ(WindowOpacityPixel(0x80FF8040u, 255), 0x807F4020u); // red lifts A' to 128
     // Clamping of out-of-range factors.
     std::uint32_t p = 0xFFFFFFFFu, q = 0;
     ApplyWindowOpacityReference(&p, &q, 1, 1000);

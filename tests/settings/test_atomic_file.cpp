@@ -56,8 +56,7 @@ void ExpectEverySaveRefusedIn(const QString& folder, const QString& expectedReas
 TEST(AtomicSave, OnAFullDiskKeepsTheOldFileAndSaysSo)
 {
     TFullDisk disk;
-    if (!disk.Available())
-        GTEST_SKIP() << disk.Reason().toStdString();
+    if (!disk.Available()) GTEST_SKIP() << disk.Reason().toStdString();
     writeOld(disk.FilePath(QStringLiteral("Gyrolan.ini")), OldOptions);
     disk.Fill();
     ExpectEverySaveRefusedIn(disk.Path(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
@@ -84,8 +83,9 @@ TEST(AtomicSave, ReplacesWholeKeepsPermissionsAndFollowsLinks)
     ASSERT_TRUE(writeFileAtomically(link, "new\n", &error)) << error.toStdString();
     EXPECT_EQ(readAll(real), "new\n");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(QFile::permissions(real), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                            | QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    EXPECT_EQ(QFile::permissions(real),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                  | QFileDevice::ReadGroup);
     EXPECT_EQ(FolderEntries(dir.path()), (QStringList{QStringLiteral("link.ini"), QStringLiteral("real.ini")}));
 }
 
@@ -97,4 +97,4 @@ TEST(AtomicSave, AMissingFolderIsReported)
     EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
-}
+} // namespace

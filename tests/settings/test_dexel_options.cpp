@@ -32,8 +32,8 @@ TEST_F(OptionsFile, MissingFileGivesEveryDefault)
 {
     const TDexelOptions o(path());
     EXPECT_TRUE(o.FirstTime);
-    EXPECT_TRUE(o.StayOnTop && o.ColorBars && o.ThinColorBars && o.StickyAngle && o.SystemTrayIcon
-                && o.RightClickMenu && o.Tooltips && o.ShowMinimizeBalloon && o.Quality);
+    EXPECT_TRUE(o.StayOnTop && o.ColorBars && o.ThinColorBars && o.StickyAngle && o.SystemTrayIcon && o.RightClickMenu
+                && o.Tooltips && o.ShowMinimizeBalloon && o.Quality);
     EXPECT_FALSE(o.RunAtStart || o.HideSplash || o.LinkAngles);
     EXPECT_EQ(o.skinPath, QDir(dir.path()).filePath("default/default.ini"));
     EXPECT_EQ(o.MaxLength, 0);
@@ -46,7 +46,7 @@ TEST_F(OptionsFile, MissingFileGivesEveryDefault)
     EXPECT_EQ(o.MeasurementB, 200.0f);
     EXPECT_EQ(o.SelectedSlideAColor, 0);
     EXPECT_EQ(o.SelectedSlideBColor, 0);
-    EXPECT_FALSE(QFile::exists(path()));   // reading creates nothing
+    EXPECT_FALSE(QFile::exists(path())); // reading creates nothing
 }
 
 TEST_F(OptionsFile, UnparsableAndNonFiniteValuesTakeTheirDefaults)
@@ -75,7 +75,8 @@ TEST_F(OptionsFile, SaveWritesEveryKeyInOrderAndKeepsForeignContent)
     ASSERT_TRUE(o.Save());
     const QByteArray saved = read();
     EXPECT_TRUE(saved.startsWith("[Options]\r\nFirstTime=0\r\nQuality=1\r\nCustomKey=mine\r\nAngleA=12.5\r\n"
-                                 "StayOnTop=1\r\nColorBars=1\r\n")) << saved.constData();
+                                 "StayOnTop=1\r\nColorBars=1\r\n"))
+        << saved.constData();
     EXPECT_TRUE(saved.contains("AngleB=0.100000001490116\r\n"));
     EXPECT_TRUE(saved.endsWith("SelectedSlideBColor=0\r\nLoupe=1\r\n\r\n[Mine]\r\nz=1\r\n")) << saved.constData();
 
@@ -92,11 +93,32 @@ TEST_F(OptionsFile, FreshFileListsKeysInTableOrder)
     QStringList keys;
     for (const QByteArray& line : read().split('\n'))
         if (line.contains('=')) keys << QString::fromLatin1(line.left(line.indexOf('=')));
-    EXPECT_EQ(keys, (QStringList{"FirstTime", "StayOnTop", "ColorBars", "ThinColorBars", "RunAtStart", "skinPath",
-                                 "MaxLength", "HideSplash", "Quality", "Transparency", "StickyAngle", "LinkAngles",
-                                 "SystemTrayIcon", "RightClickMenu", "Tooltips", "ShowMinimizeBalloon", "X", "Y",
-                                 "AngleA", "AngleB", "MeasurementA", "MeasurementB", "SelectedSlideAColor",
-                                 "SelectedSlideBColor", "Loupe"}));
+    EXPECT_EQ(keys,
+              (QStringList{"FirstTime",
+                           "StayOnTop",
+                           "ColorBars",
+                           "ThinColorBars",
+                           "RunAtStart",
+                           "skinPath",
+                           "MaxLength",
+                           "HideSplash",
+                           "Quality",
+                           "Transparency",
+                           "StickyAngle",
+                           "LinkAngles",
+                           "SystemTrayIcon",
+                           "RightClickMenu",
+                           "Tooltips",
+                           "ShowMinimizeBalloon",
+                           "X",
+                           "Y",
+                           "AngleA",
+                           "AngleB",
+                           "MeasurementA",
+                           "MeasurementB",
+                           "SelectedSlideAColor",
+                           "SelectedSlideBColor",
+                           "Loupe"}));
     EXPECT_TRUE(read().contains("\nQuality=0\n"));
 }
 
@@ -116,7 +138,7 @@ TEST_F(OptionsFile, FloatsIgnoreTheUserLocale)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German));
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");   // harmless where the locale is not installed
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // harmless where the locale is not installed
     TDexelOptions o(path());
     o.AngleA = 12.5f;
     o.Save();

@@ -12,7 +12,10 @@
 
 namespace {
 
-QByteArray gbk(const char* utf8) { return IniFile::Encode(QString::fromUtf8(utf8)); }
+QByteArray gbk(const char* utf8)
+{
+    return IniFile::Encode(QString::fromUtf8(utf8));
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -31,19 +34,18 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 TEST(IniFileRead, ValuesFollowPrivateProfileRules)
 {
-    const IniFile ini = IniFile::FromBytes(
-        "ignored=before any section\r\n"
-        "[Main]\r\n"
-        "  Spaced  =   padded value   \r\n"
-        "Quoted=\"  inside quotes  \"\r\n"
-        "Single='single'\r\n"
-        "OnlyOneQuote=\"half\r\n"
-        "Empty=\r\n"
-        "Eq=a=b=c\r\n"
-        "dup=first\r\n"
-        "DUP=second\r\n"
-        "[main]\r\n"
-        "Late=second section of the same name is not searched\r\n");
+    const IniFile ini = IniFile::FromBytes("ignored=before any section\r\n"
+                                           "[Main]\r\n"
+                                           "  Spaced  =   padded value   \r\n"
+                                           "Quoted=\"  inside quotes  \"\r\n"
+                                           "Single='single'\r\n"
+                                           "OnlyOneQuote=\"half\r\n"
+                                           "Empty=\r\n"
+                                           "Eq=a=b=c\r\n"
+                                           "dup=first\r\n"
+                                           "DUP=second\r\n"
+                                           "[main]\r\n"
+                                           "Late=second section of the same name is not searched\r\n");
     EXPECT_EQ(ini.ReadString("main", "spaced", "d"), "padded value");
     EXPECT_EQ(ini.ReadString("MAIN", "quoted", "d"), "  inside quotes  ");
     EXPECT_EQ(ini.ReadString("Main", "Single", "d"), "single");
@@ -77,7 +79,7 @@ struct IntegerCase {
     int expected;
 };
 
-class IniFileIntegers : public ::testing::TestWithParam<IntegerCase> {};
+class IniFileIntegers : public ::testing::TestWithParam<IntegerCase> { };
 
 TEST_P(IniFileIntegers, ParseOrDefault)
 {
@@ -86,13 +88,16 @@ TEST_P(IniFileIntegers, ParseOrDefault)
     EXPECT_EQ(ini.ReadInteger("S", "K", -77), c.expected) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniFileIntegers, ::testing::Values(
-    IntegerCase{"42", 42}, IntegerCase{"-42", -42}, IntegerCase{"+7", 7}, IntegerCase{" 12 ", 12},
-    IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31}, IntegerCase{"$ff", 255}, IntegerCase{"-$10", -16},
-    IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", -2147483647 - 1},
-    IntegerCase{"2147483648", -77}, IntegerCase{"99999999999999999999", -77}, IntegerCase{"", -77},
-    IntegerCase{"yes", -77}, IntegerCase{"12abc", -77}, IntegerCase{"1.5", -77}, IntegerCase{"0x", -77},
-    IntegerCase{"$", -77}, IntegerCase{"-", -77}, IntegerCase{"0xG", -77}, IntegerCase{"\xD2\xBB", -77}));
+INSTANTIATE_TEST_SUITE_P(Table, IniFileIntegers,
+                         ::testing::Values(IntegerCase{"42", 42}, IntegerCase{"-42", -42}, IntegerCase{"+7", 7},
+                                           IntegerCase{" 12 ", 12}, IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31},
+                                           IntegerCase{"$ff", 255}, IntegerCase{"-$10", -16},
+                                           IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"2147483647", 2147483647},
+                                           IntegerCase{"-2147483648", -2147483647 - 1}, IntegerCase{"2147483648", -77},
+                                           IntegerCase{"99999999999999999999", -77}, IntegerCase{"", -77},
+                                           IntegerCase{"yes", -77}, IntegerCase{"12abc", -77}, IntegerCase{"1.5", -77},
+                                           IntegerCase{"0x", -77}, IntegerCase{"$", -77}, IntegerCase{"-", -77},
+                                           IntegerCase{"0xG", -77}, IntegerCase{"\xD2\xBB", -77}));
 
 TEST(IniFileRead, BooleansAreIntegers)
 {
@@ -111,7 +116,7 @@ struct FloatCase {
     double expected;
 };
 
-class IniFileFloats : public ::testing::TestWithParam<FloatCase> {};
+class IniFileFloats : public ::testing::TestWithParam<FloatCase> { };
 
 TEST_P(IniFileFloats, ParseOrDefault)
 {
@@ -120,11 +125,13 @@ TEST_P(IniFileFloats, ParseOrDefault)
     EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "K", -7.0), c.expected) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniFileFloats, ::testing::Values(
-    FloatCase{"12.5", 12.5}, FloatCase{"12,5", 12.5}, FloatCase{"-0.25", -0.25}, FloatCase{"10", 10.0},
-    FloatCase{"1E3", 1000.0}, FloatCase{"1e-2", 0.01}, FloatCase{"nan", -7.0}, FloatCase{"inf", -7.0},
-    FloatCase{"-INF", -7.0}, FloatCase{"1e999", -7.0}, FloatCase{"0x10", -7.0}, FloatCase{"", -7.0},
-    FloatCase{"abc", -7.0}, FloatCase{"1.5.5", -7.0}, FloatCase{"12.5 deg", -7.0}));
+INSTANTIATE_TEST_SUITE_P(Table, IniFileFloats,
+                         ::testing::Values(FloatCase{"12.5", 12.5}, FloatCase{"12,5", 12.5}, FloatCase{"-0.25", -0.25},
+                                           FloatCase{"10", 10.0}, FloatCase{"1E3", 1000.0}, FloatCase{"1e-2", 0.01},
+                                           FloatCase{"nan", -7.0}, FloatCase{"inf", -7.0}, FloatCase{"-INF", -7.0},
+                                           FloatCase{"1e999", -7.0}, FloatCase{"0x10", -7.0}, FloatCase{"", -7.0},
+                                           FloatCase{"abc", -7.0}, FloatCase{"1.5.5", -7.0},
+                                           FloatCase{"12.5 deg", -7.0}));
 
 TEST(IniFileWrite, FloatsUseShortestFormWithFifteenDigitsAndAPoint)
 {
@@ -143,29 +150,28 @@ TEST(IniFileWrite, FloatsUseShortestFormWithFifteenDigitsAndAPoint)
 
 TEST(IniFileWrite, ReplacesAppendsAndKeepsEverythingElse)
 {
-    IniFile ini = IniFile::FromBytes(
-        "; a comment line\r\n"
-        "[Options]\r\n"
-        "UnknownKey=keep me\r\n"
-        "x=1\r\n"
-        "\r\n"
-        "[Extra]\r\n"
-        "Other = untouched  \r\n");
+    IniFile ini = IniFile::FromBytes("; a comment line\r\n"
+                                     "[Options]\r\n"
+                                     "UnknownKey=keep me\r\n"
+                                     "x=1\r\n"
+                                     "\r\n"
+                                     "[Extra]\r\n"
+                                     "Other = untouched  \r\n");
     ini.WriteInteger("options", "X", 5);
     ini.WriteString("Options", "NewKey", "n");
     ini.WriteString("Fresh", "A", "b");
     EXPECT_EQ(ini.ToBytes(),
-        "; a comment line\r\n"
-        "[Options]\r\n"
-        "UnknownKey=keep me\r\n"
-        "x=5\r\n"
-        "NewKey=n\r\n"
-        "\r\n"
-        "[Extra]\r\n"
-        "Other = untouched  \r\n"
-        "\r\n"
-        "[Fresh]\r\n"
-        "A=b\r\n");
+              "; a comment line\r\n"
+              "[Options]\r\n"
+              "UnknownKey=keep me\r\n"
+              "x=5\r\n"
+              "NewKey=n\r\n"
+              "\r\n"
+              "[Extra]\r\n"
+              "Other = untouched  \r\n"
+              "\r\n"
+              "[Fresh]\r\n"
+              "A=b\r\n");
 }
 
 TEST(IniFileWrite, UntouchedLinesKeepTheirExactBytesEvenWhenNotValidGbk)
@@ -199,7 +205,7 @@ TEST(IniFileSave, IsAtomicAndRefusesReadOnlyTargets)
     ini.WriteInteger("S", "A", 2);
     ASSERT_TRUE(ini.Save());
     EXPECT_EQ(readAll(path), "[S]\nA=2\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.ini"});   // no temporary left behind
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.ini"}); // no temporary left behind
 
     QFile::setPermissions(path, QFileDevice::ReadOwner);
     ini.WriteInteger("S", "A", 3);

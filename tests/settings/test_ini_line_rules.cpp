@@ -12,10 +12,10 @@ struct LineCase {
     const char* section;
     const char* key;
     const char* value;
-    QByteArray afterNewKey;   // the file once [S] New=n was written
+    QByteArray afterNewKey; // the file once [S] New=n was written
 };
 
-class IniLineRules : public ::testing::TestWithParam<LineCase> {};
+class IniLineRules : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(IniLineRules, ReadExactlyKeepEndingsAndReadBackWhatWasWritten)
 {
@@ -35,24 +35,27 @@ TEST_P(IniLineRules, ReadExactlyKeepEndingsAndReadBackWhatWasWritten)
     EXPECT_EQ(again.ReadString("S", "New", "missing"), "n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniLineRules, ::testing::Values(
-    LineCase{"Lf", "[S]\nA=1\n", "S", "A", "1", "[S]\nA=1\nNew=n\n"},
-    LineCase{"CrLf", "[S]\r\nA=1\r\n", "S", "A", "1", "[S]\r\nA=1\r\nNew=n\r\n"},
-    LineCase{"LoneCr", "[S]\rA=1\r", "S", "A", "1", "[S]\rA=1\rNew=n\r"},
-    LineCase{"CrCrLfLeavesNoCrInTheValue", "[S]\nskinPath=a.ini\r\r\n", "S", "skinPath", "a.ini",
-             "[S]\nskinPath=a.ini\rNew=n\n\r\n"},
-    LineCase{"StrayCrOnTheFirstLineDoesNotFlipTheFile", "[S]\r\r\nA=1\nB=2\n", "S", "B", "2",
-             "[S]\r\r\nA=1\nB=2\nNew=n\n"},
-    LineCase{"NoEndingOnTheLastLine", "[S]\nA=1", "S", "A", "1", "[S]\nA=1\nNew=n\n"},
-    LineCase{"NoEndingStaysWhenNothingFollows", "[T]\nA=1\n[S]\nNew=o", "T", "A", "1", "[T]\nA=1\n[S]\nNew=n"},
-    LineCase{"LoneCrSeparatesSections", "[A]\rK=x\n[S]\nK=y\n", "A", "K", "x", "[A]\rK=x\n[S]\nK=y\nNew=n\n"},
-    LineCase{"LoneCrCannotHideAKeyOfAnotherSection", "[A]\rK=x\n[S]\nK=y\n", "S", "K", "y",
-             "[A]\rK=x\n[S]\nK=y\nNew=n\n"}),
-    [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, IniLineRules,
+                         ::testing::Values(LineCase{"Lf", "[S]\nA=1\n", "S", "A", "1", "[S]\nA=1\nNew=n\n"},
+                                           LineCase{"CrLf", "[S]\r\nA=1\r\n", "S", "A", "1", "[S]\r\nA=1\r\nNew=n\r\n"},
+                                           LineCase{"LoneCr", "[S]\rA=1\r", "S", "A", "1", "[S]\rA=1\rNew=n\r"},
+                                           LineCase{"CrCrLfLeavesNoCrInTheValue", "[S]\nskinPath=a.ini\r\r\n", "S",
+                                                    "skinPath", "a.ini", "[S]\nskinPath=a.ini\rNew=n\n\r\n"},
+                                           LineCase{"StrayCrOnTheFirstLineDoesNotFlipTheFile", "[S]\r\r\nA=1\nB=2\n",
+                                                    "S", "B", "2", "[S]\r\r\nA=1\nB=2\nNew=n\n"},
+                                           LineCase{"NoEndingOnTheLastLine", "[S]\nA=1", "S", "A", "1",
+                                                    "[S]\nA=1\nNew=n\n"},
+                                           LineCase{"NoEndingStaysWhenNothingFollows", "[T]\nA=1\n[S]\nNew=o", "T", "A",
+                                                    "1", "[T]\nA=1\n[S]\nNew=n"},
+                                           LineCase{"LoneCrSeparatesSections", "[A]\rK=x\n[S]\nK=y\n", "A", "K", "x",
+                                                    "[A]\rK=x\n[S]\nK=y\nNew=n\n"},
+                                           LineCase{"LoneCrCannotHideAKeyOfAnotherSection", "[A]\rK=x\n[S]\nK=y\n", "S",
+                                                    "K", "y", "[A]\rK=x\n[S]\nK=y\nNew=n\n"}),
+                         [](const ::testing::TestParamInfo<LineCase>& param) { return std::string(param.param.name); });
 
 // Values the reading rules would change (blanks, quotes) are written so that
 // they come back exactly.
-class IniValueReadBack : public ::testing::TestWithParam<const char*> {};
+class IniValueReadBack : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(IniValueReadBack, ComesBackAsWritten)
 {
@@ -68,9 +71,10 @@ TEST_P(IniValueReadBack, ComesBackAsWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniValueReadBack, ::testing::Values(
-    "plain", "", " ", "  leading", "trailing  ", "\tboth\t", "\"quoted\"", "'single'", "\"", "'", "\"half",
-    "half'", "a \"b\" c", "\"'mixed\"'", "度 ", " 度"));
+INSTANTIATE_TEST_SUITE_P(Table, IniValueReadBack,
+                         ::testing::Values("plain", "", " ", "  leading", "trailing  ", "\tboth\t", "\"quoted\"",
+                                           "'single'", "\"", "'", "\"half", "half'", "a \"b\" c", "\"'mixed\"'", "度 ",
+                                           " 度"));
 
 TEST(IniValueReadBack, OrdinaryValuesAreWrittenWithoutQuotes)
 {
@@ -89,4 +93,4 @@ TEST(IniLineRules, LineBreaksInSectionAndKeyNamesCannotInjectLines)
     EXPECT_EQ(back.ReadString("Units7  [Options", "Name UnitsCount", "missing"), "1");
 }
 
-}
+} // namespace

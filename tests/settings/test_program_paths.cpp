@@ -98,8 +98,8 @@ TEST_F(ProgramPaths, AFolderWithTheDefaultSkinThatCannotBeWrittenKeepsItsFilesBu
 TEST_F(ProgramPaths, AStagedCopyNamesTheProgramItWasInstalledAs)
 {
     const struct {
-        const char* recorded;   // the share folder's "program-path", or null for none
-        const char* expected;   // relative to the test folder when it starts without "/"
+        const char* recorded; // the share folder's "program-path", or null for none
+        const char* expected; // relative to the test folder when it starts without "/"
     } cases[] = {
         {nullptr, "stage/usr/bin/gyrolan"},
         {"/usr/bin/gyrolan\n", "/usr/bin/gyrolan"},

@@ -26,8 +26,7 @@ protected:
 
 // Names parameterised cases after their "name" member.
 struct CaseName {
-    template <class Param>
-    std::string operator()(const ::testing::TestParamInfo<Param>& param) const
+    template <class Param> std::string operator()(const ::testing::TestParamInfo<Param>& param) const
     {
         return param.param.name;
     }

@@ -40,7 +40,8 @@ protected:
 TEST_F(DexelSkinTest, ReadsEveryKeyOfAFullDescriptor)
 {
     const QString path = skinWith(QStringLiteral(
-        "[一般]\r\n名称=测试皮肤\r\n作者=张三\r\n描述=一个测试\r\n联系=a@b.c\r\n网站=http://x.y\r\n版本=3\r\nGyrolanVersion=4\r\n"
+        "[一般]\r\n名称=测试皮肤\r\n作者=张三\r\n描述=一个测试\r\n联系=a@b.c\r\n网站=http://"
+        "x.y\r\n版本=3\r\nGyrolanVersion=4\r\n"
         "[Main]\r\nTransColor=00ff00\r\nBleedColor=101010\r\nButtonBleedColor=202020\r\n"
         "SlideAColors=ff0000 00ff00\r\nSlideBColors=0000ff\r\nFontFace=Noto Sans\r\nFontSize=15\r\n"
         "FontBold=1\r\nFontItalic=1\r\nFontColor=112233\r\nFontColorBack=445566\r\n"
@@ -146,13 +147,14 @@ TEST_F(DexelSkinTest, MissingKeysTakeTheirDefaults)
 
 TEST_F(DexelSkinTest, ControlsAreReadInTableOrder)
 {
-    const QStringList keys{"CloseRect", "ColorSlideARect", "ColorSlideBRect", "MenuRect", "FlipARect",
-                           "FlipMinusARect", "AngleARect", "AngleMinusARect", "LeftARect", "RightARect",
-                           "InARect", "OutARect", "FlipBRect", "FlipMinusBRect", "AngleBRect",
-                           "AngleMinusBRect", "LeftBRect", "RightBRect", "InBRect", "OutBRect",
-                           "MoveLeftRect", "MoveUpRect", "MoveRightRect", "MoveDownRect"};
+    const QStringList keys{"CloseRect",       "ColorSlideARect", "ColorSlideBRect", "MenuRect",       "FlipARect",
+                           "FlipMinusARect",  "AngleARect",      "AngleMinusARect", "LeftARect",      "RightARect",
+                           "InARect",         "OutARect",        "FlipBRect",       "FlipMinusBRect", "AngleBRect",
+                           "AngleMinusBRect", "LeftBRect",       "RightBRect",      "InBRect",        "OutBRect",
+                           "MoveLeftRect",    "MoveUpRect",      "MoveRightRect",   "MoveDownRect"};
     QString text = kPngSkinHeader;
-    for (int i = 0; i < keys.size(); ++i) text += keys[i] + QStringLiteral("=%1, 0, 1, 1\r\n").arg(i + 1);
+    for (int i = 0; i < keys.size(); ++i)
+        text += keys[i] + QStringLiteral("=%1, 0, 1, 1\r\n").arg(i + 1);
     // Key names match whatever their case.
     text += "[horizontalcontrols]\r\nmoveupRECT=7, 7, 2, 2\r\n";
     TDexelSkin skin(skinWith(text));
@@ -171,7 +173,7 @@ struct LayoutCase {
     std::function<void(TDexelSkin&)> check;
 };
 
-class DexelSkinLayout : public DexelSkinTest, public ::testing::WithParamInterface<LayoutCase> {};
+class DexelSkinLayout : public DexelSkinTest, public ::testing::WithParamInterface<LayoutCase> { };
 
 TEST_P(DexelSkinLayout, ReadsTheLayout)
 {
@@ -180,65 +182,79 @@ TEST_P(DexelSkinLayout, ReadsTheLayout)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DexelSkinLayout, ::testing::Values(
-    LayoutCase{"BaseRectCutToImage", "BaseRect=10, 20, 30, 40",
-               [](TDexelSkin& s) { EXPECT_EQ(s.BaseRect, (TSkinRect{10, 20, 40, 50})); }},
-    LayoutCase{"BaseRectBlanks", "BaseRect=10 20 30 40",
-               [](TDexelSkin& s) { EXPECT_EQ(s.BaseRect, (TSkinRect{10, 20, 40, 50})); }},
-    LayoutCase{"BaseRectTwoItems", "BaseRect=10, 20",
-               [](TDexelSkin& s) { EXPECT_EQ(s.BaseRect, (TSkinRect{10, 20, 10, 20})); }},
-    LayoutCase{"BaseRectBadFirstItem", "BaseRect=ten, 20, 30, 40",
-               [](TDexelSkin& s) { EXPECT_EQ(s.BaseRect, (TSkinRect{0, 20, 0, 50})); }},
-    LayoutCase{"BaseRectNegative", "BaseRect=-5, 0, 10, 10",
-               [](TDexelSkin& s) { EXPECT_EQ(s.BaseRect, (TSkinRect{-5, 0, 5, 10})); }},
-    LayoutCase{"BaseRectEmptyValue", "BaseRect=",
-               [](TDexelSkin& s) { EXPECT_EQ(s.BaseRect, (TSkinRect{})); }},
-    LayoutCase{"SlideBFollowsSlideRect", "SlideRect=60, 0, 40, 10",
-               [](TDexelSkin& s) {
-                   EXPECT_EQ(s.SlideRect, (TSkinRect{60, 0, 100, 10}));
-                   EXPECT_EQ(s.SlideBRect, s.SlideRect);
-               }},
-    LayoutCase{"ControlOnArmA", "FlipARect=12, 30, 20, 20, 1",
-               [](TDexelSkin& s) {
-                   const TRectPlus& c = s.Control(TSkinControl::FlipARect);
-                   EXPECT_TRUE(c.OnSlideA);
-                   EXPECT_FALSE(c.OnBase);
-                   EXPECT_EQ(c.Attachment(), TAttachment::SlideA);
-               }},
-    LayoutCase{"ControlFifthItemThree", "FlipARect=12, 30, 20, 20, 3",
-               [](TDexelSkin& s) { EXPECT_TRUE(s.Control(TSkinControl::FlipARect).OnBase); }},
-    LayoutCase{"ZeroPlacementWithPictures",
-               "InBRect=0, 0, 0, 0, 2\r\n[HorizontalControls]\r\nInBRect=1, 2, 3, 4\r\n"
-               "[HorizontalControlsOver]\r\nInBRect=1, 2, 3, 4",
-               [](TDexelSkin& s) { EXPECT_FALSE(s.Control(TSkinControl::InBRect).IsPresent()); }},
-    LayoutCase{"BaseCenterOneItem", "BaseCenter=30",
-               [](TDexelSkin& s) { EXPECT_EQ(s.BaseCenter, (TSkinPoint{30, 0})); }},
-    LayoutCase{"CentersCutToImage", "BaseCenter=300, 20\r\nSlideCenter=5, 500",
-               [](TDexelSkin& s) {
-                   EXPECT_EQ(s.BaseCenter, (TSkinPoint{100, 20}));
-                   EXPECT_EQ(s.SlideCenter, (TSkinPoint{5, 50}));
-               }},
-    LayoutCase{"NumbersBeyond32Bits", "BaseEdge=4294967296\r\nCurveEdge=99999999999\r\nBaseRect=0, 0, 99999999999, 10",
-               [](TDexelSkin& s) {
-                   EXPECT_EQ(s.BaseEdge, 0);
-                   EXPECT_EQ(s.CurveEdge, 12);
-                   EXPECT_EQ(s.BaseRect, (TSkinRect{0, 0, 0, 10}));
-               }},
-    LayoutCase{"HexIntegers", "CurveEdge=$10\r\nSlideEdge=0x20",
-               [](TDexelSkin& s) {
-                   EXPECT_EQ(s.CurveEdge, 16);
-                   EXPECT_EQ(s.SlideEdge, 32);
-               }},
-    LayoutCase{"UnreadableIntegerKeys", "CurveEdge=wide\r\nBaseEdge=",
-               [](TDexelSkin& s) {
-                   EXPECT_EQ(s.CurveEdge, 12);
-                   EXPECT_EQ(s.BaseEdge, 0);
-               }},
-    LayoutCase{"SizeRectPlacement", "SizeRect=5, 5, 20, 10, 1",
-               [](TDexelSkin& s) {
-                   EXPECT_EQ(s.SizeRect.GetRect(0), (TSkinRect{5, 5, 25, 15}));
-                   EXPECT_TRUE(s.SizeRect.OnSlideA);
-               }}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DexelSkinLayout,
+    ::testing::Values(LayoutCase{"BaseRectCutToImage", "BaseRect=10, 20, 30, 40",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseRect, (TSkinRect{10, 20, 40, 50}));
+                                 }},
+                      LayoutCase{"BaseRectBlanks", "BaseRect=10 20 30 40",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseRect, (TSkinRect{10, 20, 40, 50}));
+                                 }},
+                      LayoutCase{"BaseRectTwoItems", "BaseRect=10, 20",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseRect, (TSkinRect{10, 20, 10, 20}));
+                                 }},
+                      LayoutCase{"BaseRectBadFirstItem", "BaseRect=ten, 20, 30, 40",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseRect, (TSkinRect{0, 20, 0, 50}));
+                                 }},
+                      LayoutCase{"BaseRectNegative", "BaseRect=-5, 0, 10, 10",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseRect, (TSkinRect{-5, 0, 5, 10}));
+                                 }},
+                      LayoutCase{"BaseRectEmptyValue",
+                                 "BaseRect=", [](TDexelSkin& s) { EXPECT_EQ(s.BaseRect, (TSkinRect{})); }},
+                      LayoutCase{"SlideBFollowsSlideRect", "SlideRect=60, 0, 40, 10",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.SlideRect, (TSkinRect{60, 0, 100, 10}));
+                                     EXPECT_EQ(s.SlideBRect, s.SlideRect);
+                                 }},
+                      LayoutCase{"ControlOnArmA", "FlipARect=12, 30, 20, 20, 1",
+                                 [](TDexelSkin& s) {
+                                     const TRectPlus& c = s.Control(TSkinControl::FlipARect);
+                                     EXPECT_TRUE(c.OnSlideA);
+                                     EXPECT_FALSE(c.OnBase);
+                                     EXPECT_EQ(c.Attachment(), TAttachment::SlideA);
+                                 }},
+                      LayoutCase{"ControlFifthItemThree", "FlipARect=12, 30, 20, 20, 3",
+                                 [](TDexelSkin& s) { EXPECT_TRUE(s.Control(TSkinControl::FlipARect).OnBase); }},
+                      LayoutCase{"ZeroPlacementWithPictures",
+                                 "InBRect=0, 0, 0, 0, 2\r\n[HorizontalControls]\r\nInBRect=1, 2, 3, 4\r\n"
+                                 "[HorizontalControlsOver]\r\nInBRect=1, 2, 3, 4",
+                                 [](TDexelSkin& s) { EXPECT_FALSE(s.Control(TSkinControl::InBRect).IsPresent()); }},
+                      LayoutCase{"BaseCenterOneItem", "BaseCenter=30",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseCenter, (TSkinPoint{30, 0}));
+                                 }},
+                      LayoutCase{"CentersCutToImage", "BaseCenter=300, 20\r\nSlideCenter=5, 500",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseCenter, (TSkinPoint{100, 20}));
+                                     EXPECT_EQ(s.SlideCenter, (TSkinPoint{5, 50}));
+                                 }},
+                      LayoutCase{"NumbersBeyond32Bits",
+                                 "BaseEdge=4294967296\r\nCurveEdge=99999999999\r\nBaseRect=0, 0, 99999999999, 10",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.BaseEdge, 0);
+                                     EXPECT_EQ(s.CurveEdge, 12);
+                                     EXPECT_EQ(s.BaseRect, (TSkinRect{0, 0, 0, 10}));
+                                 }},
+                      LayoutCase{"HexIntegers", "CurveEdge=$10\r\nSlideEdge=0x20",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.CurveEdge, 16);
+                                     EXPECT_EQ(s.SlideEdge, 32);
+                                 }},
+                      LayoutCase{"UnreadableIntegerKeys", "CurveEdge=wide\r\nBaseEdge=",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.CurveEdge, 12);
+                                     EXPECT_EQ(s.BaseEdge, 0);
+                                 }},
+                      LayoutCase{"SizeRectPlacement", "SizeRect=5, 5, 20, 10, 1",
+                                 [](TDexelSkin& s) {
+                                     EXPECT_EQ(s.SizeRect.GetRect(0), (TSkinRect{5, 5, 25, 15}));
+                                     EXPECT_TRUE(s.SizeRect.OnSlideA);
+                                 }}),
     CaseName());
 
 // [Main] lines and the colours they must give.
@@ -248,7 +264,7 @@ struct ColorKeyCase {
     TColor trans, bleed, buttonBleed, font, fontBack;
 };
 
-class DexelSkinColours : public DexelSkinTest, public ::testing::WithParamInterface<ColorKeyCase> {};
+class DexelSkinColours : public DexelSkinTest, public ::testing::WithParamInterface<ColorKeyCase> { };
 
 TEST_P(DexelSkinColours, UnreadableColoursTakeTheirKeysDefault)
 {
@@ -261,15 +277,19 @@ TEST_P(DexelSkinColours, UnreadableColoursTakeTheirKeysDefault)
     EXPECT_EQ(skin.GetFontColorBack(), p.fontBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DexelSkinColours, ::testing::Values(
-    ColorKeyCase{"ButtonBleedFollowsBleed", "BleedColor=000000", 0xff00ff, 0x000000, 0x000000, 0x000000, 0x7f7f7f},
-    ColorKeyCase{"CaseDoesNotMatter", "TransColor=AbCdEf\r\nFontColor=abcdef", 0xefcdab, 0x7f7f7f, 0x7f7f7f, 0xefcdab, 0x7f7f7f},
-    ColorKeyCase{"NumberSign", "TransColor=#ff0000\r\nFontColor=#123456\r\nFontColorBack=#000000",
-                 0xff00ff, 0x7f7f7f, 0x7f7f7f, 0x000000, 0x7f7f7f},
-    ColorKeyCase{"EmptyValues", "TransColor=\r\nBleedColor=\r\nFontColorBack=",
-                 0xff00ff, 0x7f7f7f, 0x7f7f7f, 0x000000, 0x7f7f7f},
-    ColorKeyCase{"BadButtonBleedUsesBleed", "BleedColor=00ff00\r\nButtonBleedColor=green", 0xff00ff, 0x00ff00, 0x00ff00, 0, 0x7f7f7f},
-    ColorKeyCase{"BadBleedInheritedByButton", "BleedColor=grey", 0xff00ff, 0x7f7f7f, 0x7f7f7f, 0, 0x7f7f7f}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DexelSkinColours,
+    ::testing::Values(
+        ColorKeyCase{"ButtonBleedFollowsBleed", "BleedColor=000000", 0xff00ff, 0x000000, 0x000000, 0x000000, 0x7f7f7f},
+        ColorKeyCase{"CaseDoesNotMatter", "TransColor=AbCdEf\r\nFontColor=abcdef", 0xefcdab, 0x7f7f7f, 0x7f7f7f,
+                     0xefcdab, 0x7f7f7f},
+        ColorKeyCase{"NumberSign", "TransColor=#ff0000\r\nFontColor=#123456\r\nFontColorBack=#000000", 0xff00ff,
+                     0x7f7f7f, 0x7f7f7f, 0x000000, 0x7f7f7f},
+        ColorKeyCase{"EmptyValues", "TransColor=\r\nBleedColor=\r\nFontColorBack=", 0xff00ff, 0x7f7f7f, 0x7f7f7f,
+                     0x000000, 0x7f7f7f},
+        ColorKeyCase{"BadButtonBleedUsesBleed", "BleedColor=00ff00\r\nButtonBleedColor=green", 0xff00ff, 0x00ff00,
+                     0x00ff00, 0, 0x7f7f7f},
+        ColorKeyCase{"BadBleedInheritedByButton", "BleedColor=grey", 0xff00ff, 0x7f7f7f, 0x7f7f7f, 0, 0x7f7f7f}),
     CaseName());
 
 TEST_F(DexelSkinTest, ColourIndexesOutsideTheListStartAgainAtTheFirstColour)
@@ -305,13 +325,14 @@ TEST_F(DexelSkinTest, NextColourStepsAndWraps)
     skin.NextSlideAColor();
     EXPECT_EQ(skin.SlideAColorIndex, 0);
     skin.SlideAColorIndex = 2147483647;
-    skin.NextSlideAColor();   // no overflow into a negative index
+    skin.NextSlideAColor(); // no overflow into a negative index
     EXPECT_EQ(skin.SlideAColorIndex, 0);
 }
 
 TEST_F(DexelSkinTest, ColourListsWithoutAReadableColourAreTheDefaultList)
 {
-    TDexelSkin skin(skinWith(QStringLiteral("[Main]\r\nSlideAColors=\r\nSlideBColors=#ff0000, red\r\n") + kPngSkinHeader));
+    TDexelSkin skin(
+        skinWith(QStringLiteral("[Main]\r\nSlideAColors=\r\nSlideBColors=#ff0000, red\r\n") + kPngSkinHeader));
     const QStringList defaultColors{"ff0000", "00ff00", "0000ff", "000000", "ffffff"};
     EXPECT_EQ(skin.SlideAColors, defaultColors);
     EXPECT_EQ(skin.SlideBColors, defaultColors);
@@ -322,7 +343,8 @@ TEST_F(DexelSkinTest, ColourListsWithoutAReadableColourAreTheDefaultList)
 
 TEST_F(DexelSkinTest, UnreadableEntriesAreLeftOutOfAColourList)
 {
-    TDexelSkin skin(skinWith(QStringLiteral("[Main]\r\nSlideAColors=#ff0000, 00FF00,, zz 0000ff\r\n") + kPngSkinHeader));
+    TDexelSkin skin(
+        skinWith(QStringLiteral("[Main]\r\nSlideAColors=#ff0000, 00FF00,, zz 0000ff\r\n") + kPngSkinHeader));
     EXPECT_EQ(skin.SlideAColors, (QStringList{"00FF00", "0000ff"}));
     EXPECT_EQ(skin.GetSlideAColor(), 0x00ff00u);
     skin.NextSlideAColor();
@@ -342,11 +364,13 @@ TEST_F(DexelSkinTest, AColourListEmptiedAfterLoadingStillGivesAColour)
 
 TEST_F(DexelSkinTest, ANewerSkinWarnsAndStillLoads)
 {
-    TDexelSkin skin(skinWith(QStringLiteral("[一般]\r\n名称=新皮肤\r\nGyrolanVersion=5\r\n[Horizontal]\r\nImage=skin.png\r\nBaseRect=1, 2, 3, 4\r\n")));
+    TDexelSkin skin(skinWith(QStringLiteral(
+        "[一般]\r\n名称=新皮肤\r\nGyrolanVersion=5\r\n[Horizontal]\r\nImage=skin.png\r\nBaseRect=1, 2, 3, 4\r\n")));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0],
-              QStringLiteral("此皮肤 \"新皮肤\" 是制作版本 5 量角器.\r\n\r\n删除此皮肤或获取版本5 量角器从 ") + QString::fromUtf16(kMakerWebHost));
-    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Information);   // a plain box
+              QStringLiteral("此皮肤 \"新皮肤\" 是制作版本 5 量角器.\r\n\r\n删除此皮肤或获取版本5 量角器从 ")
+                  + QString::fromUtf16(kMakerWebHost));
+    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Information); // a plain box
     EXPECT_EQ(skin.GyrolanVersion, 5);
     EXPECT_EQ(skin.BaseRect, (TSkinRect{1, 2, 4, 6}));
     EXPECT_EQ(skin.ImageWidth, 100);
@@ -365,10 +389,10 @@ TEST_F(DexelSkinTest, OlderOrCurrentVersionsDoNotWarn)
 // request, and a skin completed against a 0 x 0 image.
 struct BadImageCase {
     const char* name;
-    std::function<QString(const QString& folder)> prepare;   // returns the descriptor text
+    std::function<QString(const QString& folder)> prepare; // returns the descriptor text
 };
 
-class DexelSkinBadImage : public DexelSkinTest, public ::testing::WithParamInterface<BadImageCase> {};
+class DexelSkinBadImage : public DexelSkinTest, public ::testing::WithParamInterface<BadImageCase> { };
 
 TEST_P(DexelSkinBadImage, IsUnrecoverable)
 {
@@ -376,8 +400,9 @@ TEST_P(DexelSkinBadImage, IsUnrecoverable)
     TDexelSkin skin(descriptorOnly(QStringLiteral("[一般]\r\n名称=坏皮肤\r\n") + descriptor
                                    + QStringLiteral("\r\nBaseRect=10, 10, 20, 20\r\nCloseRect=1, 1, 5, 5\r\n")));
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0], QStringLiteral("皮肤有一个不可恢复的问题 \"坏皮肤\".\r\n\r\n请删除此皮肤修复这个错误."));
-    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Information);   // a plain box
+    EXPECT_EQ(messages.shown[0],
+              QStringLiteral("皮肤有一个不可恢复的问题 \"坏皮肤\".\r\n\r\n请删除此皮肤修复这个错误."));
+    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Information); // a plain box
     EXPECT_EQ(quit.requests, 1);
     EXPECT_TRUE(skin.ImageFailed);
     EXPECT_EQ(skin.ImageWidth, 0);
@@ -387,44 +412,46 @@ TEST_P(DexelSkinBadImage, IsUnrecoverable)
     EXPECT_EQ(skin.Control(TSkinControl::CloseRect).GetRect(0), (TSkinRect{0, 0, 0, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DexelSkinBadImage, ::testing::Values(
-    BadImageCase{"NoImageKey", [](const QString&) { return QStringLiteral("[Horizontal]"); }},
-    BadImageCase{"MissingFile", [](const QString&) { return QStringLiteral("[Horizontal]\r\nImage=gone.png"); }},
-    BadImageCase{"PngNamedBmp",
-                 [](const QString& folder) {
-                     WriteImage(folder + "/skin.bmp", 10, 10, "PNG");
-                     return QStringLiteral("[Horizontal]\r\nImage=skin.bmp");
-                 }},
-    BadImageCase{"BmpNamedPng",
-                 [](const QString& folder) {
-                     WriteImage(folder + "/skin.png", 10, 10, "BMP");
-                     return QStringLiteral("[Horizontal]\r\nImage=skin.png");
-                 }},
-    BadImageCase{"OtherExtension",
-                 [](const QString& folder) {
-                     WriteImage(folder + "/skin.jpg", 10, 10, "JPG");
-                     return QStringLiteral("[Horizontal]\r\nImage=skin.jpg");
-                 }},
-    BadImageCase{"TruncatedPng",
-                 [](const QString& folder) {
-                     WriteImage(folder + "/whole.png", 64, 64, "PNG");
-                     QFile whole(folder + "/whole.png");
-                     EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
-                     WriteBytes(folder + "/cut.png", whole.readAll().left(40));   // header, no pixels
-                     return QStringLiteral("[Horizontal]\r\nImage=cut.png");
-                 }},
-    BadImageCase{"WiderThanTheRendererLoads",
-                 [](const QString& folder) {
-                     // Decodable by other readers, refused by the renderer's
-                     // loader: the skin must not accept what cannot be drawn.
-                     WriteImage(folder + "/wide.png", 20000, 2, "PNG");
-                     return QStringLiteral("[Horizontal]\r\nImage=wide.png");
-                 }},
-    BadImageCase{"ImageIsAFolder",
-                 [](const QString& folder) {
-                     QDir(folder).mkdir("pic.png");
-                     return QStringLiteral("[Horizontal]\r\nImage=pic.png");
-                 }}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DexelSkinBadImage,
+    ::testing::Values(BadImageCase{"NoImageKey", [](const QString&) { return QStringLiteral("[Horizontal]"); }},
+                      BadImageCase{"MissingFile",
+                                   [](const QString&) { return QStringLiteral("[Horizontal]\r\nImage=gone.png"); }},
+                      BadImageCase{"PngNamedBmp",
+                                   [](const QString& folder) {
+                                       WriteImage(folder + "/skin.bmp", 10, 10, "PNG");
+                                       return QStringLiteral("[Horizontal]\r\nImage=skin.bmp");
+                                   }},
+                      BadImageCase{"BmpNamedPng",
+                                   [](const QString& folder) {
+                                       WriteImage(folder + "/skin.png", 10, 10, "BMP");
+                                       return QStringLiteral("[Horizontal]\r\nImage=skin.png");
+                                   }},
+                      BadImageCase{"OtherExtension",
+                                   [](const QString& folder) {
+                                       WriteImage(folder + "/skin.jpg", 10, 10, "JPG");
+                                       return QStringLiteral("[Horizontal]\r\nImage=skin.jpg");
+                                   }},
+                      BadImageCase{"TruncatedPng",
+                                   [](const QString& folder) {
+                                       WriteImage(folder + "/whole.png", 64, 64, "PNG");
+                                       QFile whole(folder + "/whole.png");
+                                       EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+                                       WriteBytes(folder + "/cut.png", whole.readAll().left(40)); // header, no pixels
+                                       return QStringLiteral("[Horizontal]\r\nImage=cut.png");
+                                   }},
+                      BadImageCase{"WiderThanTheRendererLoads",
+                                   [](const QString& folder) {
+                                       // Decodable by other readers, refused by the renderer's
+                                       // loader: the skin must not accept what cannot be drawn.
+                                       WriteImage(folder + "/wide.png", 20000, 2, "PNG");
+                                       return QStringLiteral("[Horizontal]\r\nImage=wide.png");
+                                   }},
+                      BadImageCase{"ImageIsAFolder",
+                                   [](const QString& folder) {
+                                       QDir(folder).mkdir("pic.png");
+                                       return QStringLiteral("[Horizontal]\r\nImage=pic.png");
+                                   }}),
     CaseName());
 
 TEST_F(DexelSkinTest, AMissingDescriptorIsASkinWithoutKeys)
@@ -434,7 +461,8 @@ TEST_F(DexelSkinTest, AMissingDescriptorIsASkinWithoutKeys)
     EXPECT_EQ(skin.SkinName, QStringLiteral("未命名"));
     EXPECT_EQ(skin.ImagePath, dir.path() + "/");
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0], QStringLiteral("皮肤有一个不可恢复的问题 \"未命名\".\r\n\r\n请删除此皮肤修复这个错误."));
+    EXPECT_EQ(messages.shown[0],
+              QStringLiteral("皮肤有一个不可恢复的问题 \"未命名\".\r\n\r\n请删除此皮肤修复这个错误."));
     EXPECT_EQ(quit.requests, 1);
 }
 
@@ -451,7 +479,7 @@ TEST_F(DexelSkinTest, BinaryJunkIsReadWithoutHarm)
     WriteImage(dir.filePath("skin.png"), 100, 50, "PNG");
     WriteBytes(dir.filePath("junk.ini"), junk);
     TDexelSkin skin(dir.filePath("junk.ini"));
-    EXPECT_EQ(skin.ImageWidth, 0);   // no readable "Image" key
+    EXPECT_EQ(skin.ImageWidth, 0); // no readable "Image" key
     EXPECT_FALSE(skin.SlideAColors.isEmpty());
     EXPECT_FALSE(skin.SlideBColors.isEmpty());
     EXPECT_EQ(quit.requests, 1);
@@ -503,7 +531,8 @@ TEST_F(DexelSkinTest, ImageNamesWithBackslashesAreFoundInSubfolders)
 
 TEST_F(DexelSkinTest, SectionAndKeyNamesIgnoreCase)
 {
-    TDexelSkin skin(skinWith(QStringLiteral("[MAIN]\r\nfontsize=20\r\n[horizontal]\r\nIMAGE=skin.png\r\nbaserect=1, 1, 1, 1\r\n")));
+    TDexelSkin skin(
+        skinWith(QStringLiteral("[MAIN]\r\nfontsize=20\r\n[horizontal]\r\nIMAGE=skin.png\r\nbaserect=1, 1, 1, 1\r\n")));
     EXPECT_EQ(skin.FontSize, 20);
     EXPECT_EQ(skin.BaseRect, (TSkinRect{1, 1, 2, 2}));
 }

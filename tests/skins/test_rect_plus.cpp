@@ -23,7 +23,8 @@ TRectPlus controlWith(bool normal, bool hover, bool pressed)
 TEST(TRectPlus, StartsEmptyWithNoAttachment)
 {
     TRectPlus c;
-    for (int look = 0; look < TRectPlus::LookCount; ++look) EXPECT_EQ(c.GetRect(look), kEmpty);
+    for (int look = 0; look < TRectPlus::LookCount; ++look)
+        EXPECT_EQ(c.GetRect(look), kEmpty);
     EXPECT_FALSE(c.OnBase);
     EXPECT_FALSE(c.OnSlideA);
     EXPECT_FALSE(c.OnSlideB);
@@ -35,7 +36,7 @@ struct AttachCase {
     bool onBase, onSlideA, onSlideB;
 };
 
-class TRectPlusAttachment : public ::testing::TestWithParam<AttachCase> {};
+class TRectPlusAttachment : public ::testing::TestWithParam<AttachCase> { };
 
 TEST_P(TRectPlusAttachment, ExactlyOneFlagFollowsTheLastPlacement)
 {
@@ -49,12 +50,12 @@ TEST_P(TRectPlusAttachment, ExactlyOneFlagFollowsTheLastPlacement)
     EXPECT_EQ(c.OnSlideB, GetParam().onSlideB);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TRectPlusAttachment, ::testing::Values(
-    AttachCase{"12, 30, 20, 20, 1", false, true, false},
-    AttachCase{"12, 30, 20, 20, 2", false, false, true},
-    AttachCase{"12, 30, 20, 20, 3", true, false, false},
-    AttachCase{"12, 30, 20, 20, 0", true, false, false},
-    AttachCase{"12, 30, 20, 20", true, false, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, TRectPlusAttachment,
+                         ::testing::Values(AttachCase{"12, 30, 20, 20, 1", false, true, false},
+                                           AttachCase{"12, 30, 20, 20, 2", false, false, true},
+                                           AttachCase{"12, 30, 20, 20, 3", true, false, false},
+                                           AttachCase{"12, 30, 20, 20, 0", true, false, false},
+                                           AttachCase{"12, 30, 20, 20", true, false, false}));
 
 TEST(TRectPlus, PicturesDoNotTouchTheAttachment)
 {
@@ -95,7 +96,7 @@ struct FallbackCase {
     TSkinRect expectNormal, expectPressed, expectHover;
 };
 
-class TRectPlusFallback : public ::testing::TestWithParam<FallbackCase> {};
+class TRectPlusFallback : public ::testing::TestWithParam<FallbackCase> { };
 
 TEST_P(TRectPlusFallback, InTheRenderersOrder)
 {
@@ -107,12 +108,12 @@ TEST_P(TRectPlusFallback, InTheRenderersOrder)
     EXPECT_EQ(c.GetRect(TRectPlus::Hover), p.expectHover);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TRectPlusFallback, ::testing::Values(
-    FallbackCase{true, false, false, kNormal, kEmpty, kNormal},
-    FallbackCase{false, false, false, kPlace, kEmpty, kPlace},
-    FallbackCase{true, true, false, kNormal, kHover, kHover},
-    FallbackCase{false, true, false, kPlace, kHover, kHover},
-    FallbackCase{false, false, true, kPlace, kPressed, kPlace}));
+INSTANTIATE_TEST_SUITE_P(Cases, TRectPlusFallback,
+                         ::testing::Values(FallbackCase{true, false, false, kNormal, kEmpty, kNormal},
+                                           FallbackCase{false, false, false, kPlace, kEmpty, kPlace},
+                                           FallbackCase{true, true, false, kNormal, kHover, kHover},
+                                           FallbackCase{false, true, false, kPlace, kHover, kHover},
+                                           FallbackCase{false, false, true, kPlace, kPressed, kPlace}));
 
 TEST(TRectPlus, AFilledInPictureStaysWhateverItsFallbackBecomes)
 {
@@ -126,7 +127,7 @@ TEST(TRectPlus, AFilledInPictureStaysWhateverItsFallbackBecomes)
 TEST(TRectPlus, APictureThatCopiedNothingLooksAgainNextTime)
 {
     TRectPlus c = controlWith(false, false, false);
-    EXPECT_EQ(c.GetRect(TRectPlus::Hover), kEmpty);   // normal still empty then
+    EXPECT_EQ(c.GetRect(TRectPlus::Hover), kEmpty); // normal still empty then
     EXPECT_EQ(c.GetRect(TRectPlus::Normal), kPlace);
     EXPECT_EQ(c.GetRect(TRectPlus::Hover), kPlace);
 }

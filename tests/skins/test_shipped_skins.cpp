@@ -22,7 +22,10 @@ protected:
     TScopedQuitRequester quitScope{quit};
 };
 
-bool inside(const QRect& inner, const QRect& outer) { return outer.contains(inner); }
+bool inside(const QRect& inner, const QRect& outer)
+{
+    return outer.contains(inner);
+}
 
 } // namespace
 
@@ -103,5 +106,4 @@ TEST_P(ShippedSkin, ControlsHaveThreeDistinctPicturesAndSitOnWhatTheyMoveWith)
         EXPECT_GE(present, 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, ShippedSkin,
-                         ::testing::Values("default/default.ini", "skins/ring/ring.ini"));
+INSTANTIATE_TEST_SUITE_P(Data, ShippedSkin, ::testing::Values("default/default.ini", "skins/ring/ring.ini"));

@@ -32,7 +32,8 @@ protected:
     {
         WriteImage(QFileInfo(descriptorPath).path() + "/skin.png", 20, 10, "PNG");
         WriteGbkFile(descriptorPath,
-                     QStringLiteral("[一般]\r\n名称=") + name + QStringLiteral("\r\n[Horizontal]\r\nImage=skin.png\r\n") + extra);
+                     QStringLiteral("[一般]\r\n名称=") + name + QStringLiteral("\r\n[Horizontal]\r\nImage=skin.png\r\n")
+                         + extra);
     }
     void install(const QString& folder, const QString& name) { writeSkin(installedPath(folder), name); }
 
@@ -74,8 +75,9 @@ TEST_F(SkinListTest, InstalledSkinsFollowTheDefaultSortedByFolderName)
     install(QStringLiteral("量角"), QStringLiteral("中文"));
     auto list = build();
     EXPECT_EQ(list->SkinNames, (QStringList{QStringLiteral("默认"), "Alpha", "Beta", "Gamma", QStringLiteral("中文")}));
-    EXPECT_EQ(list->SkinPaths, (QStringList{defaultPath(), installedPath("A"), installedPath("b"), installedPath("c"),
-                                            installedPath(QStringLiteral("量角"))}));
+    EXPECT_EQ(list->SkinPaths,
+              (QStringList{defaultPath(), installedPath("A"), installedPath("b"), installedPath("c"),
+                           installedPath(QStringLiteral("量角"))}));
 }
 
 TEST_F(SkinListTest, TheDefaultSkinIsFirstEvenWhenAnotherHasItsName)
@@ -94,7 +96,7 @@ struct SelectionCase {
     qint32 index;
 };
 
-class SkinListSelection : public SkinListTest, public ::testing::WithParamInterface<SelectionCase> {};
+class SkinListSelection : public SkinListTest, public ::testing::WithParamInterface<SelectionCase> { };
 
 TEST_P(SkinListSelection, PicksTheSkinPathExactly)
 {
@@ -105,11 +107,12 @@ TEST_P(SkinListSelection, PicksTheSkinPathExactly)
     EXPECT_EQ(list->CurrentSkin->DescriptorPath, list->SkinPaths[list->SelectedIndex]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SkinListSelection, ::testing::Values(
-    SelectionCase{"Exact", [](const SkinListTest&, const QString& p) { return p; }, 2},
-    SelectionCase{"OtherCase", [](const SkinListTest&, const QString& p) { return p.toUpper(); }, 0},
-    SelectionCase{"Deleted", [](const SkinListTest&, const QString& p) { return p + ".old"; }, 0},
-    SelectionCase{"Empty", [](const SkinListTest&, const QString&) { return QString(); }, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkinListSelection,
+    ::testing::Values(SelectionCase{"Exact", [](const SkinListTest&, const QString& p) { return p; }, 2},
+                      SelectionCase{"OtherCase", [](const SkinListTest&, const QString& p) { return p.toUpper(); }, 0},
+                      SelectionCase{"Deleted", [](const SkinListTest&, const QString& p) { return p + ".old"; }, 0},
+                      SelectionCase{"Empty", [](const SkinListTest&, const QString&) { return QString(); }, 0}),
     CaseName());
 
 TEST_F(SkinListTest, TheLastEqualEntryWins)
@@ -135,8 +138,8 @@ TEST_F(SkinListTest, FoldersWithoutADescriptorAreNeitherListedNorCounted)
 {
     QDir(skinsFolder()).mkpath("empty");
     WriteImage(skinsFolder() + "/pictures/skin.png", 4, 4, "PNG");
-    QDir(skinsFolder()).mkpath("dironly/fake.ini");   // a folder named like a descriptor
-    WriteBytes(skinsFolder() + "/loose.ini", "[一般]");  // a file, not a skin folder
+    QDir(skinsFolder()).mkpath("dironly/fake.ini"); // a folder named like a descriptor
+    WriteBytes(skinsFolder() + "/loose.ini", "[一般]"); // a file, not a skin folder
     auto list = build();
     EXPECT_EQ(list->SkinPaths, QStringList{defaultPath()});
     EXPECT_FALSE(list->SkinFolderChanged());
@@ -236,7 +239,8 @@ TEST_F(SkinListTest, ReloadingReadsTheCurrentSkinAgainFromItsFiles)
 TEST_F(SkinListTest, ANewerSkinWarnsWhenListedAndAgainWhenCurrent)
 {
     writeSkin(installedPath("new"), "New");
-    WriteGbkFile(installedPath("new"), QStringLiteral("[一般]\r\n名称=New\r\nGyrolanVersion=6\r\n[Horizontal]\r\nImage=skin.png\r\n"));
+    WriteGbkFile(installedPath("new"),
+                 QStringLiteral("[一般]\r\n名称=New\r\nGyrolanVersion=6\r\n[Horizontal]\r\nImage=skin.png\r\n"));
     auto list = build(installedPath("new"));
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0], SkinVersionWarningText("New", 6));
@@ -259,7 +263,8 @@ TEST_F(SkinListTest, AMissingDefaultSkinIsUnrecoverable)
 
 TEST_F(SkinListTest, ASkinWithABrokenImageDoesNotMakeEveryCheckRebuild)
 {
-    WriteGbkFile(installedPath("broken"), QStringLiteral("[一般]\r\n名称=Broken\r\n[Horizontal]\r\nImage=none.png\r\n"));
+    WriteGbkFile(installedPath("broken"),
+                 QStringLiteral("[一般]\r\n名称=Broken\r\n[Horizontal]\r\nImage=none.png\r\n"));
     auto list = build();
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(quit.requests, 1);

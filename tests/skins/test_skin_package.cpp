@@ -59,8 +59,7 @@ protected:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (!path.startsWith(Downloads()))
-                found.append(QDir(root.path()).relativeFilePath(path));
+            if (!path.startsWith(Downloads())) found.append(QDir(root.path()).relativeFilePath(path));
         }
         found.sort();
         return found;
@@ -76,22 +75,25 @@ TEST_F(SkinPackageInstall, UnpacksIntoItsOwnFolderAndMakesItsDescriptorCurrent)
     ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/my/skin.ini"), ini));
     ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/my/skin.png"), png));
 
-    const QString descriptor = InstallSkinPackage(ZipPackage(QStringLiteral("my.gyrolanskin"), QStringLiteral("my")), ProgramFolder());
+    const QString descriptor = InstallSkinPackage(ZipPackage(QStringLiteral("my.gyrolanskin"), QStringLiteral("my")),
+                                                  ProgramFolder());
 
     EXPECT_EQ(descriptor, SkinsFolder() + QStringLiteral("/my/skin.ini"));
     EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/my/skin.ini")), ini);
     EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/my/skin.png")), png);
     EXPECT_EQ(CurrentSkin(), descriptor);
     // The folder member "my/" is skipped, not made into a file or folder.
-    EXPECT_EQ(QDir(SkinsFolder() + QStringLiteral("/my")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              (QStringList{QStringLiteral("skin.ini"), QStringLiteral("skin.png")}));
+    EXPECT_EQ(
+        QDir(SkinsFolder() + QStringLiteral("/my")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList{QStringLiteral("skin.ini"), QStringLiteral("skin.png")}));
 }
 
 TEST_F(SkinPackageInstall, StoredMembersInstallLikeDeflatedOnes)
 {
     ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/s/skin.ini"), "[Skin]\n"));
     ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/s/empty.png"), QByteArray()));
-    InstallSkinPackage(ZipPackage(QStringLiteral("s.gyrolanskin"), QStringLiteral("s"), QStringLiteral("-0")), ProgramFolder());
+    InstallSkinPackage(ZipPackage(QStringLiteral("s.gyrolanskin"), QStringLiteral("s"), QStringLiteral("-0")),
+                       ProgramFolder());
     EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/s/skin.ini")), QByteArray("[Skin]\n"));
     const QFileInfo empty(SkinsFolder() + QStringLiteral("/s/empty.png"));
     EXPECT_TRUE(empty.isFile());
@@ -100,10 +102,10 @@ TEST_F(SkinPackageInstall, StoredMembersInstallLikeDeflatedOnes)
 
 TEST_F(SkinPackageInstall, FoldersInsideThePackageAreFlattened)
 {
-    const QString package = WritePackage(QStringLiteral("flat.gyrolanskin"),
-                                         BuildZip({DeflatedMember("a/b/c.png", "pixels pixels"),
-                                                   StoredMember("x\\y\\skin.ini", "[Skin]\n"),
-                                                   StoredMember("./top.txt", "t")}));
+    const QString package = WritePackage(
+        QStringLiteral("flat.gyrolanskin"),
+        BuildZip({DeflatedMember("a/b/c.png", "pixels pixels"), StoredMember("x\\y\\skin.ini", "[Skin]\n"),
+                  StoredMember("./top.txt", "t")}));
     InstallSkinPackage(package, ProgramFolder());
     const QString folder = SkinsFolder() + QStringLiteral("/flat/");
     EXPECT_EQ(ReadTestFile(folder + QStringLiteral("c.png")), QByteArray("pixels pixels"));
@@ -116,7 +118,8 @@ TEST_F(SkinPackageInstall, GbkNamesFromWindowsToolsAreDecoded)
 {
     QStringEncoder gbk("GBK");
     const QByteArray name = gbk.encode(QStringLiteral("皮肤\\中文.ini"));
-    const QString package = WritePackage(QStringLiteral("中文皮肤.gyrolanskin"), BuildZip({StoredMember(name, "[Skin]\n")}));
+    const QString package = WritePackage(QStringLiteral("中文皮肤.gyrolanskin"),
+                                         BuildZip({StoredMember(name, "[Skin]\n")}));
     InstallSkinPackage(package, ProgramFolder());
     const QString expected = SkinsFolder() + QStringLiteral("/中文皮肤/中文.ini");
     EXPECT_EQ(ReadTestFile(expected), QByteArray("[Skin]\n"));
@@ -125,17 +128,18 @@ TEST_F(SkinPackageInstall, GbkNamesFromWindowsToolsAreDecoded)
 
 TEST_F(SkinPackageInstall, TheLastOfSeveralDescriptorsBecomesCurrent)
 {
-    const QString package = WritePackage(QStringLiteral("two.gyrolanskin"),
-                                         BuildZip({StoredMember("one.ini", "1"), StoredMember("two.INI", "2"),
-                                                   StoredMember("skin.png", "p")}));
+    const QString package = WritePackage(
+        QStringLiteral("two.gyrolanskin"),
+        BuildZip({StoredMember("one.ini", "1"), StoredMember("two.INI", "2"), StoredMember("skin.png", "p")}));
     EXPECT_EQ(InstallSkinPackage(package, ProgramFolder()), SkinsFolder() + QStringLiteral("/two/two.INI"));
     EXPECT_EQ(CurrentSkin(), SkinsFolder() + QStringLiteral("/two/two.INI"));
 }
 
 TEST_F(SkinPackageInstall, SameBareNameTwiceKeepsTheLaterMember)
 {
-    const QString package = WritePackage(QStringLiteral("dup.gyrolanskin"),
-                                         BuildZip({StoredMember("a/skin.png", "first"), StoredMember("b/skin.png", "second")}));
+    const QString package = WritePackage(
+        QStringLiteral("dup.gyrolanskin"),
+        BuildZip({StoredMember("a/skin.png", "first"), StoredMember("b/skin.png", "second")}));
     InstallSkinPackage(package, ProgramFolder());
     EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/dup/skin.png")), QByteArray("second"));
 }
@@ -174,7 +178,8 @@ TEST_F(SkinPackageInstall, ArchiveWithoutMembersCreatesNothing)
 TEST_F(SkinPackageInstall, MissingSkinsFolderIsCreated)
 {
     ASSERT_TRUE(QDir(SkinsFolder()).removeRecursively());
-    const QString package = WritePackage(QStringLiteral("fresh.gyrolanskin"), BuildZip({StoredMember("skin.ini", "x")}));
+    const QString package = WritePackage(QStringLiteral("fresh.gyrolanskin"),
+                                         BuildZip({StoredMember("skin.ini", "x")}));
     InstallSkinPackage(package, ProgramFolder());
     EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/fresh/skin.ini")), QByteArray("x"));
 }
@@ -196,8 +201,7 @@ TEST_F(SkinPackageInstall, PackageNamesWithSpacesAndChineseStayInsideSkins)
 // file must not point anywhere new.
 class RefusedPackage : public SkinPackageInstall {
 protected:
-    template <typename Error>
-    void ExpectRefused(const QString& package, const QString& fragment)
+    template <typename Error> void ExpectRefused(const QString& package, const QString& fragment)
     {
         const QStringList before = EverythingOutsideDownloads();
         try {
@@ -213,9 +217,19 @@ protected:
 TEST_F(RefusedPackage, MemberNamesThatReachOutsideThePackageFolder)
 {
     const QList<QByteArray> hostileNames = {
-        "../evil.ini",     "a/../../evil.ini", "/tmp/evil.ini", "\\evil.ini",   "..\\..\\evil.ini",
-        "a\\..\\evil.ini", "C:evil.ini",       "C:\\evil.ini",  "c:/evil.ini",  "..",
-        "a/.",             "evil\x01.ini",     QByteArray("evil\0.ini", 9),
+        "../evil.ini",
+        "a/../../evil.ini",
+        "/tmp/evil.ini",
+        "\\evil.ini",
+        "..\\..\\evil.ini",
+        "a\\..\\evil.ini",
+        "C:evil.ini",
+        "C:\\evil.ini",
+        "c:/evil.ini",
+        "..",
+        "a/.",
+        "evil\x01.ini",
+        QByteArray("evil\0.ini", 9),
     };
     for (const QByteArray& name : hostileNames) {
         // A good member first: a refused package must not leave it behind.
@@ -227,9 +241,9 @@ TEST_F(RefusedPackage, MemberNamesThatReachOutsideThePackageFolder)
 
 TEST_F(RefusedPackage, PackageFileNamesThatAreNotAFolderOfTheirOwn)
 {
-    for (const QString& name : {QStringLiteral("..gyrolanskin"), QStringLiteral("...gyrolanskin"),
-                                QStringLiteral(".gyrolanskin"), QStringLiteral(" .gyrolanskin"),
-                                QStringLiteral("a\\..\\..\\b.gyrolanskin")}) {
+    for (const QString& name :
+         {QStringLiteral("..gyrolanskin"), QStringLiteral("...gyrolanskin"), QStringLiteral(".gyrolanskin"),
+          QStringLiteral(" .gyrolanskin"), QStringLiteral("a\\..\\..\\b.gyrolanskin")}) {
         const QString package = WritePackage(name, BuildZip({StoredMember("skin.ini", "x")}));
         ExpectRefused<ESkinPackageError>(package, name);
     }
@@ -246,7 +260,8 @@ TEST_F(RefusedPackage, DamagedMemberAfterAGoodOneLeavesNothingBehind)
 
 TEST_F(RefusedPackage, TruncatedPackage)
 {
-    const QByteArray whole = BuildZip({StoredMember("skin.ini", "good"), DeflatedMember("skin.png", QByteArray(5000, 'p'))});
+    const QByteArray whole = BuildZip(
+        {StoredMember("skin.ini", "good"), DeflatedMember("skin.png", QByteArray(5000, 'p'))});
     const QString package = WritePackage(QStringLiteral("cut.gyrolanskin"), whole.left(whole.size() / 2));
     ExpectRefused<EZipFileError>(package, QStringLiteral("truncated"));
 }
@@ -255,12 +270,14 @@ TEST_F(RefusedPackage, UnsupportedAndEncryptedMembers)
 {
     TFakeMember bzip2 = StoredMember("skin.png", "data");
     bzip2.Method = 12;
-    ExpectRefused<EZipFileError>(WritePackage(QStringLiteral("m.gyrolanskin"), BuildZip({StoredMember("skin.ini", "x"), bzip2})),
-                                 QStringLiteral("method 12"));
+    ExpectRefused<EZipFileError>(
+        WritePackage(QStringLiteral("m.gyrolanskin"), BuildZip({StoredMember("skin.ini", "x"), bzip2})),
+        QStringLiteral("method 12"));
     TFakeMember secret = StoredMember("skin.png", "data");
     secret.Flags = 1;
-    ExpectRefused<EZipFileError>(WritePackage(QStringLiteral("e.gyrolanskin"), BuildZip({StoredMember("skin.ini", "x"), secret})),
-                                 QStringLiteral("encrypted"));
+    ExpectRefused<EZipFileError>(
+        WritePackage(QStringLiteral("e.gyrolanskin"), BuildZip({StoredMember("skin.ini", "x"), secret})),
+        QStringLiteral("encrypted"));
 }
 
 TEST_F(RefusedPackage, MembersDeclaringMoreThanThePackageLimitTogether)
@@ -277,13 +294,15 @@ TEST_F(RefusedPackage, MembersDeclaringMoreThanThePackageLimitTogether)
 
 TEST_F(RefusedPackage, FileThatIsNotAZipArchive)
 {
-    ExpectRefused<ESkinPackageError>(WritePackage(QStringLiteral("text.gyrolanskin"), "just some text, not an archive\n"),
-                                     QStringLiteral("not a skin package"));
+    ExpectRefused<ESkinPackageError>(
+        WritePackage(QStringLiteral("text.gyrolanskin"), "just some text, not an archive\n"),
+        QStringLiteral("not a skin package"));
 }
 
 TEST_F(RefusedPackage, MissingPackageFile)
 {
-    ExpectRefused<EZipFileError>(Downloads() + QStringLiteral("/missing.gyrolanskin"), QStringLiteral("Cannot open file"));
+    ExpectRefused<EZipFileError>(Downloads() + QStringLiteral("/missing.gyrolanskin"),
+                                 QStringLiteral("Cannot open file"));
 }
 
 TEST_F(SkinPackageInstall, WriteFailureInAnExistingFolderKeepsThatFolder)
@@ -297,19 +316,20 @@ TEST_F(SkinPackageInstall, WriteFailureInAnExistingFolderKeepsThatFolder)
     EXPECT_FALSE(QFileInfo::exists(IniPath()));
 }
 
-}
+} // namespace
 
 namespace {
 
 TEST_F(RefusedPackage, WriteFailureInANewFolderRemovesThatFolder)
 {
     // No file system takes a 300-byte file name, so the second write fails.
-    const QString package = WritePackage(QStringLiteral("long.gyrolanskin"),
-                                         BuildZip({StoredMember("skin.ini", "x"), StoredMember(QByteArray(300, 'a'), "p")}));
+    const QString package = WritePackage(
+        QStringLiteral("long.gyrolanskin"),
+        BuildZip({StoredMember("skin.ini", "x"), StoredMember(QByteArray(300, 'a'), "p")}));
     ExpectRefused<ESkinPackageError>(package, QStringLiteral("Cannot write"));
 }
 
-}
+} // namespace
 
 namespace {
 
@@ -322,7 +342,7 @@ TEST_F(RefusedPackage, MoreMembersThanASkinNeeds)
                                      QStringLiteral("more than 1000 members"));
 }
 
-}
+} // namespace
 
 namespace {
 
@@ -332,8 +352,9 @@ const QByteArray BigMember(100, 'p');
 
 TEST_F(RefusedPackage, AWriteFailingMidwayReportsItAndLeavesNoHalfInstalledFolder)
 {
-    const QString package = WritePackage(QStringLiteral("big.gyrolanskin"),
-                                         BuildZip({StoredMember("skin.ini", "x"), StoredMember("skin.png", BigMember)}));
+    const QString package = WritePackage(
+        QStringLiteral("big.gyrolanskin"),
+        BuildZip({StoredMember("skin.ini", "x"), StoredMember("skin.png", BigMember)}));
     TWriteLimit limit(16);
     ExpectRefused<ESkinPackageError>(package, QString::fromLocal8Bit(std::strerror(EFBIG)));
 }
@@ -343,8 +364,9 @@ TEST_F(SkinPackageInstall, AFailedReinstallLeavesTheInstalledFilesAsTheyWere)
     const QString first = WritePackage(QStringLiteral("same.gyrolanskin"),
                                        BuildZip({StoredMember("skin.ini", "old"), StoredMember("skin.png", "old")}));
     InstallSkinPackage(first, ProgramFolder());
-    const QString second = WritePackage(QStringLiteral("same.gyrolanskin"),
-                                        BuildZip({StoredMember("skin.ini", "new"), StoredMember("skin.png", BigMember)}));
+    const QString second = WritePackage(
+        QStringLiteral("same.gyrolanskin"),
+        BuildZip({StoredMember("skin.ini", "new"), StoredMember("skin.png", BigMember)}));
     {
         TWriteLimit limit(16);
         EXPECT_THROW(InstallSkinPackage(second, ProgramFolder()), ESkinPackageError);
@@ -357,8 +379,7 @@ TEST_F(SkinPackageInstall, AFailedReinstallLeavesTheInstalledFilesAsTheyWere)
 TEST(SkinPackageOnAFullDisk, ReportsItAndLeavesTheSkinsAndOptionsAlone)
 {
     TFullDisk disk;
-    if (!disk.Available())
-        GTEST_SKIP() << disk.Reason().toStdString();
+    if (!disk.Available()) GTEST_SKIP() << disk.Reason().toStdString();
     QTemporaryDir downloads;
     const QString package = downloads.filePath(QStringLiteral("big.gyrolanskin"));
     ASSERT_TRUE(WriteTestFile(package, BuildZip({StoredMember("skin.ini", "x"), StoredMember("skin.png", BigMember)})));
@@ -377,4 +398,4 @@ TEST(SkinPackageOnAFullDisk, ReportsItAndLeavesTheSkinsAndOptionsAlone)
     EXPECT_EQ(ReadTestFile(disk.FilePath(QStringLiteral("Gyrolan.ini"))), options);
 }
 
-}
+} // namespace

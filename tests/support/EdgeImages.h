@@ -23,7 +23,10 @@ namespace EdgeImages {
 // half-diagonal is wholly in or out.
 using TShape = std::function<double(double x, double y)>;
 
-inline double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+inline double Radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
 
 // A line of the given width starting at from and running length pixels in
 // the direction angleDegrees (0 right, clockwise on screen), with square ends.
@@ -49,8 +52,8 @@ inline TShape Wedge(QPointF vertex, double angleA, double angleB)
     return [=](double x, double y) {
         const double px = x - vertex.x();
         const double py = y - vertex.y();
-        const double insideA = -px * ay + py * ax;   // towards growing angles from ray A
-        const double insideB = px * by - py * bx;    // towards shrinking angles from ray B
+        const double insideA = -px * ay + py * ax; // towards growing angles from ray A
+        const double insideB = px * by - py * bx; // towards shrinking angles from ray B
         return std::max(-insideA, -insideB);
     };
 }
@@ -58,9 +61,9 @@ inline TShape Wedge(QPointF vertex, double angleA, double angleB)
 class TCanvas {
 public:
     explicit TCanvas(QSize size, double background = 128)
-        : m_size(size), m_grey(std::size_t(size.width()) * std::size_t(size.height()), background)
-    {
-    }
+        : m_size(size)
+        , m_grey(std::size_t(size.width()) * std::size_t(size.height()), background)
+    { }
 
     // Smooth random blotches of about +-amplitude grey levels at two scales.
     void AddTexture(double amplitude, unsigned seed)
@@ -120,7 +123,8 @@ private:
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> value(-1, 1);
         std::vector<double> grid(std::size_t(gw) * std::size_t(gh));
-        for (double& v : grid) v = value(random);
+        for (double& v : grid)
+            v = value(random);
         const auto smooth = [](double t) { return t * t * (3 - 2 * t); };
         for (int y = 0; y < m_size.height(); ++y)
             for (int x = 0; x < m_size.width(); ++x) {

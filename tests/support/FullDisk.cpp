@@ -27,13 +27,12 @@ QString EnterPrivateMountNamespace()
     return reason;
 }
 
-}
+} // namespace
 
 TFullDisk::TFullDisk()
 {
     m_reason = EnterPrivateMountNamespace();
-    if (!m_reason.isEmpty())
-        return;
+    if (!m_reason.isEmpty()) return;
     const QByteArray where = QFile::encodeName(m_mountPoint.path());
     if (::mount("gyrolan-full", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
         m_reason = QStringLiteral("cannot mount a tmpfs (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -44,19 +43,17 @@ TFullDisk::TFullDisk()
 
 TFullDisk::~TFullDisk()
 {
-    if (m_mounted)
-        ::umount2(QFile::encodeName(m_mountPoint.path()).constData(), MNT_DETACH);
+    if (m_mounted) ::umount2(QFile::encodeName(m_mountPoint.path()).constData(), MNT_DETACH);
 }
 
 void TFullDisk::Fill()
 {
     const QByteArray name = QFile::encodeName(FilePath(QStringLiteral(".filler")));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     const QByteArray block(4096, 'x');
-    while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {}
-    while (::write(fd, block.constData(), 1) > 0) {}
+    while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) { }
+    while (::write(fd, block.constData(), 1) > 0) { }
     ::close(fd);
 }
 

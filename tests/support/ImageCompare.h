@@ -17,11 +17,13 @@ namespace testsupport {
 // An empty string when the pictures match; otherwise where they first part.
 inline QString DescribeImageDifference(const QImage& made, const QImage& shipped, int tolerance = 1)
 {
-    if (made.isNull() || shipped.isNull())
-        return QStringLiteral("a picture does not decode");
+    if (made.isNull() || shipped.isNull()) return QStringLiteral("a picture does not decode");
     if (made.size() != shipped.size())
         return QStringLiteral("sizes differ: %1x%2 against %3x%4")
-            .arg(made.width()).arg(made.height()).arg(shipped.width()).arg(shipped.height());
+            .arg(made.width())
+            .arg(made.height())
+            .arg(shipped.width())
+            .arg(shipped.height());
     const QImage a = made.convertToFormat(QImage::Format_ARGB32);
     const QImage b = shipped.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < a.height(); ++y) {
@@ -30,12 +32,14 @@ inline QString DescribeImageDifference(const QImage& made, const QImage& shipped
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = ra[x];
             const QRgb q = rb[x];
-            const bool same = qAlpha(p) == qAlpha(q) && std::abs(qRed(p) - qRed(q)) <= tolerance &&
-                              std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
-                              std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+            const bool same = qAlpha(p) == qAlpha(q) && std::abs(qRed(p) - qRed(q)) <= tolerance
+                && std::abs(qGreen(p) - qGreen(q)) <= tolerance && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
             if (!same)
                 return QStringLiteral("pixel (%1, %2) is %3, shipped %4")
-                    .arg(x).arg(y).arg(p, 8, 16, QLatin1Char('0')).arg(q, 8, 16, QLatin1Char('0'));
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QLatin1Char('0'))
+                    .arg(q, 8, 16, QLatin1Char('0'));
         }
     }
     return {};

@@ -35,7 +35,7 @@ void PutCommonFields(QByteArray& out, const TFakeMember& m)
     PutU16(out, static_cast<quint32>(m.Extra.size()));
 }
 
-}
+} // namespace
 
 bool RunZipTool(const QString& workDir, const QStringList& arguments)
 {
@@ -60,7 +60,7 @@ QByteArray ReadTestFile(const QString& path)
 
 QByteArray RawDeflate(const QByteArray& content)
 {
-    z_stream zs {};
+    z_stream zs{};
     deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(content.size()))), '\0');
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));

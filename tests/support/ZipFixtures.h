@@ -22,7 +22,7 @@ quint32 ZipCrc(const QByteArray& content);
 
 struct TFakeMember {
     QByteArray Name;
-    QByteArray Data;   // as it lies in the archive (already compressed for method 8)
+    QByteArray Data; // as it lies in the archive (already compressed for method 8)
     quint16 Method = 0;
     quint16 Flags = 0;
     quint32 Crc = 0;

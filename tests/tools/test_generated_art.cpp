@@ -34,17 +34,21 @@ struct TOwnedFiles {
 
 struct TGenerator {
     const char* name;
-    QString program;   // empty where the generator is not part of this build
+    QString program; // empty where the generator is not part of this build
     std::vector<TOwnedFiles> files;
 };
 
-std::ostream& operator<<(std::ostream& out, const TGenerator& generator) { return out << generator.name; }
+std::ostream& operator<<(std::ostream& out, const TGenerator& generator)
+{
+    return out << generator.name;
+}
 
 QStringList FilesUnder(const QString& folder, const QStringList& names)
 {
     QStringList files;
     QDirIterator it(folder, names, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
 }
@@ -123,16 +127,19 @@ QString DescribeArtDifference(const QString& made, const QString& shipped)
 #endif
 
 const TGenerator kGenerators[] = {
-    {"Skins", QStringLiteral(GYROLAN_SKINGEN_PATH),
+    {"Skins",
+     QStringLiteral(GYROLAN_SKINGEN_PATH),
      {{"default", "default", {"*"}}, {"skins/ring", "skins/ring", {"*"}}}},
     {"Cursors", QStringLiteral(GYROLAN_CURSORGEN_PATH), {{"img", "img", {"*.ani"}}}},
-    {"ApplicationIcons", QStringLiteral(GYROLAN_APPICONS_PATH),
+    {"ApplicationIcons",
+     QStringLiteral(GYROLAN_APPICONS_PATH),
      {{"", "", {"AppTray*.ico"}}, {"icons", "icons", {"*"}}}},
-    {"SplashPictures", QStringLiteral(GYROLAN_SPLASHGEN_PATH),
+    {"SplashPictures",
+     QStringLiteral(GYROLAN_SPLASHGEN_PATH),
      {{"", "img", {"splash.png"}}, {"", "img", {"aboutSkin.jpg"}}}},
 };
 
-class GeneratedArt : public ::testing::TestWithParam<TGenerator> {};
+class GeneratedArt : public ::testing::TestWithParam<TGenerator> { };
 
 TEST_P(GeneratedArt, GeneratorGivesBackTheCommittedFiles)
 {
@@ -153,8 +160,8 @@ TEST_P(GeneratedArt, GeneratorGivesBackTheCommittedFiles)
         EXPECT_FALSE(made.isEmpty()) << owned.names.join(u' ').toStdString();
         EXPECT_EQ(made, FilesUnder(shippedFolder, owned.names)) << owned.shipped.toStdString();
         for (const QString& file : made) {
-            const QString difference =
-                DescribeArtDifference(QDir(madeFolder).filePath(file), QDir(shippedFolder).filePath(file));
+            const QString difference = DescribeArtDifference(QDir(madeFolder).filePath(file),
+                                                             QDir(shippedFolder).filePath(file));
             EXPECT_TRUE(difference.isEmpty())
                 << QDir(owned.shipped).filePath(file).toStdString() << " differs from the generator's output ("
                 << difference.toStdString() << "); run the generator on data/ and commit the result";
@@ -163,6 +170,8 @@ TEST_P(GeneratedArt, GeneratorGivesBackTheCommittedFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, GeneratedArt, ::testing::ValuesIn(kGenerators),
-                         [](const ::testing::TestParamInfo<TGenerator>& generator) { return std::string(generator.param.name); });
+                         [](const ::testing::TestParamInfo<TGenerator>& generator) {
+                             return std::string(generator.param.name);
+                         });
 
 } // namespace

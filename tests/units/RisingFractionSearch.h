@@ -15,17 +15,13 @@
 // for the fast search with small denominators.
 inline std::optional<qint64> RisingFractionNumerator(const QString& text, const UnitRecord& unit)
 {
-    if (unit.Denominator <= 0)
-        return std::nullopt;
+    if (unit.Denominator <= 0) return std::nullopt;
     const UnitFormat format{unit.DecimalNum, unit.Padding};
     const UnitFactors f = EffectiveFactors(unit);
     for (qint64 n = 0;; ++n) {
         long double c = static_cast<long double>(n) / static_cast<long double>(unit.Denominator);
-        if (unit.NumeratorIsPI)
-            c = c * Pi;
-        if (std::fabs(c * f.PixelNum / f.UnitNum) >= 360.0L)
-            return std::nullopt;
-        if (format.Format(c) == text)
-            return n;
+        if (unit.NumeratorIsPI) c = c * Pi;
+        if (std::fabs(c * f.PixelNum / f.UnitNum) >= 360.0L) return std::nullopt;
+        if (format.Format(c) == text) return n;
     }
 }

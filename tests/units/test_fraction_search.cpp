@@ -72,15 +72,14 @@ TEST(FractionSearchTest, AgreesWithTheRisingSearchOnARandomSample)
             const long double step = std::pow(10.0L, -unit.DecimalNum);
             const long double value = FractionCandidate(n, unit.Denominator, withPi) + jitter(random) * step;
             degrees = DegreesFromUnitValue(value, unit);
-            if (coin(random) != 0)
-                degrees = static_cast<float>(degrees);
+            if (coin(random) != 0) degrees = static_cast<float>(degrees);
         }
         const QString text = textOf(degrees, unit);
         const auto expected = RisingFractionNumerator(text, unit);
         const auto found = FindFractionNumerator(text, unit);
-        ASSERT_EQ(found, expected) << "text " << text.toStdString() << " D " << unit.Denominator
-                                   << " pi " << withPi << " decimals " << unit.DecimalNum
-                                   << " factors " << static_cast<double>(f.pixelNum) << "/" << static_cast<double>(f.unitNum);
+        ASSERT_EQ(found, expected) << "text " << text.toStdString() << " D " << unit.Denominator << " pi " << withPi
+                                   << " decimals " << unit.DecimalNum << " factors " << static_cast<double>(f.pixelNum)
+                                   << "/" << static_cast<double>(f.unitNum);
         matches += expected.has_value();
     }
     // The sample must really exercise matches, not only misses.
@@ -138,7 +137,7 @@ struct LargeCase {
     double degrees;
 };
 
-class LargeDenominatorTest : public ::testing::TestWithParam<LargeCase> {};
+class LargeDenominatorTest : public ::testing::TestWithParam<LargeCase> { };
 
 TEST_P(LargeDenominatorTest, FindsTheFirstMatch)
 {
@@ -155,15 +154,12 @@ TEST_P(LargeDenominatorTest, FindsTheFirstMatch)
     EXPECT_FALSE(CandidateReachesFullTurn(FractionCandidate(*n, c.denominator, c.withPi), unit));
 }
 
-INSTANTIATE_TEST_SUITE_P(Large, LargeDenominatorTest, ::testing::Values(
-    LargeCase{{360, 1}, 99999, false, 2, 90},
-    LargeCase{{360, 1}, 2147483647, false, 2, 90},
-    LargeCase{{360, 1}, 2147483647, false, 6, 123.456},
-    LargeCase{{180, Pi}, 2147483647, true, 2, 45},
-    LargeCase{{180, Pi}, 2147483647, true, 4, 359.9},
-    LargeCase{{1, 1}, 2147483647, false, 2, 0.001},
-    LargeCase{{1, 1}, 2147483647, false, 0, 359.6},
-    LargeCase{{360, 6400}, 99999, true, 1, 200}));
+INSTANTIATE_TEST_SUITE_P(
+    Large, LargeDenominatorTest,
+    ::testing::Values(LargeCase{{360, 1}, 99999, false, 2, 90}, LargeCase{{360, 1}, 2147483647, false, 2, 90},
+                      LargeCase{{360, 1}, 2147483647, false, 6, 123.456}, LargeCase{{180, Pi}, 2147483647, true, 2, 45},
+                      LargeCase{{180, Pi}, 2147483647, true, 4, 359.9}, LargeCase{{1, 1}, 2147483647, false, 2, 0.001},
+                      LargeCase{{1, 1}, 2147483647, false, 0, 359.6}, LargeCase{{360, 6400}, 99999, true, 1, 200}));
 
 TEST(FractionSearchTest, LargeDenominatorsGiveTheFirstMatchOnARandomSample)
 {
@@ -181,8 +177,7 @@ TEST(FractionSearchTest, LargeDenominatorsGiveTheFirstMatchOnARandomSample)
         const UnitFormat format{unit.DecimalNum, 0};
         const QString text = textOf(anyAngle(random), unit);
         const auto n = FindFractionNumerator(text, unit);
-        if (!n)
-            continue;
+        if (!n) continue;
         ++found;
         ASSERT_EQ(format.Format(FractionCandidate(*n, unit.Denominator, withPi)), text);
         if (*n > 0) {

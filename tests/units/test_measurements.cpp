@@ -87,7 +87,8 @@ TEST_F(MeasurementsTest, ShippedStoreHoldsTheBuiltInUnits)
     QStringList names;
     for (int i = 0; i < m.UnitsCount(); ++i)
         names << m.Name(i);
-    for (const QString& name : {QStringLiteral("弧度"), QStringLiteral("百分度"), QStringLiteral("密位"), QStringLiteral("圈")})
+    for (const QString& name :
+         {QStringLiteral("弧度"), QStringLiteral("百分度"), QStringLiteral("密位"), QStringLiteral("圈")})
         EXPECT_TRUE(names.contains(name)) << name.toStdString();
 
     auto textIn = [&](const QString& name, double angle) {
@@ -197,8 +198,8 @@ TEST_F(MeasurementsTest, SelectUnitOnlyTakesOtherIndicesInside)
         m.SelectUnit(index);
     EXPECT_EQ(m.SelectedUnit(), 3);
     m.ResizeCatalogue(2);
-    EXPECT_EQ(m.SelectedUnit(), 3);  // not adjusted...
-    EXPECT_EQ(m.DisplayUnitIndex(), 0);  // ...but not shown either
+    EXPECT_EQ(m.SelectedUnit(), 3); // not adjusted...
+    EXPECT_EQ(m.DisplayUnitIndex(), 0); // ...but not shown either
 }
 
 struct BadStoreCase {
@@ -208,7 +209,7 @@ struct BadStoreCase {
     int displayIndex;
 };
 
-class BadStoreTest : public MeasurementsTest, public ::testing::WithParamInterface<BadStoreCase> {};
+class BadStoreTest : public MeasurementsTest, public ::testing::WithParamInterface<BadStoreCase> { };
 
 TEST_P(BadStoreTest, LoadsSafely)
 {
@@ -222,14 +223,15 @@ TEST_P(BadStoreTest, LoadsSafely)
     EXPECT_EQ(d.MeasuredValue, 45.0f) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, BadStoreTest, ::testing::Values(
-    BadStoreCase{"count zero", "UnitsCount=0\n", 0, -1},
-    BadStoreCase{"count negative", "UnitsCount=-5\n", 0, -1},
-    BadStoreCase{"count absurd", "UnitsCount=2147483647\n", TMeasurements::MaxUnitsCount, 0},
-    BadStoreCase{"count hex", "UnitsCount=0x3\n", 3, 0},
-    BadStoreCase{"count garbage", "UnitsCount=lots\n", 7, 0},
-    BadStoreCase{"selected beyond", "SelectedUnit=99\n", 7, 0},
-    BadStoreCase{"selected negative", "SelectedUnit=-3\n", 7, 0}));
+INSTANTIATE_TEST_SUITE_P(Stores, BadStoreTest,
+                         ::testing::Values(BadStoreCase{"count zero", "UnitsCount=0\n", 0, -1},
+                                           BadStoreCase{"count negative", "UnitsCount=-5\n", 0, -1},
+                                           BadStoreCase{"count absurd", "UnitsCount=2147483647\n",
+                                                        TMeasurements::MaxUnitsCount, 0},
+                                           BadStoreCase{"count hex", "UnitsCount=0x3\n", 3, 0},
+                                           BadStoreCase{"count garbage", "UnitsCount=lots\n", 7, 0},
+                                           BadStoreCase{"selected beyond", "SelectedUnit=99\n", 7, 0},
+                                           BadStoreCase{"selected negative", "SelectedUnit=-3\n", 7, 0}));
 
 TEST_F(MeasurementsTest, EmptyCatalogueShowsDegrees)
 {
@@ -242,9 +244,10 @@ TEST_F(MeasurementsTest, EmptyCatalogueShowsDegrees)
 
 TEST_F(MeasurementsTest, UnusableFactorsConvertAsDegrees)
 {
-    writeBytes(programStore(), "[Options]\nUnitsCount=3\n" + unitSection(1, QStringLiteral("零"), "0", "1")
-                                   + unitSection(2, QStringLiteral("无穷"), "1", "1e999")
-                                   + unitSection(3, QStringLiteral("非数"), "nan", "0"));
+    writeBytes(programStore(),
+               "[Options]\nUnitsCount=3\n" + unitSection(1, QStringLiteral("零"), "0", "1")
+                   + unitSection(2, QStringLiteral("无穷"), "1", "1e999")
+                   + unitSection(3, QStringLiteral("非数"), "nan", "0"));
     const TMeasurements m = load();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(m.UnitValueFromDegrees(30, i), 30.0L) << i;
@@ -256,9 +259,10 @@ TEST_F(MeasurementsTest, UnusableFactorsConvertAsDegrees)
 
 TEST_F(MeasurementsTest, HugeFormatFieldsAreHarmless)
 {
-    writeBytes(programStore(), "[Options]\nUnitsCount=1\n[Units1]\nDecimalNum=2147483647\nPadding=2147483647\nDenominator=-4\n");
+    writeBytes(programStore(),
+               "[Options]\nUnitsCount=1\n[Units1]\nDecimalNum=2147483647\nPadding=2147483647\nDenominator=-4\n");
     const TMeasurements m = load();
-    EXPECT_EQ(m.DecimalNum(0), 2147483647);  // kept as stored
+    EXPECT_EQ(m.DecimalNum(0), 2147483647); // kept as stored
     const QString text = FormatMeasurement(45.5, m).Text;
     EXPECT_LE(text.size(), 120);
     EXPECT_TRUE(text.endsWith(QStringLiteral("45.5")));
@@ -266,12 +270,13 @@ TEST_F(MeasurementsTest, HugeFormatFieldsAreHarmless)
 
 TEST_F(MeasurementsTest, SaveWritesOnlyCustomUnitsAndTwoOptions)
 {
-    const QByteArray original = "; hand-written comment\n[Options]\nUnitsCount=6\nUnitsLockedCount=6\nSelectedUnit=0\nExtra=keep\n"
+    const QByteArray original =
+        "; hand-written comment\n[Options]\nUnitsCount=6\nUnitsLockedCount=6\nSelectedUnit=0\nExtra=keep\n"
         + unitSection(1, QStringLiteral("度")) + unitSection(3, QStringLiteral("百分度"), "9", "10")
         + "[Other]\nKey=value\n";
     writeBytes(programStore(), original);
     TMeasurements m = load();
-    m.SetName(0, QStringLiteral("改过的内置"));  // built-in changes are not saved
+    m.SetName(0, QStringLiteral("改过的内置")); // built-in changes are not saved
     m.SetName(6, QStringLiteral("毫弧度"));
     m.SetPixelNum(6, 0.0572957795130823L);
     m.SetUnitNum(6, 1);
@@ -280,7 +285,8 @@ TEST_F(MeasurementsTest, SaveWritesOnlyCustomUnitsAndTwoOptions)
     ASSERT_TRUE(m.SaveCatalogue());
 
     const QByteArray saved = readBytes(programStore());
-    EXPECT_TRUE(saved.startsWith("; hand-written comment\n[Options]\nUnitsCount=8\nUnitsLockedCount=6\nSelectedUnit=6\nExtra=keep\n"))
+    EXPECT_TRUE(saved.startsWith(
+        "; hand-written comment\n[Options]\nUnitsCount=8\nUnitsLockedCount=6\nSelectedUnit=6\nExtra=keep\n"))
         << saved.toStdString();
     EXPECT_TRUE(saved.contains(unitSection(1, QStringLiteral("度"))));
     EXPECT_TRUE(saved.contains("[Other]\nKey=value\n"));
@@ -354,8 +360,7 @@ TEST_F(MeasurementsTest, AnUnreadableStoreIsNotReplaced)
     writeBytes(programStore(), original);
     QFile::setPermissions(programStore(), QFileDevice::WriteOwner);
     QFile probe(programStore());
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "permissions do not stop this user from reading";
+    if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "permissions do not stop this user from reading";
     TMeasurements other(programFolder(), userStore());
     other.SetName(6, QStringLiteral("覆盖"));
     EXPECT_FALSE(other.SaveCatalogue());
@@ -364,11 +369,11 @@ TEST_F(MeasurementsTest, AnUnreadableStoreIsNotReplaced)
 }
 
 struct XdgCase {
-    const char* value;  // nullptr: unset
+    const char* value; // nullptr: unset
     bool fromHome;
 };
 
-class UserStoreCandidateTest : public ::testing::TestWithParam<XdgCase> {};
+class UserStoreCandidateTest : public ::testing::TestWithParam<XdgCase> { };
 
 TEST_P(UserStoreCandidateTest, FollowsXdgConfigHome)
 {
@@ -389,11 +394,9 @@ TEST_P(UserStoreCandidateTest, FollowsXdgConfigHome)
     EXPECT_EQ(candidate, base + QStringLiteral("/Kelvaro/config/angles.ini"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, UserStoreCandidateTest, ::testing::Values(
-    XdgCase{"/tmp/xdg-config", false},
-    XdgCase{"", true},
-    XdgCase{nullptr, true},
-    XdgCase{"relative/config", true}));
+INSTANTIATE_TEST_SUITE_P(Values, UserStoreCandidateTest,
+                         ::testing::Values(XdgCase{"/tmp/xdg-config", false}, XdgCase{"", true}, XdgCase{nullptr, true},
+                                           XdgCase{"relative/config", true}));
 
 } // namespace
 
@@ -401,7 +404,10 @@ INSTANTIATE_TEST_SUITE_P(Values, UserStoreCandidateTest, ::testing::Values(
 // appears with the first change.
 class InstalledMeasurementsTest : public MeasurementsTest {
 protected:
-    TMeasurements loadInstalled() const { return TMeasurements(TMeasurements::TInstalledStores{programStore(), userStore()}); }
+    TMeasurements loadInstalled() const
+    {
+        return TMeasurements(TMeasurements::TInstalledStores{programStore(), userStore()});
+    }
 };
 
 TEST_F(InstalledMeasurementsTest, UnchangedCatalogueWritesNothing)
@@ -417,8 +423,9 @@ TEST_F(InstalledMeasurementsTest, UnchangedCatalogueWritesNothing)
 
 TEST_F(InstalledMeasurementsTest, FirstChangeMakesTheUserCopyFromTheShippedStore)
 {
-    writeBytes(programStore(), "[Options]\nUnitsCount=7\nUnitsLockedCount=6\n" + unitSection(1, QStringLiteral("度"))
-                                   + unitSection(7, QStringLiteral("程序")));
+    writeBytes(programStore(),
+               "[Options]\nUnitsCount=7\nUnitsLockedCount=6\n" + unitSection(1, QStringLiteral("度"))
+                   + unitSection(7, QStringLiteral("程序")));
     const QByteArray shipped = readBytes(programStore());
     TMeasurements m = loadInstalled();
     m.SelectUnit(6);

@@ -15,7 +15,7 @@ struct PatternCase {
     const char* pattern;
 };
 
-class PatternTest : public ::testing::TestWithParam<PatternCase> {};
+class PatternTest : public ::testing::TestWithParam<PatternCase> { };
 
 TEST_P(PatternTest, BuildsZerosSeparatorAndHashes)
 {
@@ -23,17 +23,17 @@ TEST_P(PatternTest, BuildsZerosSeparatorAndHashes)
     EXPECT_EQ((UnitFormat{c.decimals, c.padding}).Pattern(), QString::fromLatin1(c.pattern));
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest, ::testing::Values(
-    PatternCase{0, 2, "0.##"},
-    PatternCase{3, 0, "000."},
-    PatternCase{1, 4, "0.####"},
-    PatternCase{-4, -1, "0."},
-    PatternCase{2, 1, "00.#"}));
+INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest,
+                         ::testing::Values(PatternCase{0, 2, "0.##"}, PatternCase{3, 0, "000."},
+                                           PatternCase{1, 4, "0.####"}, PatternCase{-4, -1, "0."},
+                                           PatternCase{2, 1, "00.#"}));
 
 TEST(PatternTest, HugeFieldsAreCappedSoThePatternStaysSmall)
 {
     const QString pattern = (UnitFormat{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}).Pattern();
-    EXPECT_EQ(pattern, QString(MaxDisplayPadding, QLatin1Char('0')) + QLatin1Char('.') + QString(MaxDisplayDecimals, QLatin1Char('#')));
+    EXPECT_EQ(pattern,
+              QString(MaxDisplayPadding, QLatin1Char('0')) + QLatin1Char('.')
+                  + QString(MaxDisplayDecimals, QLatin1Char('#')));
 }
 
 struct FormatCase {
@@ -43,7 +43,7 @@ struct FormatCase {
     const char* text;
 };
 
-class FormatTest : public ::testing::TestWithParam<FormatCase> {};
+class FormatTest : public ::testing::TestWithParam<FormatCase> { };
 
 TEST_P(FormatTest, WritesTheRoundedValue)
 {
@@ -52,37 +52,25 @@ TEST_P(FormatTest, WritesTheRoundedValue)
         << "value " << static_cast<double>(c.value) << " padding " << c.padding << " decimals " << c.decimals;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, FormatTest, ::testing::Values(
-    // The picture 0.##.
-    FormatCase{45, 0, 2, "45"},
-    FormatCase{45.5L, 0, 2, "45.5"},
-    FormatCase{0.254L, 0, 2, "0.25"},
-    FormatCase{179.996L, 0, 2, "180"},
-    FormatCase{0, 0, 2, "0"},
-    FormatCase{0.125L, 0, 2, "0.13"},
-    FormatCase{9.999L, 0, 2, "10"},
-    FormatCase{1234567.891L, 0, 2, "1234567.89"},
-    FormatCase{0.0049L, 0, 2, "0"},
-    FormatCase{1e-30L, 0, 2, "0"},
-    FormatCase{1e20L, 0, 2, "100000000000000000000"},
-    // Padding and no decimals: the separator never appears.
-    FormatCase{7.5L, 3, 0, "008"},
-    FormatCase{45, 3, 0, "045"},
-    FormatCase{89.5L, 0, 0, "90"},
-    FormatCase{2.5L, 0, 0, "3"},
-    FormatCase{0.4L, 0, 0, "0"},
-    FormatCase{12345, 2, 0, "12345"},
-    FormatCase{7.25L, 3, 1, "007.3"},
-    FormatCase{0.5L, 0, 1, "0.5"},
-    FormatCase{3.5L, 0, -3, "4"},
-    // Negative values: halves away from zero, and no "-0".
-    FormatCase{-7.5L, 3, 0, "-008"},
-    FormatCase{-0.254L, 0, 2, "-0.25"},
-    FormatCase{-0.001L, 0, 2, "0"},
-    FormatCase{-0.0L, 0, 2, "0"},
-    // Non-finite values have no text of their own.
-    FormatCase{std::numeric_limits<long double>::infinity(), 0, 2, "0"},
-    FormatCase{std::numeric_limits<long double>::quiet_NaN(), 0, 2, "0"}));
+INSTANTIATE_TEST_SUITE_P(Pictures, FormatTest,
+                         ::testing::Values(
+                             // The picture 0.##.
+                             FormatCase{45, 0, 2, "45"}, FormatCase{45.5L, 0, 2, "45.5"},
+                             FormatCase{0.254L, 0, 2, "0.25"}, FormatCase{179.996L, 0, 2, "180"},
+                             FormatCase{0, 0, 2, "0"}, FormatCase{0.125L, 0, 2, "0.13"}, FormatCase{9.999L, 0, 2, "10"},
+                             FormatCase{1234567.891L, 0, 2, "1234567.89"}, FormatCase{0.0049L, 0, 2, "0"},
+                             FormatCase{1e-30L, 0, 2, "0"}, FormatCase{1e20L, 0, 2, "100000000000000000000"},
+                             // Padding and no decimals: the separator never appears.
+                             FormatCase{7.5L, 3, 0, "008"}, FormatCase{45, 3, 0, "045"}, FormatCase{89.5L, 0, 0, "90"},
+                             FormatCase{2.5L, 0, 0, "3"}, FormatCase{0.4L, 0, 0, "0"}, FormatCase{12345, 2, 0, "12345"},
+                             FormatCase{7.25L, 3, 1, "007.3"}, FormatCase{0.5L, 0, 1, "0.5"},
+                             FormatCase{3.5L, 0, -3, "4"},
+                             // Negative values: halves away from zero, and no "-0".
+                             FormatCase{-7.5L, 3, 0, "-008"}, FormatCase{-0.254L, 0, 2, "-0.25"},
+                             FormatCase{-0.001L, 0, 2, "0"}, FormatCase{-0.0L, 0, 2, "0"},
+                             // Non-finite values have no text of their own.
+                             FormatCase{std::numeric_limits<long double>::infinity(), 0, 2, "0"},
+                             FormatCase{std::numeric_limits<long double>::quiet_NaN(), 0, 2, "0"}));
 
 TEST(FormatTest, HalvesAreJudgedOnEighteenSignificantDigits)
 {
@@ -109,7 +97,7 @@ struct CompareCase {
     int order;
 };
 
-class CompareTest : public ::testing::TestWithParam<CompareCase> {};
+class CompareTest : public ::testing::TestWithParam<CompareCase> { };
 
 TEST_P(CompareTest, OrdersByTheNumberWritten)
 {
@@ -118,16 +106,12 @@ TEST_P(CompareTest, OrdersByTheNumberWritten)
     EXPECT_EQ(CompareDecimalTexts(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.order);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CompareTest, ::testing::Values(
-    CompareCase{"045", "45", 0},
-    CompareCase{"0.25", "0.3", -1},
-    CompareCase{"10", "9.99", 1},
-    CompareCase{"-1", "0", -1},
-    CompareCase{"-0", "0", 0},
-    CompareCase{"-2", "-1.5", -1},
-    CompareCase{"1.5", "1.50", 0},
-    CompareCase{"100", "99", 1},
-    CompareCase{"0.05", "0.5", -1}));
+INSTANTIATE_TEST_SUITE_P(Texts, CompareTest,
+                         ::testing::Values(CompareCase{"045", "45", 0}, CompareCase{"0.25", "0.3", -1},
+                                           CompareCase{"10", "9.99", 1}, CompareCase{"-1", "0", -1},
+                                           CompareCase{"-0", "0", 0}, CompareCase{"-2", "-1.5", -1},
+                                           CompareCase{"1.5", "1.50", 0}, CompareCase{"100", "99", 1},
+                                           CompareCase{"0.05", "0.5", -1}));
 
 TEST(DecimalTextValueTest, ReadsPlainDecimalsRegardlessOfLocale)
 {

@@ -42,8 +42,8 @@ bool TSwaySession::start(QString* error, TXWayland xwayland)
         *error = Missing(QStringLiteral("Xwayland"), QStringLiteral("xwayland"));
         return false;
     }
-    for (const auto& [program, package] : {std::pair{"sway", "sway"}, std::pair{"grim", "grim"},
-                                          std::pair{"swaymsg", "sway"}}) {
+    for (const auto& [program, package] :
+         {std::pair{"sway", "sway"}, std::pair{"grim", "grim"}, std::pair{"swaymsg", "sway"}}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
             *error = Missing(QString::fromLatin1(program), QString::fromLatin1(package));
             return false;
@@ -73,7 +73,7 @@ bool TSwaySession::start(QString* error, TXWayland xwayland)
     wrapper.close();
     chmod(QFile::encodeName(xwaylandWrapper).constData(), 0755);
     const QByteArray configText = QByteArray(xwayland == TXWayland::On ? "xwayland enable\n" : "xwayland disable\n")
-                                + kConfig;
+        + kConfig;
     QFile file(config);
     if (!QDir().mkpath(m_runtimeDir) || !QDir().mkpath(home) || !file.open(QIODevice::WriteOnly)
         || file.write(configText) < 0) {
@@ -106,10 +106,11 @@ bool TSwaySession::start(QString* error, TXWayland xwayland)
     m_sway.setStandardErrorFile(base + QStringLiteral("/sway.log"), QIODevice::Append);
     const QStringList swayArgs{QStringLiteral("-c"), config};
     if (root)
-        m_sway.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=%1").arg(kUnprivileged),
-                                                            QStringLiteral("--regid=%1").arg(kUnprivileged),
-                                                            QStringLiteral("--clear-groups"), QStringLiteral("sway")}
-                                                    + swayArgs);
+        m_sway.start(QStringLiteral("setpriv"),
+                     QStringList{QStringLiteral("--reuid=%1").arg(kUnprivileged),
+                                 QStringLiteral("--regid=%1").arg(kUnprivileged), QStringLiteral("--clear-groups"),
+                                 QStringLiteral("sway")}
+                         + swayArgs);
     else
         m_sway.start(QStringLiteral("sway"), swayArgs);
     if (!m_sway.waitForStarted(5000)) {
@@ -123,11 +124,9 @@ bool TSwaySession::start(QString* error, TXWayland xwayland)
         const QDir runtime(m_runtimeDir);
         const QStringList names = runtime.entryList(QDir::System | QDir::Files);
         for (const QString& name : names)
-            if (socketName.match(name).hasMatch())
-                m_socketName = name;
+            if (socketName.match(name).hasMatch()) m_socketName = name;
         if (!m_socketName.isEmpty() && !runtime.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System).isEmpty())
-            return waitForBackgrounds(deadline, error)
-                && (xwayland == TXWayland::Off || findXDisplay(deadline, error));
+            return waitForBackgrounds(deadline, error) && (xwayland == TXWayland::Off || findXDisplay(deadline, error));
         if (m_sway.state() == QProcess::NotRunning || m_sway.waitForFinished(50)) {
             *error = QStringLiteral("sway stopped at once (status %1): %2").arg(m_sway.exitCode()).arg(logTail());
             return false;
@@ -141,7 +140,8 @@ bool TSwaySession::start(QString* error, TXWayland xwayland)
 // compare against them, so they must be up before the first picture.
 bool TSwaySession::waitForBackgrounds(const QDeadlineTimer& deadline, QString* error) const
 {
-    const std::pair<const char*, QRgb> backgrounds[] = {{"HEADLESS-1", kFirstBackground}, {"HEADLESS-2", kSecondBackground}};
+    const std::pair<const char*, QRgb> backgrounds[] = {{"HEADLESS-1", kFirstBackground},
+                                                        {"HEADLESS-2", kSecondBackground}};
     QString last;
     while (!deadline.hasExpired()) {
         bool all = true;
@@ -149,8 +149,7 @@ bool TSwaySession::waitForBackgrounds(const QDeadlineTimer& deadline, QString* e
             const auto shot = screenshot(QString::fromLatin1(output), &last);
             all = all && shot && shot->pixel(5, 5) == (colour | 0xff000000u);
         }
-        if (all)
-            return true;
+        if (all) return true;
         QThread::msleep(100);
     }
     *error = QStringLiteral("sway showed no backgrounds within 15 s: %1 %2").arg(last, logTail());
@@ -162,8 +161,7 @@ bool TSwaySession::waitForBackgrounds(const QDeadlineTimer& deadline, QString* e
 bool TSwaySession::findXDisplay(const QDeadlineTimer& deadline, QString* error)
 {
     const QString file = m_runtimeDir + QStringLiteral("/x-display");
-    if (!command(QStringLiteral("exec echo $DISPLAY > %1").arg(file), error))
-        return false;
+    if (!command(QStringLiteral("exec echo $DISPLAY > %1").arg(file), error)) return false;
     while (!deadline.hasExpired()) {
         QFile answer(file);
         if (answer.open(QIODevice::ReadOnly)) {
@@ -182,8 +180,7 @@ bool TSwaySession::findXDisplay(const QDeadlineTimer& deadline, QString* error)
 QString TSwaySession::logTail() const
 {
     QFile log(m_dir.path() + QStringLiteral("/sway.log"));
-    if (!log.open(QIODevice::ReadOnly))
-        return QString();
+    if (!log.open(QIODevice::ReadOnly)) return QString();
     const QByteArray all = log.readAll();
     return QString::fromLocal8Bit(all.right(600)).trimmed();
 }
@@ -199,11 +196,9 @@ QProcessEnvironment TSwaySession::clientEnvironment() const
     env.remove(QStringLiteral("DISPLAY"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir);
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_socketName);
-    if (!m_xDisplay.isEmpty())
-        env.insert(QStringLiteral("DISPLAY"), m_xDisplay);
+    if (!m_xDisplay.isEmpty()) env.insert(QStringLiteral("DISPLAY"), m_xDisplay);
     const QStringList ipc = QDir(m_runtimeDir).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
-    if (!ipc.isEmpty())
-        env.insert(QStringLiteral("SWAYSOCK"), m_runtimeDir + QLatin1Char('/') + ipc.first());
+    if (!ipc.isEmpty()) env.insert(QStringLiteral("SWAYSOCK"), m_runtimeDir + QLatin1Char('/') + ipc.first());
     return env;
 }
 
@@ -227,10 +222,8 @@ std::optional<QImage> TSwaySession::screenshot(const QString& output, QString* e
 {
     const QString path = m_dir.path() + QStringLiteral("/shot-%1.png").arg(output);
     QStringList arguments{QStringLiteral("-o"), output, path};
-    if (cursor == TCursor::Shown)
-        arguments.prepend(QStringLiteral("-c"));
-    if (!run(QStringLiteral("grim"), arguments, error))
-        return std::nullopt;
+    if (cursor == TCursor::Shown) arguments.prepend(QStringLiteral("-c"));
+    if (!run(QStringLiteral("grim"), arguments, error)) return std::nullopt;
     QImage image(path);
     if (image.isNull()) {
         *error = QStringLiteral("grim wrote no readable picture to %1").arg(path);

@@ -24,8 +24,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs, std::initializer_
     clock.start();
     for (;;) {
         for (wl_display* display : displays) {
-            if (!display)
-                continue;
+            if (!display) continue;
             while (wl_display_prepare_read(display) != 0)
                 wl_display_dispatch_pending(display);
             wl_display_flush(display);
@@ -37,10 +36,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs, std::initializer_
             wl_display_dispatch_pending(display);
         }
         QCoreApplication::processEvents();
-        if (done())
-            return true;
-        if (clock.elapsed() > timeoutMs)
-            return false;
+        if (done()) return true;
+        if (clock.elapsed() > timeoutMs) return false;
         QThread::msleep(2);
     }
 }
@@ -53,7 +50,7 @@ struct TVirtualPointerEvents {
             self->m_manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
                 wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
     }
-    static void globalRemove(void*, wl_registry*, uint32_t) {}
+    static void globalRemove(void*, wl_registry*, uint32_t) { }
 };
 
 namespace {
@@ -63,27 +60,21 @@ const wl_registry_listener kPointerRegistry = {&TVirtualPointerEvents::global, &
 TVirtualPointer::TVirtualPointer(const QByteArray& socket)
 {
     m_display = wl_display_connect(socket.constData());
-    if (!m_display)
-        return;
+    if (!m_display) return;
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &kPointerRegistry, this);
     wl_display_roundtrip(m_display);
-    if (!m_manager)
-        return;
+    if (!m_manager) return;
     m_pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(m_manager, nullptr);
     wl_display_roundtrip(m_display);
 }
 
 TVirtualPointer::~TVirtualPointer()
 {
-    if (m_pointer)
-        zwlr_virtual_pointer_v1_destroy(m_pointer);
-    if (m_manager)
-        zwlr_virtual_pointer_manager_v1_destroy(m_manager);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    if (m_display)
-        wl_display_disconnect(m_display);
+    if (m_pointer) zwlr_virtual_pointer_v1_destroy(m_pointer);
+    if (m_manager) zwlr_virtual_pointer_manager_v1_destroy(m_manager);
+    if (m_registry) wl_registry_destroy(m_registry);
+    if (m_display) wl_display_disconnect(m_display);
 }
 
 void TVirtualPointer::moveTo(QPointF point, QSize extent)
@@ -113,7 +104,7 @@ struct TVirtualKeyboardEvents {
         else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat)
             self->m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     }
-    static void globalRemove(void*, wl_registry*, uint32_t) {}
+    static void globalRemove(void*, wl_registry*, uint32_t) { }
 };
 
 namespace {
@@ -123,16 +114,14 @@ const wl_registry_listener kKeyboardRegistry = {&TVirtualKeyboardEvents::global,
 TVirtualKeyboard::TVirtualKeyboard(const QByteArray& socket)
 {
     m_display = wl_display_connect(socket.constData());
-    if (!m_display)
-        return;
+    if (!m_display) return;
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &kKeyboardRegistry, this);
     wl_display_roundtrip(m_display);
     m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const xkb_rule_names us = {"evdev", "pc105", "us", "", ""};
     m_keymap = m_context ? xkb_keymap_new_from_names(m_context, &us, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
-    if (!m_manager || !m_seat || !m_keymap)
-        return;
+    if (!m_manager || !m_seat || !m_keymap) return;
     m_state = xkb_state_new(m_keymap);
     char* text = xkb_keymap_get_as_string(m_keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
     const size_t size = std::strlen(text) + 1;
@@ -140,8 +129,7 @@ TVirtualKeyboard::TVirtualKeyboard(const QByteArray& socket)
     const bool written = fd >= 0 && write(fd, text, size) == ssize_t(size);
     std::free(text);
     if (!written) {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return;
     }
     m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager, m_seat);
@@ -152,19 +140,14 @@ TVirtualKeyboard::TVirtualKeyboard(const QByteArray& socket)
 
 TVirtualKeyboard::~TVirtualKeyboard()
 {
-    if (m_keyboard)
-        zwp_virtual_keyboard_v1_destroy(m_keyboard);
-    if (m_manager)
-        zwp_virtual_keyboard_manager_v1_destroy(m_manager);
-    if (m_seat)
-        wl_seat_destroy(m_seat);
+    if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
+    if (m_manager) zwp_virtual_keyboard_manager_v1_destroy(m_manager);
+    if (m_seat) wl_seat_destroy(m_seat);
     xkb_state_unref(m_state);
     xkb_keymap_unref(m_keymap);
     xkb_context_unref(m_context);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
-    if (m_display)
-        wl_display_disconnect(m_display);
+    if (m_registry) wl_registry_destroy(m_registry);
+    if (m_display) wl_display_disconnect(m_display);
 }
 
 void TVirtualKeyboard::key(std::uint32_t code, bool pressed)
@@ -187,7 +170,8 @@ struct TRecordingWindowEvents {
     {
         auto* w = self(data);
         if (std::strcmp(interface, wl_compositor_interface.name) == 0)
-            w->m_compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+            w->m_compositor = static_cast<wl_compositor*>(
+                wl_registry_bind(registry, name, &wl_compositor_interface, 4));
         else if (std::strcmp(interface, wl_shm_interface.name) == 0)
             w->m_shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
         else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
@@ -198,7 +182,7 @@ struct TRecordingWindowEvents {
             wl_seat_add_listener(w->m_seat, &kSeat, w);
         }
     }
-    static void globalRemove(void*, wl_registry*, uint32_t) {}
+    static void globalRemove(void*, wl_registry*, uint32_t) { }
     static void ping(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
 
     static void capabilities(void* data, wl_seat* seat, uint32_t caps)
@@ -209,7 +193,7 @@ struct TRecordingWindowEvents {
             wl_pointer_add_listener(w->m_pointer, &kPointer, w);
         }
     }
-    static void seatName(void*, wl_seat*, const char*) {}
+    static void seatName(void*, wl_seat*, const char*) { }
 
     static void enter(void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y)
     {
@@ -226,20 +210,20 @@ struct TRecordingWindowEvents {
         if (code == kLeftButton && state == WL_POINTER_BUTTON_STATE_PRESSED)
             self(data)->m_presses.push_back(self(data)->m_pointerPos);
     }
-    static void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
-    static void frame(void*, wl_pointer*) {}
-    static void axisSource(void*, wl_pointer*, uint32_t) {}
-    static void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-    static void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-    static void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+    static void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) { }
+    static void frame(void*, wl_pointer*) { }
+    static void axisSource(void*, wl_pointer*, uint32_t) { }
+    static void axisStop(void*, wl_pointer*, uint32_t, uint32_t) { }
+    static void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) { }
+    static void axisValue120(void*, wl_pointer*, uint32_t, int32_t) { }
 
     static void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*)
     {
         self(data)->m_pendingSize = QSize(width, height);
     }
-    static void toplevelClose(void*, xdg_toplevel*) {}
-    static void toplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
-    static void toplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+    static void toplevelClose(void*, xdg_toplevel*) { }
+    static void toplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) { }
+    static void toplevelCapabilities(void*, xdg_toplevel*, wl_array*) { }
     static void surfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
     {
         auto* w = self(data);
@@ -248,8 +232,7 @@ struct TRecordingWindowEvents {
         if (!w->m_buffer || size != w->m_size) {
             w->m_size = size;
             w->m_buffer = std::make_unique<TShmBuffer>(w->m_shm, size);
-            if (!w->m_buffer->valid())
-                return;
+            if (!w->m_buffer->valid()) return;
             w->m_buffer->image().fill(QColor(200, 200, 200));
         }
         wl_surface_attach(w->m_surface, w->m_buffer->buffer(), 0, 0);
@@ -264,30 +247,26 @@ struct TRecordingWindowEvents {
 };
 
 const wl_seat_listener TRecordingWindowEvents::kSeat = {&capabilities, &seatName};
-const wl_pointer_listener TRecordingWindowEvents::kPointer = {&enter,      &leave,    &motion,       &button,
-                                                              &axis,       &frame,    &axisSource,   &axisStop,
-                                                              &axisDiscrete, &axisValue120};
+const wl_pointer_listener TRecordingWindowEvents::kPointer = {
+    &enter, &leave, &motion, &button, &axis, &frame, &axisSource, &axisStop, &axisDiscrete, &axisValue120};
 const xdg_wm_base_listener TRecordingWindowEvents::kWmBase = {&ping};
 
 namespace {
 const wl_registry_listener kWindowRegistry = {&TRecordingWindowEvents::global, &TRecordingWindowEvents::globalRemove};
 const xdg_surface_listener kXdgSurface = {&TRecordingWindowEvents::surfaceConfigure};
-const xdg_toplevel_listener kToplevel = {&TRecordingWindowEvents::toplevelConfigure,
-                                         &TRecordingWindowEvents::toplevelClose,
-                                         &TRecordingWindowEvents::toplevelBounds,
-                                         &TRecordingWindowEvents::toplevelCapabilities};
+const xdg_toplevel_listener kToplevel = {
+    &TRecordingWindowEvents::toplevelConfigure, &TRecordingWindowEvents::toplevelClose,
+    &TRecordingWindowEvents::toplevelBounds, &TRecordingWindowEvents::toplevelCapabilities};
 } // namespace
 
 TRecordingWindow::TRecordingWindow(const QByteArray& socket)
 {
     m_display = wl_display_connect(socket.constData());
-    if (!m_display)
-        return;
+    if (!m_display) return;
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &kWindowRegistry, this);
     wl_display_roundtrip(m_display);
-    if (!m_compositor || !m_shm || !m_wmBase)
-        return;
+    if (!m_compositor || !m_shm || !m_wmBase) return;
     m_surface = wl_compositor_create_surface(m_compositor);
     m_xdgSurface = xdg_wm_base_get_xdg_surface(m_wmBase, m_surface);
     xdg_surface_add_listener(m_xdgSurface, &kXdgSurface, this);
@@ -300,15 +279,10 @@ TRecordingWindow::TRecordingWindow(const QByteArray& socket)
 
 TRecordingWindow::~TRecordingWindow()
 {
-    if (m_toplevel)
-        xdg_toplevel_destroy(m_toplevel);
-    if (m_xdgSurface)
-        xdg_surface_destroy(m_xdgSurface);
-    if (m_surface)
-        wl_surface_destroy(m_surface);
+    if (m_toplevel) xdg_toplevel_destroy(m_toplevel);
+    if (m_xdgSurface) xdg_surface_destroy(m_xdgSurface);
+    if (m_surface) wl_surface_destroy(m_surface);
     m_buffer.reset();
-    if (m_pointer)
-        wl_pointer_release(m_pointer);
-    if (m_display)
-        wl_display_disconnect(m_display);
+    if (m_pointer) wl_pointer_release(m_pointer);
+    if (m_display) wl_display_disconnect(m_display);
 }

@@ -12,11 +12,11 @@ TEST(BufferScale, SurfaceUnitsHoldEveryBufferPixel)
     const Case cases[] = {
         {QRect(10, 20, 30, 40), 1, QRect(10, 20, 30, 40)},
         {QRect(10, 20, 30, 40), 2, QRect(5, 10, 15, 20)},
-        {QRect(11, 21, 1, 1), 2, QRect(5, 10, 1, 1)},  // an odd pixel takes its whole unit
-        {QRect(11, 20, 2, 2), 2, QRect(5, 10, 2, 1)},  // straddles two units across
+        {QRect(11, 21, 1, 1), 2, QRect(5, 10, 1, 1)}, // an odd pixel takes its whole unit
+        {QRect(11, 20, 2, 2), 2, QRect(5, 10, 2, 1)}, // straddles two units across
         {QRect(0, 0, 7, 5), 3, QRect(0, 0, 3, 2)},
         {QRect(-3, -1, 2, 1), 2, QRect(-2, -1, 2, 1)}, // left of the origin rounds away from it
-        {QRect(4, 4, 2, 2), 0, QRect(4, 4, 2, 2)},     // a scale below 1 counts as 1
+        {QRect(4, 4, 2, 2), 0, QRect(4, 4, 2, 2)}, // a scale below 1 counts as 1
     };
     for (const Case& c : cases) {
         const auto units = ToSurfaceUnits({c.pixels}, c.scale);

@@ -23,14 +23,13 @@ constexpr int kRadius = 60;
 
 struct TPointerLog final : TWaylandPointerListener {
     void pointerEntered(QPointF p) override { last = p; }
-    void pointerLeft() override {}
+    void pointerLeft() override { }
     void pointerMoved(QPointF p) override { last = p; }
     void pointerButton(QPointF p, std::uint32_t button, bool pressed) override
     {
-        if (button == kLeftButton)
-            (pressed ? presses : releases).push_back(p);
+        if (button == kLeftButton) (pressed ? presses : releases).push_back(p);
     }
-    void pointerAxis(QPointF, Qt::Orientation, double) override {}
+    void pointerAxis(QPointF, Qt::Orientation, double) override { }
     QPointF last;
     std::vector<QPointF> presses;
     std::vector<QPointF> releases;
@@ -44,8 +43,7 @@ struct TKeyLog final : TWaylandKeyboardListener {
     {
         std::vector<TWaylandKey> found;
         for (const TWaylandKey& key : keys)
-            if (key.qtKey == qtKey && key.pressed == pressed)
-                found.push_back(key);
+            if (key.qtKey == qtKey && key.pressed == pressed) found.push_back(key);
         return found;
     }
     bool focused = false;
@@ -64,7 +62,10 @@ int Distance(QColor a, QColor b)
 }
 
 // Where the test draws on an output: a third of the way across, half down.
-QPoint DiscCentre(const QRect& output) { return output.topLeft() + QPoint(output.width() / 3, output.height() / 2); }
+QPoint DiscCentre(const QRect& output)
+{
+    return output.topLeft() + QPoint(output.width() / 3, output.height() / 2);
+}
 
 class PresenterOnSway : public ::testing::Test {
 protected:
@@ -100,8 +101,7 @@ protected:
     TWaylandPresenter::TOutputInfo outputNamed(const QString& name) const
     {
         for (const auto& output : presenter.outputs())
-            if (output.name == name)
-                return output;
+            if (output.name == name) return output;
         return {};
     }
 
@@ -161,10 +161,12 @@ TEST_F(PresenterOnSway, ShowsADiscAtItsDesktopPositionOnEachOutput)
         const QPoint centre = (DiscCentre(info.geometry) - info.geometry.topLeft()) * info.scale;
         const int reach = (kRadius - 4) * info.scale;
         for (const QPoint inside : {centre, centre + QPoint(reach, 0), centre - QPoint(0, reach)})
-            EXPECT_LE(Distance(shot.pixelColor(inside), kDisc), 2) << c.output << " inside " << inside.x() << "," << inside.y();
+            EXPECT_LE(Distance(shot.pixelColor(inside), kDisc), 2)
+                << c.output << " inside " << inside.x() << "," << inside.y();
         const int beyond = (kRadius + 4) * info.scale;
         for (const QPoint outside : {centre + QPoint(beyond, 0), centre - QPoint(beyond, 0), QPoint(5, 5)})
-            EXPECT_LE(Distance(shot.pixelColor(outside), c.background), 2) << c.output << " outside " << outside.x() << "," << outside.y();
+            EXPECT_LE(Distance(shot.pixelColor(outside), c.background), 2)
+                << c.output << " outside " << outside.x() << "," << outside.y();
     }
 }
 
@@ -184,7 +186,8 @@ TEST_F(PresenterOnSway, ClicksOnTransparentPixelsReachTheWindowBelowAndOnTheDisc
     EXPECT_LE(Distance(shot.pixelColor(DiscCentre(outputNamed("HEADLESS-1").geometry)), kDisc), 2);
     // The window is grey; the output's background is blue.
     const QColor below = shot.pixelColor(100, 100);
-    EXPECT_TRUE(Distance(below, kFirstBackground) > 60 && Distance(below, QColor(below.red(), below.red(), below.red())) <= 2)
+    EXPECT_TRUE(Distance(below, kFirstBackground) > 60
+                && Distance(below, QColor(below.red(), below.red(), below.red())) <= 2)
         << "the window below is not shown: " << qPrintable(below.name());
     const QSize extent = presenter.desktopRect().size();
     auto click = [&](QPointF at) {
@@ -232,8 +235,9 @@ TEST_F(PresenterOnSway, ADragBegunOnTheDiscGoesOnAcrossOutputs)
     const QPointF path[] = {QPointF(1900.5, 500.5), QPointF(2000.5, 480.5), second.bottomRight() - QPointF(40.5, 30.5)};
     for (const QPointF& to : path) {
         mouse.moveTo(to, extent);
-        EXPECT_TRUE(WaitFor([&] { return std::abs(pointer.last.x() - to.x()) < 1 && std::abs(pointer.last.y() - to.y()) < 1; },
-                            3000, {mouse.display()}))
+        EXPECT_TRUE(
+            WaitFor([&] { return std::abs(pointer.last.x() - to.x()) < 1 && std::abs(pointer.last.y() - to.y()) < 1; },
+                    3000, {mouse.display()}))
             << "the drag's motion stopped at " << pointer.last.x() << "," << pointer.last.y() << " on the way to "
             << to.x() << "," << to.y();
     }
@@ -364,7 +368,8 @@ TEST_F(PresenterOnSway, KeysReachUsFromAClickOnOurPixelsWhileThePointerStaysOnTh
     EXPECT_TRUE(keyboard.keys.empty());
 
     click(DiscCentre(outputNamed("HEADLESS-1").geometry) + QPointF(0.5, 0.5));
-    ASSERT_TRUE(WaitFor([&] { return keyboard.focused; }, 3000, clients)) << "a click on our pixels gave us no keyboard";
+    ASSERT_TRUE(WaitFor([&] { return keyboard.focused; }, 3000, clients))
+        << "a click on our pixels gave us no keyboard";
     type({{kKeyA, true}, {kKeyA, false}});
     ASSERT_TRUE(WaitFor([&] { return keyboard.with(Qt::Key_A, false).size() == 1; }, 3000, clients));
     const TWaylandKey a = keyboard.with(Qt::Key_A, true).front();
@@ -420,7 +425,8 @@ TEST_F(PresenterOnSway, AHeldKeyRepeatsAtTheCompositorsPaceUntilReleased)
     // Nothing repeats before the delay; then they come, each typing again.
     WaitFor([] { return false; }, delay / 2, clients);
     EXPECT_EQ(repeats(), 0);
-    ASSERT_TRUE(WaitFor([&] { return repeats() >= 3; }, delay + 20 * 1000 / rate, clients)) << "the held key did not repeat";
+    ASSERT_TRUE(WaitFor([&] { return repeats() >= 3; }, delay + 20 * 1000 / rate, clients))
+        << "the held key did not repeat";
     EXPECT_EQ(keyboard.with(Qt::Key_A, true).back().text, QStringLiteral("a"));
     keys.key(kKeyA, false);
     ASSERT_TRUE(WaitFor([&] { return !keyboard.with(Qt::Key_A, false).empty(); }, 3000, clients));
@@ -455,8 +461,7 @@ TEST_F(PresenterOnSway, OverOurPixelsThePointerShowsOurCursorsFramesInTurn)
         [&] {
             QString error;
             const auto shot = s_session->screenshot(QStringLiteral("HEADLESS-1"), &error, TSwaySession::TCursor::Shown);
-            if (!shot)
-                return false;
+            if (!shot) return false;
             // Inside the square, away from the hot spot's row and column.
             last = shot->pixelColor(at + QPoint(4, 4));
             seenFirst = seenFirst || Distance(last, first) <= 2;

@@ -33,7 +33,8 @@ QPoint Along(QPoint centre, double length, double degrees)
 
 bool Near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+        && std::abs(a.blue() - b.blue()) <= 2;
 }
 
 class ProgramOnSway : public ::testing::Test {
@@ -79,8 +80,7 @@ protected:
             xdotool.start("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"});
             xdotool.waitForFinished(3000);
             title = QString::fromUtf8(xdotool.readAllStandardOutput().trimmed());
-            if (title == expected)
-                break;
+            if (title == expected) break;
             WaitFor([] { return false; }, 100, {});
         }
         return title;
@@ -92,8 +92,7 @@ protected:
     {
         QString error;
         const auto shot = session.screenshot(QString::fromLatin1(output), &error);
-        if (!shot)
-            return -1;
+        if (!shot) return -1;
         const bool second = QByteArray(output) == "HEADLESS-2";
         const QPoint origin = second ? QPoint(1920, 0) : QPoint(0, 0);
         const int scale = second ? 2 : 1;
@@ -102,8 +101,7 @@ protected:
         for (int y = centre.y() - radius; y <= centre.y() + radius; y += 2)
             for (int x = centre.x() - radius; x <= centre.x() + radius; x += 2) {
                 const QPoint p = (QPoint(x, y) - origin) * scale;
-                if (shot->rect().contains(p) && !Near(shot->pixelColor(p), background))
-                    ++drawn;
+                if (shot->rect().contains(p) && !Near(shot->pixelColor(p), background)) ++drawn;
             }
         return drawn;
     }
@@ -194,7 +192,8 @@ TEST_F(ProgramOnSway, DraggingArmBGivesTheTitleAndTheBaseCrossesOntoTheScaleTwoO
     for (int step = 0; step <= 20; ++step)
         carry.push_back(grip + (target - kCentre) * step / 20);
     drag(carry);
-    EXPECT_TRUE(waitForDrawnAround("HEADLESS-2", target, 100, true)) << "the protractor did not arrive on the second output";
+    EXPECT_TRUE(waitForDrawnAround("HEADLESS-2", target, 100, true))
+        << "the protractor did not arrive on the second output";
     EXPECT_TRUE(waitForDrawnAround("HEADLESS-1", kCentre, 100, false)) << "the protractor stayed on the first output";
 }
 
@@ -238,7 +237,8 @@ TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
         [&] {
             QProcess xdotool;
             xdotool.setProcessEnvironment(session.clientEnvironment());
-            xdotool.start("xdotool", {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
+            xdotool.start("xdotool",
+                          {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
             xdotool.waitForFinished(3000);
             int x = 0, y = 0, width = 0, height = 0;
             for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {

@@ -47,8 +47,7 @@ TZipFile LoadBytes(const QByteArray& bytes)
 int IndexOf(const TZipFile& zip, const QByteArray& name)
 {
     for (int i = 0; i < zip.Count(); ++i) {
-        if (zip.MemberName(i) == name)
-            return i;
+        if (zip.MemberName(i) == name) return i;
     }
     return -1;
 }
@@ -62,7 +61,8 @@ void ExpectZipError(const std::function<void()>& action, const QStringList& frag
         ADD_FAILURE() << "no error raised";
     } catch (const EZipFileError& e) {
         for (const QString& fragment : fragments)
-            EXPECT_TRUE(e.Message().contains(fragment)) << e.Message().toStdString() << " lacks " << fragment.toStdString();
+            EXPECT_TRUE(e.Message().contains(fragment))
+                << e.Message().toStdString() << " lacks " << fragment.toStdString();
     }
 }
 
@@ -79,7 +79,9 @@ protected:
         };
         for (const auto& [name, content] : contents)
             ASSERT_TRUE(WriteTestFile(dir.filePath(QString::fromUtf8(name)), content));
-        ASSERT_TRUE(RunZipTool(dir.path(), {QString::fromLatin1(GetParam()), QStringLiteral("-r"), QStringLiteral("a.zip"), QStringLiteral("d")}));
+        ASSERT_TRUE(RunZipTool(
+            dir.path(),
+            {QString::fromLatin1(GetParam()), QStringLiteral("-r"), QStringLiteral("a.zip"), QStringLiteral("d")}));
         zipPath = dir.filePath(QStringLiteral("a.zip"));
     }
 
@@ -92,7 +94,7 @@ TEST_P(ZipToolArchive, EveryMemberUnpacksToItsContent)
 {
     TZipFile zip;
     zip.LoadFromFile(zipPath);
-    ASSERT_EQ(zip.Count(), 5);   // the four files and the folder "d/"
+    ASSERT_EQ(zip.Count(), 5); // the four files and the folder "d/"
     EXPECT_EQ(zip.CentralRecords.size(), 5);
     EXPECT_TRUE(zip.HasEndRecord);
     EXPECT_EQ(zip.EndRecord.TotalEntries, 5);
@@ -203,8 +205,7 @@ TEST(ZipFile, LeadingBytesInFourByteStepsArePassedOver)
 }
 
 // Test names from the cases' descriptions.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& caseInfo)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& caseInfo)
 {
     std::string name = caseInfo.param.what;
     for (char& c : name)
@@ -218,7 +219,7 @@ struct HostileCase {
     QStringList fragments;
 };
 
-class HostileMember : public ::testing::TestWithParam<HostileCase> {};
+class HostileMember : public ::testing::TestWithParam<HostileCase> { };
 
 TEST_P(HostileMember, IsRefusedWithAnErrorNamingIt)
 {
@@ -229,71 +230,70 @@ TEST_P(HostileMember, IsRefusedWithAnErrorNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileMember,
-    ::testing::Values(
-        HostileCase {"unsupported method",
-                     [] {
-                         TFakeMember m = StoredMember("skin.png", "data");
-                         m.Method = 12;
-                         return m;
-                     },
-                     {QStringLiteral("\"skin.png\""), QStringLiteral("method 12")}},
-        HostileCase {"encrypted",
-                     [] {
-                         TFakeMember m = DeflatedMember("skin.ini", "secret secret");
-                         m.Flags = 1;
-                         return m;
-                     },
-                     {QStringLiteral("\"skin.ini\""), QStringLiteral("encrypted")}},
-        HostileCase {"huge declared size",
-                     [] {
-                         TFakeMember m = DeflatedMember("big.png", "small");
-                         m.UncompressedSize = 0xFFFFFFF0u;
-                         return m;
-                     },
-                     {QStringLiteral("\"big.png\""), QStringLiteral("larger than 64 MiB")}},
-        HostileCase {"expands beyond its declared size",
-                     [] {
-                         TFakeMember m = DeflatedMember("bomb.png", QByteArray(4 * 1024 * 1024, '\0'));
-                         m.UncompressedSize = 1000;
-                         return m;
-                     },
-                     {QStringLiteral("\"bomb.png\""), QStringLiteral("expands beyond the 1000 bytes")}},
-        HostileCase {"shorter than declared",
-                     [] {
-                         TFakeMember m = DeflatedMember("short.png", QByteArray(100, 'a'));
-                         m.UncompressedSize = 200;
-                         return m;
-                     },
-                     {QStringLiteral("\"short.png\""), QStringLiteral("100 bytes instead of the 200")}},
-        HostileCase {"not deflate data",
-                     [] {
-                         TFakeMember m = StoredMember("junk.png", QByteArray(64, '\xFF'));
-                         m.Method = 8;
-                         return m;
-                     },
-                     {QStringLiteral("\"junk.png\""), QStringLiteral("damaged")}},
-        HostileCase {"deflate data cut short",
-                     [] {
-                         TFakeMember m = DeflatedMember("cut.png", NoiseBytes(5000));
-                         m.Data.chop(100);
-                         m.CompressedSize = static_cast<quint32>(m.Data.size());
-                         return m;
-                     },
-                     {QStringLiteral("\"cut.png\""), QStringLiteral("cut short")}},
-        HostileCase {"deflated content with a wrong crc",
-                     [] {
-                         TFakeMember m = DeflatedMember("x.png", CompressibleText(3000));
-                         m.Crc ^= 0x80000000u;
-                         return m;
-                     },
-                     {QStringLiteral("CRC Error in \"x.png\".")}},
-        HostileCase {"stored sizes disagree",
-                     [] {
-                         TFakeMember m = StoredMember("odd.png", "abcdef");
-                         m.UncompressedSize = 3;
-                         return m;
-                     },
-                     {QStringLiteral("\"odd.png\""), QStringLiteral("sizes differ")}}),
+    ::testing::Values(HostileCase{"unsupported method",
+                                  [] {
+                                      TFakeMember m = StoredMember("skin.png", "data");
+                                      m.Method = 12;
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"skin.png\""), QStringLiteral("method 12")}},
+                      HostileCase{"encrypted",
+                                  [] {
+                                      TFakeMember m = DeflatedMember("skin.ini", "secret secret");
+                                      m.Flags = 1;
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"skin.ini\""), QStringLiteral("encrypted")}},
+                      HostileCase{"huge declared size",
+                                  [] {
+                                      TFakeMember m = DeflatedMember("big.png", "small");
+                                      m.UncompressedSize = 0xFFFFFFF0u;
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"big.png\""), QStringLiteral("larger than 64 MiB")}},
+                      HostileCase{"expands beyond its declared size",
+                                  [] {
+                                      TFakeMember m = DeflatedMember("bomb.png", QByteArray(4 * 1024 * 1024, '\0'));
+                                      m.UncompressedSize = 1000;
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"bomb.png\""), QStringLiteral("expands beyond the 1000 bytes")}},
+                      HostileCase{"shorter than declared",
+                                  [] {
+                                      TFakeMember m = DeflatedMember("short.png", QByteArray(100, 'a'));
+                                      m.UncompressedSize = 200;
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"short.png\""), QStringLiteral("100 bytes instead of the 200")}},
+                      HostileCase{"not deflate data",
+                                  [] {
+                                      TFakeMember m = StoredMember("junk.png", QByteArray(64, '\xFF'));
+                                      m.Method = 8;
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"junk.png\""), QStringLiteral("damaged")}},
+                      HostileCase{"deflate data cut short",
+                                  [] {
+                                      TFakeMember m = DeflatedMember("cut.png", NoiseBytes(5000));
+                                      m.Data.chop(100);
+                                      m.CompressedSize = static_cast<quint32>(m.Data.size());
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"cut.png\""), QStringLiteral("cut short")}},
+                      HostileCase{"deflated content with a wrong crc",
+                                  [] {
+                                      TFakeMember m = DeflatedMember("x.png", CompressibleText(3000));
+                                      m.Crc ^= 0x80000000u;
+                                      return m;
+                                  },
+                                  {QStringLiteral("CRC Error in \"x.png\".")}},
+                      HostileCase{"stored sizes disagree",
+                                  [] {
+                                      TFakeMember m = StoredMember("odd.png", "abcdef");
+                                      m.UncompressedSize = 3;
+                                      return m;
+                                  },
+                                  {QStringLiteral("\"odd.png\""), QStringLiteral("sizes differ")}}),
     CaseName<HostileCase>);
 
 TEST(ZipFile, DataSizeBeyondTheFileEndIsRefusedAtLoad)
@@ -371,7 +371,7 @@ QByteArray UnicodePathExtra(const QByteArray& rawName, const QString& name)
     return extra + utf8;
 }
 
-class MemberNameDecoding : public ::testing::TestWithParam<NameCase> {};
+class MemberNameDecoding : public ::testing::TestWithParam<NameCase> { };
 
 TEST_P(MemberNameDecoding, GivesTheIntendedText)
 {
@@ -384,15 +384,16 @@ const QString kChineseName = QStringLiteral("皮肤/中文.ini");
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemberNameDecoding,
     ::testing::Values(
-        NameCase {"ascii", "skin/a.ini", 0, {}, QStringLiteral("skin/a.ini")},
-        NameCase {"utf8 flagged", kChineseName.toUtf8(), 0x0800, {}, kChineseName},
-        NameCase {"utf8 unflagged as written on Linux", kChineseName.toUtf8(), 0, {}, kChineseName},
-        NameCase {"gbk from Windows tools", Gbk(kChineseName), 0, {}, kChineseName},
-        NameCase {"gbk with backslashes", Gbk(QStringLiteral("皮肤\\中文.ini")), 0, {}, QStringLiteral("皮肤\\中文.ini")},
-        NameCase {"unicode path extra field", Gbk(kChineseName), 0, UnicodePathExtra(Gbk(kChineseName), QStringLiteral("其他.ini")),
-                  QStringLiteral("其他.ini")},
-        NameCase {"stale unicode path extra field", Gbk(kChineseName), 0,
-                  UnicodePathExtra("another name", QStringLiteral("其他.ini")), kChineseName}),
+        NameCase{"ascii", "skin/a.ini", 0, {}, QStringLiteral("skin/a.ini")},
+        NameCase{"utf8 flagged", kChineseName.toUtf8(), 0x0800, {}, kChineseName},
+        NameCase{"utf8 unflagged as written on Linux", kChineseName.toUtf8(), 0, {}, kChineseName},
+        NameCase{"gbk from Windows tools", Gbk(kChineseName), 0, {}, kChineseName},
+        NameCase{
+            "gbk with backslashes", Gbk(QStringLiteral("皮肤\\中文.ini")), 0, {}, QStringLiteral("皮肤\\中文.ini")},
+        NameCase{"unicode path extra field", Gbk(kChineseName), 0,
+                 UnicodePathExtra(Gbk(kChineseName), QStringLiteral("其他.ini")), QStringLiteral("其他.ini")},
+        NameCase{"stale unicode path extra field", Gbk(kChineseName), 0,
+                 UnicodePathExtra("another name", QStringLiteral("其他.ini")), kChineseName}),
     CaseName<NameCase>);
 
 TEST(ZipFile, MemberNameTextAndCrcMessageUseTheDecodedName)
@@ -410,7 +411,7 @@ TEST(ZipFile, MemberNameTextAndCrcMessageUseTheDecodedName)
     }
 }
 
-}
+} // namespace
 
 namespace {
 
@@ -438,7 +439,7 @@ TEST(ZipFile, MoreMembersThanTheFormatAllowsAreRefused)
     ExpectZipError([&] { LoadBytes(BuildZip(members)); }, {QStringLiteral("more than 65535 members")});
 }
 
-}
+} // namespace
 
 namespace {
 
@@ -464,4 +465,4 @@ TEST(ZipFile, ReadsWhatTheStreamHoldsNotTheLimit)
     EXPECT_LE(buffer.LargestRequest, 1024 * 1024);
 }
 
-}
+} // namespace

@@ -30,7 +30,7 @@
 namespace {
 
 struct Rgba {
-    double r = 0, g = 0, b = 0, a = 0;   // premultiplied, 0..1
+    double r = 0, g = 0, b = 0, a = 0; // premultiplied, 0..1
 };
 
 Rgba Over(Rgba below, double r, double g, double b, double a)
@@ -48,9 +48,9 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 // The art, in a unit square with y growing downwards.
 constexpr double kCx = 0.5, kCy = 0.76, kR = 0.44;
 constexpr double kArmDegrees = 55;
-constexpr double kTickFrom = 0.7;     // ticks run from this share of the radius to the rim
-constexpr double kArmReach = 1.05;    // the arm reaches a little past the rim
-constexpr double kArmWidth = 1.2;     // the arm is this much wider than the other strokes
+constexpr double kTickFrom = 0.7; // ticks run from this share of the radius to the rim
+constexpr double kArmReach = 1.05; // the arm reaches a little past the rim
+constexpr double kArmWidth = 1.2; // the arm is this much wider than the other strokes
 
 double StrokeFor(double size)
 {
@@ -67,7 +67,7 @@ Rgba Sample(double x, double y, double stroke)
     if (y <= cy && d <= r) c = Over(c, 0.75, 0.87, 1.0, 0.55);
     // Rim, base line and ticks in blue.
     bool blue = (y <= cy + stroke / 2 && std::fabs(d - r) <= stroke / 2)
-                || (std::fabs(y - cy) <= stroke / 2 && std::fabs(x - cx) <= r + stroke / 2);
+        || (std::fabs(y - cy) <= stroke / 2 && std::fabs(x - cx) <= r + stroke / 2);
     for (int k = 1; k < 6; ++k) {
         const double angle = std::numbers::pi * k / 6;
         const double ux = std::cos(angle), uy = -std::sin(angle);
@@ -138,7 +138,8 @@ QByteArray DibOf(int size, const std::vector<std::uint8_t>& pixels)
     Put16(dib, 32);
     Put32(dib, 0);
     Put32(dib, unsigned(size * size * 4 + maskStride * size));
-    for (int i = 0; i < 4; ++i) Put32(dib, 0);
+    for (int i = 0; i < 4; ++i)
+        Put32(dib, 0);
     for (int y = size - 1; y >= 0; --y)
         dib.append(reinterpret_cast<const char*>(&pixels[std::size_t(y) * size * 4]), size * 4);
     for (int y = size - 1; y >= 0; --y) {
@@ -158,7 +159,8 @@ QByteArray IconFile(bool grey)
     Put16(file, 1);
     Put16(file, 2);
     std::vector<QByteArray> images;
-    for (const int size : sizes) images.push_back(DibOf(size, Draw(size, grey)));
+    for (const int size : sizes)
+        images.push_back(DibOf(size, Draw(size, grey)));
     unsigned offset = 6 + 16 * 2;
     for (std::size_t i = 0; i < images.size(); ++i) {
         file.append(char(sizes[i])).append(char(sizes[i])).append('\0').append('\0');
@@ -168,7 +170,8 @@ QByteArray IconFile(bool grey)
         Put32(file, offset);
         offset += unsigned(images[i].size());
     }
-    for (const QByteArray& image : images) file.append(image);
+    for (const QByteArray& image : images)
+        file.append(image);
     return file;
 }
 
@@ -201,20 +204,22 @@ QByteArray SvgFile()
         const double angle = std::numbers::pi * k / 6;
         const double ux = std::cos(angle), uy = -std::sin(angle);
         ticks += QStringLiteral("    <line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\"/>\n")
-                     .arg(Num(cx + ux * r * kTickFrom), Num(cy + uy * r * kTickFrom), Num(cx + ux * r), Num(cy + uy * r));
+                     .arg(Num(cx + ux * r * kTickFrom), Num(cy + uy * r * kTickFrom), Num(cx + ux * r),
+                          Num(cy + uy * r));
     }
     const double armAngle = std::numbers::pi * kArmDegrees / 180;
     const QString svg =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
-                       "  <path d=\"M %1 %2 A %3 %3 0 0 1 %4 %2 Z\" fill=\"#bfdeff\" fill-opacity=\"0.55\"/>\n"
-                       "  <g fill=\"none\" stroke=\"#005ccc\" stroke-width=\"%5\">\n"
-                       "    <path d=\"M %1 %2 A %3 %3 0 0 1 %4 %2\"/>\n"
-                       "    <line x1=\"%6\" y1=\"%2\" x2=\"%7\" y2=\"%2\"/>\n"
-                       "  </g>\n"
-                       "  <g stroke=\"#005ccc\" stroke-width=\"%5\" stroke-linecap=\"round\">\n"
-                       "%8"
-                       "  </g>\n")
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+            "  <path d=\"M %1 %2 A %3 %3 0 0 1 %4 %2 Z\" fill=\"#bfdeff\" fill-opacity=\"0.55\"/>\n"
+            "  <g fill=\"none\" stroke=\"#005ccc\" stroke-width=\"%5\">\n"
+            "    <path d=\"M %1 %2 A %3 %3 0 0 1 %4 %2\"/>\n"
+            "    <line x1=\"%6\" y1=\"%2\" x2=\"%7\" y2=\"%2\"/>\n"
+            "  </g>\n"
+            "  <g stroke=\"#005ccc\" stroke-width=\"%5\" stroke-linecap=\"round\">\n"
+            "%8"
+            "  </g>\n")
             .arg(Num(cx - r), Num(cy), Num(r), Num(cx + r), Num(s), Num(cx - r - s / 2), Num(cx + r + s / 2), ticks)
         + QStringLiteral("  <line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"#ee730d\" stroke-width=\"%5\" "
                          "stroke-linecap=\"round\"/>\n"
@@ -254,10 +259,12 @@ int main(int argc, char** argv)
     }
     const QDir data(QString::fromLocal8Bit(argv[1]));
     bool ok = Write(data.filePath(QStringLiteral("AppTray.ico")), IconFile(false))
-              && Write(data.filePath(QStringLiteral("AppTrayGray.ico")), IconFile(true));
+        && Write(data.filePath(QStringLiteral("AppTrayGray.ico")), IconFile(true));
     const QString name = QStringLiteral("com.kelvaro.Gyrolan");
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        ok = ok && Write(data.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name)), PngBytes(size));
+        ok = ok
+            && Write(data.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name)),
+                     PngBytes(size));
     ok = ok && Write(data.filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(name)), SvgFile());
     return ok ? 0 : 1;
 }

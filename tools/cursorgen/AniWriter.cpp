@@ -84,16 +84,17 @@ QByteArray WriteAni(const std::vector<TAniFrameOut>& frames, int jiffies)
     const auto count = static_cast<quint32>(frames.size());
     QByteArray header;
     put32(header, 36);
-    put32(header, count);      // frames
-    put32(header, count);      // steps
-    put32(header, 0);          // width, height, bits, planes: only for raw frames
+    put32(header, count); // frames
+    put32(header, count); // steps
+    put32(header, 0); // width, height, bits, planes: only for raw frames
     put32(header, 0);
     put32(header, 0);
     put32(header, 0);
     put32(header, static_cast<quint32>(jiffies));
-    put32(header, 1);          // frames are .cur files; no sequence
+    put32(header, 1); // frames are .cur files; no sequence
     QByteArray list("fram");
-    for (const TAniFrameOut& frame : frames) list += chunk("icon", cur(frame));
+    for (const TAniFrameOut& frame : frames)
+        list += chunk("icon", cur(frame));
     const QByteArray body = chunk("anih", header) + chunk("LIST", list);
     QByteArray file("RIFF");
     put32(file, static_cast<quint32>(body.size() + 4));

@@ -11,7 +11,7 @@
 // BGRA bitmap with its AND mask, so older readers that ignore alpha still get
 // the right shape.
 struct TAniFrameOut {
-    QImage image;   // ARGB32, straight alpha
+    QImage image; // ARGB32, straight alpha
     QPoint hotspot;
 };
 

@@ -50,10 +50,12 @@ void drawPieces(QPainter& p, const std::vector<QPainterPath>& pieces, const QCol
 {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(kInk, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    for (const QPainterPath& piece : pieces) p.drawPath(piece);
+    for (const QPainterPath& piece : pieces)
+        p.drawPath(piece);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    for (const QPainterPath& piece : pieces) p.drawPath(piece);
+    for (const QPainterPath& piece : pieces)
+        p.drawPath(piece);
 }
 
 void seam(QPainter& p, QPointF a, QPointF b)
@@ -66,27 +68,31 @@ void drawOpenHand(QPainter& p)
 {
     QPainterPath palm;
     palm.addRoundedRect(QRectF(6.5, 12.5, 13.0, 12.0), 3.5, 3.5);
-    drawPieces(p, {
-        capsule({8.6, 14.0}, {7.9, 5.6}, 3.3),   // index
-        capsule({12.0, 14.0}, {11.8, 3.6}, 3.3), // middle
-        capsule({15.4, 14.0}, {15.7, 4.8}, 3.3), // ring
-        capsule({18.2, 15.0}, {19.2, 8.2}, 3.0), // little
-        capsule({8.5, 20.5}, {3.4, 14.2}, 3.4),  // thumb
-        palm,
-    }, kPaper);
+    drawPieces(p,
+               {
+                   capsule({8.6, 14.0}, {7.9, 5.6}, 3.3), // index
+                   capsule({12.0, 14.0}, {11.8, 3.6}, 3.3), // middle
+                   capsule({15.4, 14.0}, {15.7, 4.8}, 3.3), // ring
+                   capsule({18.2, 15.0}, {19.2, 8.2}, 3.0), // little
+                   capsule({8.5, 20.5}, {3.4, 14.2}, 3.4), // thumb
+                   palm,
+               },
+               kPaper);
 }
 
 void drawClosedHand(QPainter& p)
 {
     QPainterPath palm;
     palm.addRoundedRect(QRectF(6.0, 11.0, 14.0, 13.5), 4.0, 4.0);
-    drawPieces(p, {
-        capsule({8.4, 12.5}, {8.4, 9.4}, 3.3),
-        capsule({11.8, 12.5}, {11.8, 8.8}, 3.3),
-        capsule({15.2, 12.5}, {15.2, 9.0}, 3.3),
-        capsule({18.4, 13.0}, {18.4, 10.4}, 3.0),
-        palm,
-    }, kPaper);
+    drawPieces(p,
+               {
+                   capsule({8.4, 12.5}, {8.4, 9.4}, 3.3),
+                   capsule({11.8, 12.5}, {11.8, 8.8}, 3.3),
+                   capsule({15.2, 12.5}, {15.2, 9.0}, 3.3),
+                   capsule({18.4, 13.0}, {18.4, 10.4}, 3.0),
+                   palm,
+               },
+               kPaper);
     // The thumb lies over the folded fingers, so it gets its own outline.
     drawPieces(p, {capsule({5.8, 15.2}, {10.6, 18.0}, 3.3)}, kPaper);
     // Folded fingers show as short seams under the knuckles.
@@ -100,7 +106,8 @@ QPainterPath arrowOutline()
     const QPointF tip(kArrowHotspot.x() + 0.5, kArrowHotspot.y() + 0.5);
     QPainterPath path(tip);
     const QPointF rest[] = {{0, 19}, {4.4, 14.9}, {7.6, 21.9}, {10.6, 20.5}, {7.5, 13.7}, {13.3, 13.7}};
-    for (const QPointF& d : rest) path.lineTo(tip + d);
+    for (const QPointF& d : rest)
+        path.lineTo(tip + d);
     path.closeSubpath();
     return path;
 }
@@ -268,7 +275,8 @@ TCursorArt still(const char* name, const TDraw& body, const TDraw& overlay, QPoi
 TCursorArt loop(const char* name, const TDraw& body, const std::vector<TDraw>& overlays, QPoint hotspot, int jiffies)
 {
     TCursorArt art{QString::fromLatin1(name), {}, jiffies};
-    for (const TDraw& overlay : overlays) art.frames.push_back(frame(body, overlay, hotspot));
+    for (const TDraw& overlay : overlays)
+        art.frames.push_back(frame(body, overlay, hotspot));
     return art;
 }
 
@@ -285,7 +293,8 @@ std::vector<TCursorArt> MakeCursors()
     const std::vector<TDraw> extend = {badged([](QPainter& p) { drawExtend(p, 4.4); }),
                                        badged([](QPainter& p) { drawExtend(p, 5.2); })};
     std::vector<TDraw> rotate;
-    for (int k = 0; k < 4; ++k) rotate.push_back(badged([k](QPainter& p) { drawRotate(p, 90.0 * k); }));
+    for (int k = 0; k < 4; ++k)
+        rotate.push_back(badged([k](QPainter& p) { drawRotate(p, 90.0 * k); }));
     const TDraw plus = badged(drawPlus);
     // The strokes at the tip spring out and back while the button is held.
     const TDraw rays1 = [](QPainter& p) { drawClickRays(p, 3.4, 5.6); };
@@ -321,7 +330,8 @@ QImage MakeContactSheet(const std::vector<TCursorArt>& cursors)
     QImage sheet(2 * kHalf, rows * kCell, QImage::Format_ARGB32);
     QPainter p(&sheet);
     const QColor grounds[2] = {QColor(0xf2, 0xf2, 0xf2), QColor(0x2b, 0x2d, 0x33)};
-    for (int side = 0; side < 2; ++side) p.fillRect(side * kHalf, 0, kHalf, sheet.height(), grounds[side]);
+    for (int side = 0; side < 2; ++side)
+        p.fillRect(side * kHalf, 0, kHalf, sheet.height(), grounds[side]);
     for (int row = 0; row < rows; ++row) {
         const TCursorArt& art = cursors[static_cast<size_t>(row)];
         const int y = row * kCell + 4;
@@ -339,6 +349,7 @@ QImage MakeContactSheet(const std::vector<TCursorArt>& cursors)
         }
     }
     p.setPen(QColor(0x80, 0x80, 0x80));
-    for (int row = 1; row < rows; ++row) p.drawLine(0, row * kCell, sheet.width(), row * kCell);
+    for (int row = 1; row < rows; ++row)
+        p.drawLine(0, row * kCell, sheet.width(), row * kCell);
     return sheet;
 }

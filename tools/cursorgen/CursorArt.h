@@ -12,9 +12,9 @@
 inline constexpr int kCursorSide = 32;
 
 struct TCursorArt {
-    QString fileName;                 // "hand.ani", relative to img/
+    QString fileName; // "hand.ani", relative to img/
     std::vector<TAniFrameOut> frames; // one, or a short loop
-    int jiffies = 0;                  // per frame, 1/60 s
+    int jiffies = 0; // per frame, 1/60 s
 };
 
 // In the order of the cursor ids 1..16.

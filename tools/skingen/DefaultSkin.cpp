@@ -16,7 +16,7 @@ namespace {
 // The base: 401 x 401 pixels at the image's top-left, centred on pixel (200, 200).
 constexpr int kBaseSize = 401;
 constexpr int kCentre = 200;
-const QPointF kC(kCentre + 0.5, kCentre + 0.5);   // the centre pixel's middle
+const QPointF kC(kCentre + 0.5, kCentre + 0.5); // the centre pixel's middle
 
 // Arm slides: 134 x 41, pivot at (20, 20) inside the slide.
 constexpr int kSlideW = 134;
@@ -77,7 +77,8 @@ void drawBase(QPainter& p)
 
     // Guide rays every 45 degrees through the clear middle.
     p.setPen(QPen(alpha(kInk, 55), 1.0));
-    for (int d = 0; d < 360; d += 45) p.drawLine(polar(22, d), polar(147, d));
+    for (int d = 0; d < 360; d += 45)
+        p.drawLine(polar(22, d), polar(147, d));
     // A light ring where the renderer draws the arc.
     p.setPen(QPen(alpha(kInk, 40), 1.0));
     p.drawEllipse(kC, 44.0, 44.0);
@@ -93,7 +94,8 @@ void drawBase(QPainter& p)
     // Small notches on the inner ring mark the eighths.
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(kInk, 200));
-    for (int d = 0; d < 360; d += 45) p.drawEllipse(polar(148.0, d), 2.0, 2.0);
+    for (int d = 0; d < 360; d += 45)
+        p.drawEllipse(polar(148.0, d), 2.0, 2.0);
 
     for (int d = 0; d < 360; d += 10) {
         const bool major = d % 90 == 0;
@@ -218,7 +220,8 @@ TButtonTheme armTheme(bool armA)
 void setSwatch(TButtonTheme& t, const QString& list, const QColor& frame)
 {
     const QStringList colours = list.split(QStringLiteral(", "));
-    for (int i = 0; i < 4; ++i) t.swatch[i] = ColorFromHex(colours[i]);
+    for (int i = 0; i < 4; ++i)
+        t.swatch[i] = ColorFromHex(colours[i]);
     t.swatchFrame = frame;
 }
 
@@ -286,7 +289,8 @@ TSkinArt MakeDefaultSkin()
             TButtonTheme theme = c.attachment == 1 ? themeA : c.attachment == 2 ? themeB : themeBase;
             if (c.symbol == TSymbol::SwatchA) setSwatch(theme, kSlideAColors, kAmber);
             if (c.symbol == TSymbol::SwatchB) setSwatch(theme, kSlideBColors, kBlue);
-            for (int look = 0; look < 3; ++look) DrawButton(p, c.picture[look], TLook(look), theme, c.symbol);
+            for (int look = 0; look < 3; ++look)
+                DrawButton(p, c.picture[look], TLook(look), theme, c.symbol);
         }
     }
     art.image = image.convertToFormat(QImage::Format_ARGB32);
@@ -295,8 +299,9 @@ TSkinArt MakeDefaultSkin()
     const QString general = QStringLiteral("一般");
     ini.WriteString(general, QStringLiteral("名称"), QStringLiteral("标准圆盘"));
     ini.WriteString(general, QStringLiteral("作者"), QStringLiteral("Gyrolan 开发组"));
-    ini.WriteString(general, QStringLiteral("描述"),
-                    QStringLiteral("半透明全圆量角器: 每 1 度一个刻度, 顺时针标注, 0 度在右侧. A 臂为橙色圆头, B 臂为蓝色尖头."));
+    ini.WriteString(
+        general, QStringLiteral("描述"),
+        QStringLiteral("半透明全圆量角器: 每 1 度一个刻度, 顺时针标注, 0 度在右侧. A 臂为橙色圆头, B 臂为蓝色尖头."));
     ini.WriteString(general, QStringLiteral("联系"), QString());
     ini.WriteString(general, QStringLiteral("网站"), QString());
     ini.WriteInteger(general, QStringLiteral("版本"), 1);

@@ -15,7 +15,8 @@ using TGlyph = std::vector<TStroke>;
 TStroke turned(const TStroke& s)
 {
     TStroke out;
-    for (const QPointF& p : s) out.push_back(QPointF(5.0 - p.x(), 8.0 - p.y()));
+    for (const QPointF& p : s)
+        out.push_back(QPointF(5.0 - p.x(), 8.0 - p.y()));
     return out;
 }
 
@@ -27,35 +28,105 @@ TGlyph glyphOf(QChar c)
 {
     switch (c.unicode()) {
     case '0':
-        return {{{1.4, 0.0}, {3.6, 0.0}, {4.6, 0.7}, {5.0, 2.0}, {5.0, 6.0}, {4.6, 7.3}, {3.6, 8.0},
-                 {1.4, 8.0}, {0.4, 7.3}, {0.0, 6.0}, {0.0, 2.0}, {0.4, 0.7}, {1.4, 0.0}}};
+        return {{{1.4, 0.0},
+                 {3.6, 0.0},
+                 {4.6, 0.7},
+                 {5.0, 2.0},
+                 {5.0, 6.0},
+                 {4.6, 7.3},
+                 {3.6, 8.0},
+                 {1.4, 8.0},
+                 {0.4, 7.3},
+                 {0.0, 6.0},
+                 {0.0, 2.0},
+                 {0.4, 0.7},
+                 {1.4, 0.0}}};
     case '1': return {{{1.0, 1.7}, {3.0, 0.0}, {3.0, 8.0}}};
     case '2':
-        return {{{0.1, 1.6}, {0.6, 0.6}, {1.6, 0.0}, {3.5, 0.0}, {4.5, 0.6}, {4.9, 1.6}, {4.9, 2.6},
-                 {4.4, 3.7}, {0.0, 8.0}, {5.0, 8.0}}};
+        return {{{0.1, 1.6},
+                 {0.6, 0.6},
+                 {1.6, 0.0},
+                 {3.5, 0.0},
+                 {4.5, 0.6},
+                 {4.9, 1.6},
+                 {4.9, 2.6},
+                 {4.4, 3.7},
+                 {0.0, 8.0},
+                 {5.0, 8.0}}};
     case '3':
-        return {{{0.3, 0.0}, {4.8, 0.0}, {2.0, 3.3}, {3.4, 3.3}, {4.5, 3.9}, {5.0, 5.0}, {5.0, 6.4},
-                 {4.5, 7.4}, {3.4, 8.0}, {1.5, 8.0}, {0.5, 7.5}, {0.0, 6.7}}};
+        return {{{0.3, 0.0},
+                 {4.8, 0.0},
+                 {2.0, 3.3},
+                 {3.4, 3.3},
+                 {4.5, 3.9},
+                 {5.0, 5.0},
+                 {5.0, 6.4},
+                 {4.5, 7.4},
+                 {3.4, 8.0},
+                 {1.5, 8.0},
+                 {0.5, 7.5},
+                 {0.0, 6.7}}};
     case '4': return {{{3.8, 8.0}, {3.8, 0.0}, {0.0, 5.6}, {5.0, 5.6}}};
     case '5':
-        return {{{4.7, 0.0}, {0.8, 0.0}, {0.4, 3.7}, {1.4, 3.2}, {3.4, 3.2}, {4.5, 3.8}, {5.0, 5.0},
-                 {5.0, 6.4}, {4.5, 7.4}, {3.4, 8.0}, {1.5, 8.0}, {0.5, 7.5}, {0.0, 6.7}}};
+        return {{{4.7, 0.0},
+                 {0.8, 0.0},
+                 {0.4, 3.7},
+                 {1.4, 3.2},
+                 {3.4, 3.2},
+                 {4.5, 3.8},
+                 {5.0, 5.0},
+                 {5.0, 6.4},
+                 {4.5, 7.4},
+                 {3.4, 8.0},
+                 {1.5, 8.0},
+                 {0.5, 7.5},
+                 {0.0, 6.7}}};
     case '6': return {kSix};
     case '7': return {{{0.0, 0.0}, {5.0, 0.0}, {1.7, 8.0}}};
     case '8':
-        return {{{2.5, 3.6}, {1.1, 3.6}, {0.4, 3.0}, {0.3, 1.0}, {1.1, 0.0}, {3.9, 0.0}, {4.7, 1.0},
-                 {4.6, 3.0}, {3.9, 3.6}, {2.5, 3.6}, {1.0, 3.6}, {0.0, 4.6}, {0.0, 7.0}, {1.0, 8.0},
-                 {4.0, 8.0}, {5.0, 7.0}, {5.0, 4.6}, {4.0, 3.6}, {2.5, 3.6}}};
+        return {{{2.5, 3.6},
+                 {1.1, 3.6},
+                 {0.4, 3.0},
+                 {0.3, 1.0},
+                 {1.1, 0.0},
+                 {3.9, 0.0},
+                 {4.7, 1.0},
+                 {4.6, 3.0},
+                 {3.9, 3.6},
+                 {2.5, 3.6},
+                 {1.0, 3.6},
+                 {0.0, 4.6},
+                 {0.0, 7.0},
+                 {1.0, 8.0},
+                 {4.0, 8.0},
+                 {5.0, 7.0},
+                 {5.0, 4.6},
+                 {4.0, 3.6},
+                 {2.5, 3.6}}};
     case '9': return {turned(kSix)};
     case 'A': return {{{0.0, 8.0}, {2.5, 0.0}, {5.0, 8.0}}, {{0.85, 5.3}, {4.15, 5.3}}};
     case 'B':
-        return {{{0.0, 3.8}, {3.3, 3.8}, {4.4, 3.2}, {4.7, 2.0}, {4.4, 0.7}, {3.3, 0.0}, {0.0, 0.0},
-                 {0.0, 8.0}, {3.5, 8.0}, {4.6, 7.4}, {5.0, 6.0}, {4.6, 4.5}, {3.5, 3.8}}};
+        return {{{0.0, 3.8},
+                 {3.3, 3.8},
+                 {4.4, 3.2},
+                 {4.7, 2.0},
+                 {4.4, 0.7},
+                 {3.3, 0.0},
+                 {0.0, 0.0},
+                 {0.0, 8.0},
+                 {3.5, 8.0},
+                 {4.6, 7.4},
+                 {5.0, 6.0},
+                 {4.6, 4.5},
+                 {3.5, 3.8}}};
     default: return {};
     }
 }
 
-double advanceOf(QChar c) { return c == u'1' ? 4.0 : 5.0; }
+double advanceOf(QChar c)
+{
+    return c == u'1' ? 4.0 : 5.0;
+}
 constexpr double kGap = 1.9;
 
 } // namespace
@@ -64,12 +135,13 @@ double StrokeTextWidth(const QString& text, double height)
 {
     const double unit = height / 8.0;
     double w = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) w += advanceOf(text[i]) + (i + 1 < text.size() ? kGap : 0.0);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        w += advanceOf(text[i]) + (i + 1 < text.size() ? kGap : 0.0);
     return w * unit;
 }
 
-void DrawStrokeText(QPainter& painter, const QString& text, QPointF centre, double height,
-                    double penWidth, const QColor& color)
+void DrawStrokeText(QPainter& painter, const QString& text, QPointF centre, double height, double penWidth,
+                    const QColor& color)
 {
     const double unit = height / 8.0;
     const double width = StrokeTextWidth(text, height);
@@ -82,7 +154,10 @@ void DrawStrokeText(QPainter& painter, const QString& text, QPointF centre, doub
         for (const TStroke& stroke : glyphOf(c)) {
             for (std::size_t i = 0; i < stroke.size(); ++i) {
                 const QPointF p(x + (stroke[i].x() + shift) * unit, y + stroke[i].y() * unit);
-                if (i == 0) path.moveTo(p); else path.lineTo(p);
+                if (i == 0)
+                    path.moveTo(p);
+                else
+                    path.lineTo(p);
             }
         }
         x += (advanceOf(c) + kGap) * unit;
@@ -123,8 +198,7 @@ void arrow(QPainter& p, QPointF a, QPointF b, double headSize, const QColor& ink
 
 // An arc about c from start to start + sweep (degrees, clockwise on screen),
 // with a head at its end.
-void arcArrow(QPainter& p, QPointF c, double r, double startDeg, double sweepDeg, double headSize,
-              const QColor& ink)
+void arcArrow(QPainter& p, QPointF c, double r, double startDeg, double sweepDeg, double headSize, const QColor& ink)
 {
     const double k = std::numbers::pi / 180.0;
     // Leave room for the head so the stroke does not poke through its tip.
@@ -135,7 +209,10 @@ void arcArrow(QPainter& p, QPointF c, double r, double startDeg, double sweepDeg
     for (int i = 0; i <= steps; ++i) {
         const double t = (startDeg + (endDeg - startDeg) * i / steps) * k;
         const QPointF q = c + QPointF(std::cos(t), std::sin(t)) * r;
-        if (i == 0) path.moveTo(q); else path.lineTo(q);
+        if (i == 0)
+            path.moveTo(q);
+        else
+            path.lineTo(q);
     }
     p.drawPath(path);
     const double te = (startDeg + sweepDeg) * k;
@@ -195,10 +272,14 @@ void DrawSymbol(QPainter& p, TSymbol symbol, const QRectF& box, const TSymbolSty
     case TSymbol::SwatchB: {
         const QRectF r(-5.5, -5.5, 11, 11);
         p.setPen(Qt::NoPen);
-        p.setBrush(st.swatch[0]); p.drawRect(QRectF(-5.5, -5.5, 5.5, 5.5));
-        p.setBrush(st.swatch[1]); p.drawRect(QRectF(0, -5.5, 5.5, 5.5));
-        p.setBrush(st.swatch[2]); p.drawRect(QRectF(-5.5, 0, 5.5, 5.5));
-        p.setBrush(st.swatch[3]); p.drawRect(QRectF(0, 0, 5.5, 5.5));
+        p.setBrush(st.swatch[0]);
+        p.drawRect(QRectF(-5.5, -5.5, 5.5, 5.5));
+        p.setBrush(st.swatch[1]);
+        p.drawRect(QRectF(0, -5.5, 5.5, 5.5));
+        p.setBrush(st.swatch[2]);
+        p.drawRect(QRectF(-5.5, 0, 5.5, 5.5));
+        p.setBrush(st.swatch[3]);
+        p.drawRect(QRectF(0, 0, 5.5, 5.5));
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(st.swatchFrame, 1.6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         p.drawRect(r);
@@ -206,7 +287,8 @@ void DrawSymbol(QPainter& p, TSymbol symbol, const QRectF& box, const TSymbolSty
     }
     case TSymbol::Menu:
         p.setPen(QPen(st.ink, st.penWidth * 1.1, Qt::SolidLine, Qt::RoundCap));
-        for (double y : {-4.0, 0.0, 4.0}) p.drawLine(QPointF(-5.0, y), QPointF(5.0, y));
+        for (double y : {-4.0, 0.0, 4.0})
+            p.drawLine(QPointF(-5.0, y), QPointF(5.0, y));
         break;
     case TSymbol::Next45: wedge(p, true, st); break;
     case TSymbol::Prev45: wedge(p, false, st); break;

@@ -12,19 +12,31 @@
 // Text in a stroke font of digits and the letters A and B. The cell is 5 x 8
 // units; height is the cap height in pixels.
 double StrokeTextWidth(const QString& text, double height);
-void DrawStrokeText(QPainter& painter, const QString& text, QPointF centre, double height,
-                    double penWidth, const QColor& color);
+void DrawStrokeText(QPainter& painter, const QString& text, QPointF centre, double height, double penWidth,
+                    const QColor& color);
 
 // The pictures on the controls.
 enum class TSymbol {
-    Close, SwatchA, SwatchB, Menu,
-    Next45, Prev45, RotateCw, RotateCcw,
-    SlideIn, SlideOut, Shorter, Longer,
-    MoveLeft, MoveUp, MoveRight, MoveDown,
+    Close,
+    SwatchA,
+    SwatchB,
+    Menu,
+    Next45,
+    Prev45,
+    RotateCw,
+    RotateCcw,
+    SlideIn,
+    SlideOut,
+    Shorter,
+    Longer,
+    MoveLeft,
+    MoveUp,
+    MoveRight,
+    MoveDown,
 };
 
 struct TSymbolStyle {
-    QColor ink;           // strokes and filled heads
+    QColor ink; // strokes and filled heads
     double penWidth = 1.6;
     // Swatches show the first colours of their arm's colour list, framed.
     QColor swatch[4];

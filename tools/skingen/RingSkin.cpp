@@ -153,7 +153,8 @@ std::vector<TControlArt> layoutControls()
     };
     const QPoint slideAtZero = QPoint(kCentre, kCentre) - kPivot;
     const auto arm = [&](TSkinControl c, int attachment, int column) {
-        controls.push_back({c, SymbolOf(c), attachment, QRect(slideAtZero + QPoint(23 + 16 * column, 3), QSize(15, 15)), {}});
+        controls.push_back(
+            {c, SymbolOf(c), attachment, QRect(slideAtZero + QPoint(23 + 16 * column, 3), QSize(15, 15)), {}});
     };
     // Key order; a compact ring leaves out the 45-degree and slide controls.
     base(TSkinControl::CloseRect, 186);
@@ -217,10 +218,13 @@ TSkinArt MakeRingSkin()
         drawSlide(p, kSlideB, false);
         for (const TControlArt& c : controls) {
             TButtonTheme t = theme(c.attachment == 1 ? kAmber : c.attachment == 2 ? kCyan : kLight);
-            const QStringList colours = (c.symbol == TSymbol::SwatchB ? kSlideBColors : kSlideAColors).split(QStringLiteral(", "));
-            for (int i = 0; i < 4; ++i) t.swatch[i] = ColorFromHex(colours[i]);
+            const QStringList colours = (c.symbol == TSymbol::SwatchB ? kSlideBColors : kSlideAColors)
+                                            .split(QStringLiteral(", "));
+            for (int i = 0; i < 4; ++i)
+                t.swatch[i] = ColorFromHex(colours[i]);
             t.swatchFrame = c.symbol == TSymbol::SwatchB ? kCyan : kAmber;
-            for (int look = 0; look < 3; ++look) DrawButton(p, c.picture[look], TLook(look), t, c.symbol);
+            for (int look = 0; look < 3; ++look)
+                DrawButton(p, c.picture[look], TLook(look), t, c.symbol);
         }
     }
     art.image = keyed(image);

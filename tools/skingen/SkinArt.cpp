@@ -59,8 +59,8 @@ TSymbol SymbolOf(TSkinControl control)
     return TSymbol::Close;
 }
 
-void AssignPictures(std::vector<TControlArt>& controls, QPoint origin, int cell, int rowsPerGroup,
-                    int groupGap, QSize pictureSizeOf(const TControlArt&))
+void AssignPictures(std::vector<TControlArt>& controls, QPoint origin, int cell, int rowsPerGroup, int groupGap,
+                    QSize pictureSizeOf(const TControlArt&))
 {
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const int group = int(i) / rowsPerGroup;
@@ -91,7 +91,8 @@ void DrawButton(QPainter& p, const QRect& picture, TLook look, const TButtonThem
     style.ink = theme.ink[l];
     style.penWidth = theme.penWidth;
     style.swatchFrame = theme.swatchFrame;
-    for (int i = 0; i < 4; ++i) style.swatch[i] = theme.swatch[i];
+    for (int i = 0; i < 4; ++i)
+        style.swatch[i] = theme.swatch[i];
     // A pressed button shows its symbol pushed in by a pixel.
     const QRectF symbolBox = QRectF(picture).translated(look == TLook::Pressed ? QPointF(0.5, 0.5) : QPointF());
     DrawSymbol(p, symbol, symbolBox, style);
@@ -101,7 +102,8 @@ void DrawButton(QPainter& p, const QRect& picture, TLook look, const TButtonThem
 void WriteControls(IniFile& ini, const std::vector<TControlArt>& controls)
 {
     for (const TControlArt& c : controls)
-        ini.WriteString(QStringLiteral("Horizontal"), SkinControlKey(c.control), PlacementText(c.placement, c.attachment));
+        ini.WriteString(QStringLiteral("Horizontal"), SkinControlKey(c.control),
+                        PlacementText(c.placement, c.attachment));
     const char* const sections[3] = {"HorizontalControls", "HorizontalControlsOver", "HorizontalControlsDown"};
     for (int look = 0; look < 3; ++look)
         for (const TControlArt& c : controls)

@@ -18,7 +18,7 @@ enum class TLook { Normal = 0, Hover = 1, Pressed = 2 };
 
 // How a family of buttons looks in each of its three states.
 struct TButtonTheme {
-    bool round = false;          // circle, else a rounded square
+    bool round = false; // circle, else a rounded square
     double cornerRadius = 4.0;
     QColor fill[3];
     QColor frame[3];
@@ -35,16 +35,16 @@ struct TButtonTheme {
 struct TControlArt {
     TSkinControl control;
     TSymbol symbol;
-    int attachment = 0;  // 0 base, 1 arm A, 2 arm B
+    int attachment = 0; // 0 base, 1 arm A, 2 arm B
     QRect placement;
-    QRect picture[3];    // by TLook
+    QRect picture[3]; // by TLook
 };
 
 // A finished skin: the picture and the descriptor, ready to be written.
 struct TSkinArt {
-    QString folder;          // relative to the data folder: "default", "skins/ring"
-    QString descriptorName;  // "default.ini"
-    QString imageName;       // "default.png"
+    QString folder; // relative to the data folder: "default", "skins/ring"
+    QString descriptorName; // "default.ini"
+    QString imageName; // "default.png"
     QImage image;
     IniFile descriptor;
 };
@@ -58,11 +58,10 @@ QString PlacementText(const QRect& r, int attachment);
 
 // Lays out the picture sheet: control i gets a column of looks in cell rows
 // starting at origin, rowsPerGroup controls per column group.
-void AssignPictures(std::vector<TControlArt>& controls, QPoint origin, int cell, int rowsPerGroup,
-                    int groupGap, QSize pictureSizeOf(const TControlArt&));
+void AssignPictures(std::vector<TControlArt>& controls, QPoint origin, int cell, int rowsPerGroup, int groupGap,
+                    QSize pictureSizeOf(const TControlArt&));
 
-void DrawButton(QPainter& painter, const QRect& picture, TLook look, const TButtonTheme& theme,
-                TSymbol symbol);
+void DrawButton(QPainter& painter, const QRect& picture, TLook look, const TButtonTheme& theme, TSymbol symbol);
 
 // The "Horizontal" placements and the three picture sections of the controls.
 void WriteControls(IniFile& ini, const std::vector<TControlArt>& controls);

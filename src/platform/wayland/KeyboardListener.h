@@ -6,8 +6,8 @@
 // A key as the presenter's surfaces receive it, in Qt's terms so that the
 // keyboard handling is the same as on X11.
 struct TWaylandKey {
-    int qtKey = 0;      // Qt::Key; 0 for a key Qt has no code for
-    QString text;       // what the key types, empty for none
+    int qtKey = 0; // Qt::Key; 0 for a key Qt has no code for
+    QString text; // what the key types, empty for none
     // Held with a press; for a release, what is still held after it.
     Qt::KeyboardModifiers modifiers;
     bool pressed = true;

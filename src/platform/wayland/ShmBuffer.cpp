@@ -9,13 +9,11 @@
 
 TShmBuffer::TShmBuffer(wl_shm* shm, QSize size)
 {
-    if (!shm || size.isEmpty())
-        return;
+    if (!shm || size.isEmpty()) return;
     const int stride = size.width() * 4;
     m_bytes = size_t(stride) * size_t(size.height());
     const int fd = memfd_create("gyrolan-shm", MFD_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     if (ftruncate(fd, off_t(m_bytes)) != 0) {
         close(fd);
         return;
@@ -42,11 +40,9 @@ TShmBuffer::TShmBuffer(wl_shm* shm, QSize size)
 
 TShmBuffer::~TShmBuffer()
 {
-    if (m_buffer)
-        wl_buffer_destroy(m_buffer);
+    if (m_buffer) wl_buffer_destroy(m_buffer);
     m_image = QImage();
-    if (m_memory)
-        munmap(m_memory, m_bytes);
+    if (m_memory) munmap(m_memory, m_bytes);
 }
 
 void TShmBuffer::released(void* data, wl_buffer* buffer)
@@ -54,8 +50,7 @@ void TShmBuffer::released(void* data, wl_buffer* buffer)
     (void)buffer;
     auto* self = static_cast<TShmBuffer*>(data);
     self->m_busy = false;
-    if (self->m_onRelease)
-        self->m_onRelease();
+    if (self->m_onRelease) self->m_onRelease();
 }
 
 void TShmBuffer::refreshFrom(const QImage& source)
@@ -64,7 +59,7 @@ void TShmBuffer::refreshFrom(const QImage& source)
         m_stale = QRegion();
         return;
     }
-    for (const QRect& rect : m_stale & m_image.rect()) {
+    for (const QRect& rect : m_stale& m_image.rect()) {
         const size_t bytes = size_t(rect.width()) * 4;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             std::memcpy(m_image.scanLine(y) + rect.left() * 4, source.constScanLine(y) + rect.left() * 4, bytes);

@@ -19,8 +19,7 @@ TWaylandCursor::TWaylandCursor(wl_display* display, wl_compositor* compositor, w
 TWaylandCursor::~TWaylandCursor()
 {
     m_buffers.clear();
-    if (m_surface)
-        wl_surface_destroy(m_surface);
+    if (m_surface) wl_surface_destroy(m_surface);
 }
 
 void TWaylandCursor::setFrames(std::vector<TWaylandCursorFrame> frames)
@@ -29,11 +28,9 @@ void TWaylandCursor::setFrames(std::vector<TWaylandCursorFrame> frames)
     m_frames.clear();
     m_buffers.clear();
     for (TWaylandCursorFrame& frame : frames) {
-        if (frame.image.isNull())
-            continue;
+        if (frame.image.isNull()) continue;
         auto buffer = std::make_unique<TShmBuffer>(m_shm, frame.image.size());
-        if (!buffer->valid())
-            continue;
+        if (!buffer->valid()) continue;
         {
             QPainter painter(&buffer->image());
             painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -43,8 +40,7 @@ void TWaylandCursor::setFrames(std::vector<TWaylandCursorFrame> frames)
         m_frames.push_back(std::move(frame));
     }
     m_current = 0;
-    if (m_pointer)
-        showFrame(0);
+    if (m_pointer) showFrame(0);
 }
 
 void TWaylandCursor::showFor(wl_pointer* pointer, std::uint32_t enterSerial)
@@ -60,8 +56,7 @@ void TWaylandCursor::showFor(wl_pointer* pointer, std::uint32_t enterSerial)
 
 void TWaylandCursor::showFrame(int index)
 {
-    if (!m_pointer || m_frames.empty())
-        return;
+    if (!m_pointer || m_frames.empty()) return;
     m_current = std::clamp(index, 0, int(m_frames.size()) - 1);
     const TWaylandCursorFrame& frame = m_frames[size_t(m_current)];
     TShmBuffer& buffer = *m_buffers[size_t(m_current)];
@@ -74,8 +69,7 @@ void TWaylandCursor::showFrame(int index)
     // Steps of the animation come from a timer, not from the compositor's
     // events, after which the presenter would send them.
     wl_display_flush(m_display);
-    if (m_frames.size() > 1)
-        m_timer.start(std::max(1, frame.durationMs));
+    if (m_frames.size() > 1) m_timer.start(std::max(1, frame.durationMs));
 }
 
 void TWaylandCursor::step()

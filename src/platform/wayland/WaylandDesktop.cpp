@@ -19,8 +19,8 @@ namespace {
 Qt::MouseButton ButtonOf(std::uint32_t code)
 {
     switch (code) {
-    case 0x110: return Qt::LeftButton;   // BTN_LEFT
-    case 0x111: return Qt::RightButton;  // BTN_RIGHT
+    case 0x110: return Qt::LeftButton; // BTN_LEFT
+    case 0x111: return Qt::RightButton; // BTN_RIGHT
     case 0x112: return Qt::MiddleButton; // BTN_MIDDLE
     default: return Qt::NoButton;
     }
@@ -53,11 +53,9 @@ QImage ArrowCursor()
 std::unique_ptr<TWaylandDesktop> TWaylandDesktop::start(QString* error)
 {
     std::unique_ptr<TWaylandDesktop> desktop(new TWaylandDesktop);
-    if (!desktop->m_presenter.start(QByteArray(), error))
-        return nullptr;
+    if (!desktop->m_presenter.start(QByteArray(), error)) return nullptr;
     if (desktop->desktopRect().isEmpty()) {
-        if (error)
-            *error = QStringLiteral("the Wayland compositor described no output");
+        if (error) *error = QStringLiteral("the Wayland compositor described no output");
         return nullptr;
     }
     TWaylandDesktop* self = desktop.get();
@@ -65,8 +63,7 @@ std::unique_ptr<TWaylandDesktop> TWaylandDesktop::start(QString* error)
     self->m_presenter.setKeyboardListener(self);
     self->m_presenter.setCursor({{ArrowCursor(), QPoint(1, 1), 0}});
     connect(&self->m_presenter, &TWaylandPresenter::exposed, self, [self](const QRegion& area) {
-        if (self->onExposed)
-            self->onExposed(area);
+        if (self->onExposed) self->onExposed(area);
     });
     // Every window of the program that shows, moves or goes.
     QCoreApplication::instance()->installEventFilter(self);
@@ -93,15 +90,13 @@ std::vector<QRect> TWaylandDesktop::monitorRects() const
         monitors.push_back(output.geometry);
     const auto atOrigin = std::find_if(monitors.begin(), monitors.end(),
                                        [](const QRect& r) { return r.contains(QPoint(0, 0)); });
-    if (atOrigin != monitors.end())
-        std::rotate(monitors.begin(), atOrigin, atOrigin + 1);
+    if (atOrigin != monitors.end()) std::rotate(monitors.begin(), atOrigin, atOrigin + 1);
     return monitors;
 }
 
 void TWaylandDesktop::draw(const QRegion& damage, const TPaint& paint)
 {
-    if (!m_visible)
-        return;
+    if (!m_visible) return;
     if (m_holes.isEmpty()) {
         m_presenter.draw(damage, paint);
         return;
@@ -128,8 +123,7 @@ bool TWaylandDesktop::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -141,21 +135,17 @@ void TWaylandDesktop::updateHoles()
     for (const QWidget* window : QApplication::topLevelWidgets())
         if (window != m_target && window->isVisible() && !window->testAttribute(Qt::WA_DontShowOnScreen))
             holes += window->frameGeometry();
-    if (holes == m_holes)
-        return;
+    if (holes == m_holes) return;
     const QRegion changed = holes.xored(m_holes);
     m_holes = holes;
-    if (onExposed)
-        onExposed(changed);
+    if (onExposed) onExposed(changed);
 }
 
 void TWaylandDesktop::setVisible(bool visible)
 {
-    if (visible == m_visible)
-        return;
+    if (visible == m_visible) return;
     m_visible = visible;
-    if (!visible)
-        m_presenter.draw(desktopRect(), [](QPainter&) {}); // all transparent, catching nothing
+    if (!visible) m_presenter.draw(desktopRect(), [](QPainter&) {}); // all transparent, catching nothing
 }
 
 void TWaylandDesktop::setCursorImage(const QImage& image, QPoint hotSpot)
@@ -168,8 +158,7 @@ void TWaylandDesktop::setCursorImage(const QImage& image, QPoint hotSpot)
 
 void TWaylandDesktop::sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button)
 {
-    if (!m_target)
-        return;
+    if (!m_target) return;
     const QPointF local = desktop - QPointF(m_target->geometry().topLeft());
     QMouseEvent event(type, local, desktop, button, m_buttons, m_modifiers);
     QCoreApplication::sendEvent(m_target, &event);
@@ -177,8 +166,7 @@ void TWaylandDesktop::sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseBut
 
 void TWaylandDesktop::pointerEntered(QPointF desktop)
 {
-    if (!m_target)
-        return;
+    if (!m_target) return;
     const QPointF local = desktop - QPointF(m_target->geometry().topLeft());
     QEnterEvent event(local, local, desktop);
     QCoreApplication::sendEvent(m_target, &event);
@@ -186,8 +174,7 @@ void TWaylandDesktop::pointerEntered(QPointF desktop)
 
 void TWaylandDesktop::pointerLeft()
 {
-    if (!m_target)
-        return;
+    if (!m_target) return;
     QEvent event(QEvent::Leave);
     QCoreApplication::sendEvent(m_target, &event);
 }
@@ -201,8 +188,8 @@ bool TWaylandDesktop::secondClick(QPointF desktop, Qt::MouseButton button)
 {
     const QStyleHints* hints = QGuiApplication::styleHints();
     const bool second = button == m_lastPressButton && m_lastPress.isValid()
-                     && m_lastPress.elapsed() < hints->mouseDoubleClickInterval()
-                     && (desktop - m_lastPressAt).manhattanLength() <= hints->startDragDistance();
+        && m_lastPress.elapsed() < hints->mouseDoubleClickInterval()
+        && (desktop - m_lastPressAt).manhattanLength() <= hints->startDragDistance();
     // A third press starts counting again.
     m_lastPressButton = second ? Qt::NoButton : button;
     m_lastPressAt = desktop;
@@ -213,8 +200,7 @@ bool TWaylandDesktop::secondClick(QPointF desktop, Qt::MouseButton button)
 void TWaylandDesktop::pointerButton(QPointF desktop, std::uint32_t code, bool pressed)
 {
     const Qt::MouseButton button = ButtonOf(code);
-    if (button == Qt::NoButton)
-        return;
+    if (button == Qt::NoButton) return;
     m_buttons.setFlag(button, pressed);
     if (!pressed) {
         sendMouse(QEvent::MouseButtonRelease, desktop, button);
@@ -227,8 +213,7 @@ void TWaylandDesktop::pointerButton(QPointF desktop, std::uint32_t code, bool pr
 
 void TWaylandDesktop::pointerAxis(QPointF desktop, Qt::Orientation orientation, double value)
 {
-    if (!m_target)
-        return;
+    if (!m_target) return;
     // Wayland scrolls in surface units, 10 to a wheel notch, down positive;
     // Qt counts eighths of a degree, 120 to a notch, up positive.
     const int delta = -int(value * 12);
@@ -247,15 +232,13 @@ void TWaylandDesktop::keyboardFocusChanged(bool focused)
         QApplication::setActiveWindow(m_target);
     else if (!focused && QApplication::activeWindow() == m_target)
         QApplication::setActiveWindow(nullptr);
-    if (!focused)
-        m_modifiers = Qt::NoModifier;
+    if (!focused) m_modifiers = Qt::NoModifier;
 }
 
 void TWaylandDesktop::key(const TWaylandKey& key)
 {
     m_modifiers = key.modifiers & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
-    if (!m_target)
-        return;
+    if (!m_target) return;
     QKeyEvent event(key.pressed ? QEvent::KeyPress : QEvent::KeyRelease, key.qtKey, key.modifiers, key.text,
                     key.autoRepeat);
     QCoreApplication::sendEvent(m_target, &event);

@@ -16,8 +16,7 @@ struct TWaylandKeyboardEvents {
 
     static void keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size)
     {
-        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1)
-            self(data)->setKeymap(fd, size);
+        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) self(data)->setKeymap(fd, size);
         close(fd);
     }
     static void enter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { self(data)->focusChanged(true); }
@@ -71,18 +70,15 @@ TWaylandKeyboard::~TWaylandKeyboard()
 
 void TWaylandKeyboard::setKeymap(int fd, std::uint32_t size)
 {
-    if (!m_context || size == 0)
-        return;
+    if (!m_context || size == 0) return;
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (text == MAP_FAILED)
-        return;
+    if (text == MAP_FAILED) return;
     // The text ends with a NUL inside `size`; read no further than that.
     xkb_keymap* keymap = xkb_keymap_new_from_buffer(m_context, static_cast<const char*>(text),
                                                     strnlen(static_cast<const char*>(text), size),
                                                     XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
     munmap(text, size);
-    if (!keymap)
-        return; // the last good keymap stays
+    if (!keymap) return; // the last good keymap stays
     xkb_state* state = xkb_state_new(keymap);
     if (!state) {
         xkb_keymap_unref(keymap);
@@ -97,8 +93,7 @@ void TWaylandKeyboard::setKeymap(int fd, std::uint32_t size)
 void TWaylandKeyboard::setModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                                     std::uint32_t group)
 {
-    if (!m_state)
-        return;
+    if (!m_state) return;
     xkb_state_update_mask(m_state, depressed, latched, locked, 0, 0, group);
     Qt::KeyboardModifiers modifiers;
     const auto active = [this](const char* name) {
@@ -115,8 +110,7 @@ void TWaylandKeyboard::focusChanged(bool focused)
 {
     m_repeatTimer.stop();
     m_repeatCode = 0;
-    if (m_listener)
-        m_listener->keyboardFocusChanged(focused);
+    if (m_listener) m_listener->keyboardFocusChanged(focused);
 }
 
 TWaylandKey TWaylandKeyboard::describe(std::uint32_t code, bool pressed) const
@@ -127,12 +121,10 @@ TWaylandKey TWaylandKeyboard::describe(std::uint32_t code, bool pressed) const
     const xkb_keysym_t sym = xkb_state_key_get_one_sym(m_state, code);
     bool keypad = false;
     key.qtKey = QtKeyOfKeysym(sym, &keypad);
-    if (keypad)
-        key.modifiers |= Qt::KeypadModifier;
+    if (keypad) key.modifiers |= Qt::KeypadModifier;
     if (pressed) {
         char text[64] = {};
-        if (xkb_state_key_get_utf8(m_state, code, text, sizeof text) > 0)
-            key.text = QString::fromUtf8(text);
+        if (xkb_state_key_get_utf8(m_state, code, text, sizeof text) > 0) key.text = QString::fromUtf8(text);
     } else {
         // The compositor tells the new modifiers after the key: a released
         // modifier key no longer counts as held.
@@ -143,8 +135,7 @@ TWaylandKey TWaylandKeyboard::describe(std::uint32_t code, bool pressed) const
 
 void TWaylandKeyboard::keyEvent(std::uint32_t evdevCode, bool pressed)
 {
-    if (!m_state)
-        return;
+    if (!m_state) return;
     const std::uint32_t code = evdevCode + kXkbOffset;
     if (pressed && m_repeatRate > 0 && xkb_keymap_key_repeats(m_keymap, code)) {
         m_repeatCode = code;
@@ -153,8 +144,7 @@ void TWaylandKeyboard::keyEvent(std::uint32_t evdevCode, bool pressed)
         m_repeatTimer.stop();
         m_repeatCode = 0;
     }
-    if (m_listener)
-        m_listener->key(describe(code, pressed));
+    if (m_listener) m_listener->key(describe(code, pressed));
 }
 
 void TWaylandKeyboard::repeat()
@@ -166,6 +156,5 @@ void TWaylandKeyboard::repeat()
     m_repeatTimer.start(std::max(1, 1000 / m_repeatRate));
     TWaylandKey key = describe(m_repeatCode, true);
     key.autoRepeat = true;
-    if (m_listener)
-        m_listener->key(key);
+    if (m_listener) m_listener->key(key);
 }

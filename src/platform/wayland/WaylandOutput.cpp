@@ -11,11 +11,12 @@
 #include <algorithm>
 
 struct TWaylandOutputEvents {
-    static void geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+    static void geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                         int32_t)
+    { }
     static void mode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t)
     {
-        if (flags & WL_OUTPUT_MODE_CURRENT)
-            static_cast<TWaylandOutput*>(data)->m_modeSize = QSize(width, height);
+        if (flags & WL_OUTPUT_MODE_CURRENT) static_cast<TWaylandOutput*>(data)->m_modeSize = QSize(width, height);
     }
     static void done(void* data, wl_output*) { static_cast<TWaylandOutput*>(data)->applyDescription(); }
     static void scale(void* data, wl_output*, int32_t factor)
@@ -26,7 +27,7 @@ struct TWaylandOutputEvents {
     {
         static_cast<TWaylandOutput*>(data)->m_name = QString::fromUtf8(text);
     }
-    static void description(void*, wl_output*, const char*) {}
+    static void description(void*, wl_output*, const char*) { }
 
     static void logicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y)
     {
@@ -41,7 +42,7 @@ struct TWaylandOutputEvents {
     {
         static_cast<TWaylandOutput*>(data)->m_name = QString::fromUtf8(text);
     }
-    static void xdgDescription(void*, zxdg_output_v1*, const char*) {}
+    static void xdgDescription(void*, zxdg_output_v1*, const char*) { }
 
     static void configure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, uint32_t width, uint32_t height)
     {
@@ -52,8 +53,7 @@ struct TWaylandOutputEvents {
         if (size != self->m_surfaceSize) {
             self->m_surfaceSize = size;
             self->resizeShare();
-            if (self->m_described && self->onExposed)
-                self->onExposed(self->m_geometry);
+            if (self->m_described && self->onExposed) self->onExposed(self->m_geometry);
         }
         self->commitIfReady();
     }
@@ -81,7 +81,7 @@ const wl_output_listener kOutputListener = {
     &TWaylandOutputEvents::scale,    &TWaylandOutputEvents::name, &TWaylandOutputEvents::description,
 };
 const zxdg_output_v1_listener kXdgOutputListener = {
-    &TWaylandOutputEvents::logicalPosition, &TWaylandOutputEvents::logicalSize, &TWaylandOutputEvents::xdgDone,
+    &TWaylandOutputEvents::logicalPosition, &TWaylandOutputEvents::logicalSize,    &TWaylandOutputEvents::xdgDone,
     &TWaylandOutputEvents::xdgName,         &TWaylandOutputEvents::xdgDescription,
 };
 const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {
@@ -101,8 +101,7 @@ TWaylandOutput::TWaylandOutput(wl_output* output, std::uint32_t globalName)
 TWaylandOutput::~TWaylandOutput()
 {
     dropSurface();
-    if (m_xdgOutput)
-        zxdg_output_v1_destroy(m_xdgOutput);
+    if (m_xdgOutput) zxdg_output_v1_destroy(m_xdgOutput);
     if (wl_output_get_version(m_output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
         wl_output_release(m_output);
     else
@@ -111,14 +110,11 @@ TWaylandOutput::~TWaylandOutput()
 
 void TWaylandOutput::dropSurface()
 {
-    if (m_frame)
-        wl_callback_destroy(m_frame);
+    if (m_frame) wl_callback_destroy(m_frame);
     m_frame = nullptr;
-    if (m_layerSurface)
-        zwlr_layer_surface_v1_destroy(m_layerSurface);
+    if (m_layerSurface) zwlr_layer_surface_v1_destroy(m_layerSurface);
     m_layerSurface = nullptr;
-    if (m_surface)
-        wl_surface_destroy(m_surface);
+    if (m_surface) wl_surface_destroy(m_surface);
     m_surface = nullptr;
     for (auto& buffer : m_buffers)
         buffer.reset();
@@ -130,8 +126,7 @@ void TWaylandOutput::dropSurface()
 
 void TWaylandOutput::describeWith(zxdg_output_manager_v1* manager)
 {
-    if (!manager || m_xdgOutput)
-        return;
+    if (!manager || m_xdgOutput) return;
     m_xdgOutput = zxdg_output_manager_v1_get_xdg_output(manager, m_output);
     zxdg_output_v1_add_listener(m_xdgOutput, &kXdgOutputListener, this);
     m_hasXdgOutput = true;
@@ -140,10 +135,8 @@ void TWaylandOutput::describeWith(zxdg_output_manager_v1* manager)
 void TWaylandOutput::applyDescription()
 {
     QRect geometry = m_pendingGeometry;
-    if (!m_hasXdgOutput && m_modeSize.isValid())
-        geometry = QRect(QPoint(0, 0), m_modeSize / m_pendingScale);
-    if (geometry.isEmpty())
-        return;
+    if (!m_hasXdgOutput && m_modeSize.isValid()) geometry = QRect(QPoint(0, 0), m_modeSize / m_pendingScale);
+    if (geometry.isEmpty()) return;
     const bool changed = !m_described || geometry != m_geometry || m_pendingScale != m_scale;
     m_geometry = geometry;
     m_described = true;
@@ -155,14 +148,12 @@ void TWaylandOutput::applyDescription()
         m_closed = false;
         createSurface(m_compositor, m_shm, m_layerShell);
     }
-    if (changed && onExposed)
-        onExposed(m_geometry);
+    if (changed && onExposed) onExposed(m_geometry);
 }
 
 void TWaylandOutput::createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell)
 {
-    if (m_surface || !compositor || !shm || !layerShell)
-        return;
+    if (m_surface || !compositor || !shm || !layerShell) return;
     m_compositor = compositor;
     m_shm = shm;
     m_layerShell = layerShell;
@@ -188,10 +179,10 @@ void TWaylandOutput::createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_
 
 void TWaylandOutput::wantKeyboard(bool want)
 {
-    if (!m_layerSurface || want == m_wantsKeyboard)
-        return;
-    if (want && zwlr_layer_surface_v1_get_version(m_layerSurface)
-                    < ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND_SINCE_VERSION)
+    if (!m_layerSurface || want == m_wantsKeyboard) return;
+    if (want
+        && zwlr_layer_surface_v1_get_version(m_layerSurface)
+            < ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND_SINCE_VERSION)
         return; // the only other choice would take every key from every window
     m_wantsKeyboard = want;
     zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface,
@@ -220,11 +211,9 @@ void TWaylandOutput::resizeShare()
 
 void TWaylandOutput::draw(const QRegion& desktopArea, const TPaint& paint)
 {
-    if (m_share.isNull() || !m_described)
-        return;
+    if (m_share.isNull() || !m_described) return;
     const QRegion local = desktopArea.translated(-m_geometry.topLeft()) & QRect(QPoint(0, 0), m_surfaceSize);
-    if (local.isEmpty())
-        return;
+    if (local.isEmpty()) return;
     {
         QPainter painter(&m_share);
         painter.setClipRegion(local);
@@ -238,10 +227,8 @@ void TWaylandOutput::draw(const QRegion& desktopArea, const TPaint& paint)
     const QRegion pixels = ToBufferPixels(local, m_scale) & m_share.rect();
     m_damage += pixels;
     for (auto& buffer : m_buffers)
-        if (buffer)
-            buffer->stale() += pixels;
-    if (m_inputMask.Update(m_share, pixels))
-        m_inputChanged = true;
+        if (buffer) buffer->stale() += pixels;
+    if (m_inputMask.Update(m_share, pixels)) m_inputChanged = true;
     m_dirty = true;
     commitIfReady();
 }
@@ -259,8 +246,7 @@ void TWaylandOutput::setInputRegion()
 
 void TWaylandOutput::commitIfReady()
 {
-    if (!m_configured || m_frame || !m_dirty || m_share.isNull())
-        return;
+    if (!m_configured || m_frame || !m_dirty || m_share.isNull()) return;
     TShmBuffer* free = nullptr;
     for (auto& buffer : m_buffers) {
         if (!buffer) {
@@ -276,15 +262,13 @@ void TWaylandOutput::commitIfReady()
             break;
         }
     }
-    if (!free)
-        return; // the next release brings us back
+    if (!free) return; // the next release brings us back
     free->refreshFrom(m_share);
     wl_surface_attach(m_surface, free->buffer(), 0, 0);
     for (const QRect& r : m_damage)
         wl_surface_damage_buffer(m_surface, r.x(), r.y(), r.width(), r.height());
     m_damage = QRegion();
-    if (m_inputChanged)
-        setInputRegion();
+    if (m_inputChanged) setInputRegion();
     wl_surface_set_buffer_scale(m_surface, m_scale);
     m_frame = wl_surface_frame(m_surface);
     wl_callback_add_listener(m_frame, &kFrameListener, this);

@@ -85,7 +85,7 @@ private:
     std::uint32_t m_globalName = 0;
     zxdg_output_v1* m_xdgOutput = nullptr;
     QString m_name;
-    QRect m_geometry;        // as last applied
+    QRect m_geometry; // as last applied
     QRect m_pendingGeometry; // as described since
     QSize m_modeSize;
     int m_scale = 1;

@@ -47,10 +47,8 @@ struct TWaylandPresenterEvents {
         auto& outputs = self->m_outputs;
         const auto gone = std::find_if(outputs.begin(), outputs.end(),
                                        [name](const auto& output) { return output->globalName() == name; });
-        if (gone == outputs.end())
-            return;
-        if (self->m_pointerOutput == gone->get())
-            self->m_pointerOutput = nullptr;
+        if (gone == outputs.end()) return;
+        if (self->m_pointerOutput == gone->get()) self->m_pointerOutput = nullptr;
         outputs.erase(gone);
     }
 
@@ -62,8 +60,7 @@ struct TWaylandPresenterEvents {
             self->m_pointer = wl_seat_get_pointer(seat);
             wl_pointer_add_listener(self->m_pointer, &kPointerListener, self);
         } else if (!pointer && self->m_pointer) {
-            if (self->m_cursor)
-                self->m_cursor->showFor(nullptr, 0);
+            if (self->m_cursor) self->m_cursor->showFor(nullptr, 0);
             wl_pointer_release(self->m_pointer);
             self->m_pointer = nullptr;
             self->m_pointerOutput = nullptr;
@@ -77,16 +74,15 @@ struct TWaylandPresenterEvents {
             self->m_keyboard = nullptr;
         }
     }
-    static void seatName(void*, wl_seat*, const char*) {}
+    static void seatName(void*, wl_seat*, const char*) { }
 
     // Pointer positions arrive relative to the surface the pointer is on
     // (during a press: the one it began on, even beyond its edges).
     static bool place(TWaylandPresenter* self, wl_fixed_t sx, wl_fixed_t sy)
     {
-        if (!self->m_pointerOutput)
-            return false;
+        if (!self->m_pointerOutput) return false;
         self->m_pointerPos = QPointF(self->m_pointerOutput->geometry().topLeft())
-                           + QPointF(wl_fixed_to_double(sx), wl_fixed_to_double(sy));
+            + QPointF(wl_fixed_to_double(sx), wl_fixed_to_double(sy));
         return true;
     }
     static void enter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t sx, wl_fixed_t sy)
@@ -95,10 +91,8 @@ struct TWaylandPresenterEvents {
         self->m_pointerSerial = serial;
         self->m_enterSerial = serial;
         self->m_pointerOutput = self->outputOf(surface);
-        if (self->m_pointerOutput && self->m_cursor)
-            self->m_cursor->showFor(self->m_pointer, serial);
-        if (place(self, sx, sy) && self->m_pointerListener)
-            self->m_pointerListener->pointerEntered(self->m_pointerPos);
+        if (self->m_pointerOutput && self->m_cursor) self->m_cursor->showFor(self->m_pointer, serial);
+        if (place(self, sx, sy) && self->m_pointerListener) self->m_pointerListener->pointerEntered(self->m_pointerPos);
     }
     static void leave(void* data, wl_pointer*, uint32_t, wl_surface*)
     {
@@ -110,16 +104,13 @@ struct TWaylandPresenterEvents {
         // from a click on our pixels while the pointer stays on them.
         for (auto& output : self->m_outputs)
             output->wantKeyboard(false);
-        if (self->m_cursor)
-            self->m_cursor->showFor(nullptr, 0);
-        if (was && self->m_pointerListener)
-            self->m_pointerListener->pointerLeft();
+        if (self->m_cursor) self->m_cursor->showFor(nullptr, 0);
+        if (was && self->m_pointerListener) self->m_pointerListener->pointerLeft();
     }
     static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy)
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
-        if (place(self, sx, sy) && self->m_pointerListener)
-            self->m_pointerListener->pointerMoved(self->m_pointerPos);
+        if (place(self, sx, sy) && self->m_pointerListener) self->m_pointerListener->pointerMoved(self->m_pointerPos);
     }
     static void button(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state)
     {
@@ -130,21 +121,22 @@ struct TWaylandPresenterEvents {
         if (self->m_pointerOutput && state == WL_POINTER_BUTTON_STATE_PRESSED && button == kLeftButtonCode)
             self->m_pointerOutput->wantKeyboard(true);
         if (self->m_pointerOutput && self->m_pointerListener)
-            self->m_pointerListener->pointerButton(self->m_pointerPos, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+            self->m_pointerListener->pointerButton(self->m_pointerPos, button,
+                                                   state == WL_POINTER_BUTTON_STATE_PRESSED);
     }
     static void axis(void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value)
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
         if (self->m_pointerOutput && self->m_pointerListener)
-            self->m_pointerListener->pointerAxis(self->m_pointerPos,
-                                                 axis == WL_POINTER_AXIS_VERTICAL_SCROLL ? Qt::Vertical : Qt::Horizontal,
-                                                 wl_fixed_to_double(value));
+            self->m_pointerListener->pointerAxis(
+                self->m_pointerPos, axis == WL_POINTER_AXIS_VERTICAL_SCROLL ? Qt::Vertical : Qt::Horizontal,
+                wl_fixed_to_double(value));
     }
-    static void frame(void*, wl_pointer*) {}
-    static void axisSource(void*, wl_pointer*, uint32_t) {}
-    static void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-    static void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-    static void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+    static void frame(void*, wl_pointer*) { }
+    static void axisSource(void*, wl_pointer*, uint32_t) { }
+    static void axisStop(void*, wl_pointer*, uint32_t, uint32_t) { }
+    static void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) { }
+    static void axisValue120(void*, wl_pointer*, uint32_t, int32_t) { }
 
     static const wl_seat_listener kSeatListener;
     static const wl_pointer_listener kPointerListener;
@@ -155,9 +147,9 @@ const wl_seat_listener TWaylandPresenterEvents::kSeatListener = {
     &TWaylandPresenterEvents::seatName,
 };
 const wl_pointer_listener TWaylandPresenterEvents::kPointerListener = {
-    &TWaylandPresenterEvents::enter,      &TWaylandPresenterEvents::leave,        &TWaylandPresenterEvents::motion,
-    &TWaylandPresenterEvents::button,     &TWaylandPresenterEvents::axis,         &TWaylandPresenterEvents::frame,
-    &TWaylandPresenterEvents::axisSource, &TWaylandPresenterEvents::axisStop,     &TWaylandPresenterEvents::axisDiscrete,
+    &TWaylandPresenterEvents::enter,        &TWaylandPresenterEvents::leave,    &TWaylandPresenterEvents::motion,
+    &TWaylandPresenterEvents::button,       &TWaylandPresenterEvents::axis,     &TWaylandPresenterEvents::frame,
+    &TWaylandPresenterEvents::axisSource,   &TWaylandPresenterEvents::axisStop, &TWaylandPresenterEvents::axisDiscrete,
     &TWaylandPresenterEvents::axisValue120,
 };
 
@@ -170,8 +162,7 @@ const wl_registry_listener kRegistryListener = {
 
 TWaylandPresenter::TWaylandPresenter(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 TWaylandPresenter::~TWaylandPresenter()
 {
@@ -179,20 +170,13 @@ TWaylandPresenter::~TWaylandPresenter()
     delete m_keyboard;
     delete m_cursor;
     m_outputs.clear();
-    if (m_pointer)
-        wl_pointer_release(m_pointer);
-    if (m_seat)
-        wl_seat_destroy(m_seat);
-    if (m_layerShell)
-        zwlr_layer_shell_v1_destroy(m_layerShell);
-    if (m_xdgOutputManager)
-        zxdg_output_manager_v1_destroy(m_xdgOutputManager);
-    if (m_shm)
-        wl_shm_destroy(m_shm);
-    if (m_compositor)
-        wl_compositor_destroy(m_compositor);
-    if (m_registry)
-        wl_registry_destroy(m_registry);
+    if (m_pointer) wl_pointer_release(m_pointer);
+    if (m_seat) wl_seat_destroy(m_seat);
+    if (m_layerShell) zwlr_layer_shell_v1_destroy(m_layerShell);
+    if (m_xdgOutputManager) zxdg_output_manager_v1_destroy(m_xdgOutputManager);
+    if (m_shm) wl_shm_destroy(m_shm);
+    if (m_compositor) wl_compositor_destroy(m_compositor);
+    if (m_registry) wl_registry_destroy(m_registry);
     if (m_display) {
         wl_display_flush(m_display);
         wl_display_disconnect(m_display);
@@ -202,12 +186,10 @@ TWaylandPresenter::~TWaylandPresenter()
 bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
 {
     auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
+        if (error) *error = text;
         return false;
     };
-    if (m_display)
-        return fail(QStringLiteral("already started"));
+    if (m_display) return fail(QStringLiteral("already started"));
     m_display = wl_display_connect(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!m_display)
         return fail(QStringLiteral("no Wayland compositor to connect to (%1)")
@@ -227,8 +209,7 @@ bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
     m_cursor->setFrames(std::move(m_cursorFrames));
     for (auto& output : m_outputs)
         output->createSurface(m_compositor, m_shm, m_layerShell);
-    if (wl_display_roundtrip(m_display) < 0)
-        return fail(QStringLiteral("the Wayland compositor broke the connection"));
+    if (wl_display_roundtrip(m_display) < 0) return fail(QStringLiteral("the Wayland compositor broke the connection"));
 
     m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(0); });
@@ -242,8 +223,7 @@ bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
 void TWaylandPresenter::setKeyboardListener(TWaylandKeyboardListener* listener)
 {
     m_keyboardListener = listener;
-    if (m_keyboard)
-        m_keyboard->setListener(listener);
+    if (m_keyboard) m_keyboard->setListener(listener);
 }
 
 void TWaylandPresenter::setCursor(std::vector<TWaylandCursorFrame> frames)
@@ -257,20 +237,19 @@ void TWaylandPresenter::setCursor(std::vector<TWaylandCursorFrame> frames)
 
 void TWaylandPresenter::addOutput(std::uint32_t name, std::uint32_t version)
 {
-    auto* wlOutput = static_cast<wl_output*>(wl_registry_bind(m_registry, name, &wl_output_interface, std::min(version, 4u)));
+    auto* wlOutput = static_cast<wl_output*>(
+        wl_registry_bind(m_registry, name, &wl_output_interface, std::min(version, 4u)));
     auto output = std::make_unique<TWaylandOutput>(wlOutput, name);
     output->onExposed = [this](const QRect& area) { emit exposed(QRegion(area)); };
     output->describeWith(m_xdgOutputManager);
-    if (m_started)
-        output->createSurface(m_compositor, m_shm, m_layerShell);
+    if (m_started) output->createSurface(m_compositor, m_shm, m_layerShell);
     m_outputs.push_back(std::move(output));
 }
 
 TWaylandOutput* TWaylandPresenter::outputOf(const void* surface) const
 {
     for (const auto& output : m_outputs)
-        if (surface && output->surface() == surface)
-            return output.get();
+        if (surface && output->surface() == surface) return output.get();
     return nullptr;
 }
 
@@ -286,8 +265,7 @@ std::vector<TWaylandPresenter::TOutputInfo> TWaylandPresenter::outputs() const
 {
     std::vector<TOutputInfo> infos;
     for (const auto& output : m_outputs)
-        if (!output->geometry().isEmpty())
-            infos.push_back({output->name(), output->geometry(), output->scale()});
+        if (!output->geometry().isEmpty()) infos.push_back({output->name(), output->geometry(), output->scale()});
     return infos;
 }
 
@@ -311,16 +289,14 @@ void TWaylandPresenter::present(const QImage& desktop, const QRegion& damage)
 
 void TWaylandPresenter::flush()
 {
-    if (m_display)
-        wl_display_flush(m_display);
+    if (m_display) wl_display_flush(m_display);
 }
 
 // Reads what the compositor sent without ever blocking on the socket
 // longer than `timeoutMs`, so a spurious wake-up cannot hang Qt's loop.
 void TWaylandPresenter::readEvents(int timeoutMs)
 {
-    if (!m_display)
-        return;
+    if (!m_display) return;
     while (wl_display_prepare_read(m_display) != 0)
         wl_display_dispatch_pending(m_display);
     wl_display_flush(m_display);
@@ -341,8 +317,7 @@ void TWaylandPresenter::readEvents(int timeoutMs)
 
 void TWaylandPresenter::failed()
 {
-    if (m_notifier)
-        m_notifier->setEnabled(false);
+    if (m_notifier) m_notifier->setEnabled(false);
     emit disconnected();
 }
 
@@ -352,10 +327,8 @@ bool TWaylandPresenter::waitShown(int timeoutMs)
     clock.start();
     for (;;) {
         const bool shown = std::all_of(m_outputs.begin(), m_outputs.end(), [](const auto& o) { return o->idle(); });
-        if (shown)
-            return true;
-        if (clock.elapsed() > timeoutMs || !m_display || wl_display_get_error(m_display))
-            return false;
+        if (shown) return true;
+        if (clock.elapsed() > timeoutMs || !m_display || wl_display_get_error(m_display)) return false;
         readEvents(10);
         QCoreApplication::processEvents();
     }

@@ -113,8 +113,8 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 
     class TWaylandKeyboard* m_keyboard = nullptr; // a child QObject
-    TWaylandCursor* m_cursor = nullptr;           // a child QObject, once started
-    std::vector<TWaylandCursorFrame> m_cursorFrames;     // until then
+    TWaylandCursor* m_cursor = nullptr; // a child QObject, once started
+    std::vector<TWaylandCursorFrame> m_cursorFrames; // until then
     std::uint32_t m_enterSerial = 0;
     TWaylandKeyboardListener* m_keyboardListener = nullptr;
     TWaylandPointerListener* m_pointerListener = nullptr;
