@@ -69,6 +69,8 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     IWindowBehaviourHost& behaviourHost = *this;
     m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, *m_options, *m_tray, m_registry, m_shell,
                                                        m_questions);
+    // A double click on the icon does what the menu's "显示量角器" does.
+    m_tray->SetRestoreHandler([this] { m_commands->RestoreFromTray(); });
     // The tray's tooltip is the measurement line the title carries.
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { m_tray->SetToolTip(title); });
     m_automation = std::make_unique<TKelvaroGyrolan>(*m_commands);

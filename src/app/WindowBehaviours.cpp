@@ -31,7 +31,6 @@ TWindowBehaviours::TWindowBehaviours(IWindowBehaviourHost& host, TDexelOptions& 
     , m_shell(shell)
     , m_questions(questions)
 {
-    m_tray.SetRestoreHandler([this] { RestoreFromTray(); });
 }
 
 bool TWindowBehaviours::FormClose()

@@ -206,7 +206,7 @@ void TKelvaroGyrolanUnits::SetDecimalNums(int Index, int value)
 void TKelvaroGyrolanUnits::Select(int Index)
 {
     // Only the selection changes: the protractor shows it at its next redraw.
-    m_commands.Units().SelectUnit(Index);
+    m_commands.SelectUnit(Index, TUnitSelection::SelectionOnly);
 }
 
 bool TKelvaroGyrolanUnits::NumeratorIsPI(int Index)

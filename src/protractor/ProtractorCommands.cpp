@@ -121,8 +121,12 @@ std::optional<double> TProtractorCommands::FitArmToEdge(TArm arm)
     return double(m_state.AngleOf(arm));
 }
 
-void TProtractorCommands::SelectUnit(int index)
+void TProtractorCommands::SelectUnit(int index, TUnitSelection effect)
 {
+    if (effect == TUnitSelection::SelectionOnly) {
+        m_units.SelectUnit(index);
+        return;
+    }
     TBusy busy(m_window);
     m_units.SelectUnit(index);
     m_state.SceneDirty = true;

@@ -34,6 +34,12 @@ enum class TCommandChange {
     SkinList, // the skin list was replaced
 };
 
+// How much of the program learns of a new unit at once.
+enum class TUnitSelection {
+    ShowNow, // the readout and the menu's mark follow at once
+    SelectionOnly, // scripts: the readout follows at the next redraw
+};
+
 // Every command of the protractor, whichever route it comes by: the menu,
 // the keys, the mouse's controls and the bus all call these, so each command
 // has one behaviour. What only the window can do is asked of the window.
@@ -69,7 +75,7 @@ public:
     // changes and a hint shows beside the arm.
     std::optional<double> FitArmToEdge(TArm arm);
 
-    void SelectUnit(int index);
+    void SelectUnit(int index, TUnitSelection effect = TUnitSelection::ShowNow);
     // Modal; only where the window has the dialog.
     void ShowCustomUnitsDialog();
     // The catalogue was changed and saved elsewhere (the custom units dialog).

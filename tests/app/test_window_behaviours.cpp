@@ -68,6 +68,8 @@ struct Rig {
         tray = std::make_unique<TTrayBehaviour>(icon, *options, dir.path(), &menu);
         behaviours = std::make_unique<TWindowBehaviours>(window, *options, *tray, registry, shell, questions);
         window.behaviours = behaviours.get();
+        // As the main window wires it, through its commands.
+        tray->SetRestoreHandler([this] { behaviours->RestoreFromTray(); });
     }
     QString iniPath() const { return dir.filePath(QStringLiteral("Gyrolan.ini")); }
     void writeIcon(const QString& name, QColor colour)

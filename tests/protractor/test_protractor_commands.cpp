@@ -157,6 +157,19 @@ TEST_F(Commands, SlowCommandsShowTheHourglassUntilTheyEndEvenByAnError)
     EXPECT_EQ(window.busy, 0);
 }
 
+TEST_F(Commands, AScriptsUnitSelectionWaitsForTheNextRedraw)
+{
+    commands.SelectUnit(3, TUnitSelection::SelectionOnly);
+    EXPECT_EQ(units.SelectedUnit(), 3);
+    EXPECT_FALSE(state.SceneDirty);
+    EXPECT_TRUE(changes.isEmpty());
+
+    commands.SelectUnit(2);
+    EXPECT_EQ(units.SelectedUnit(), 2);
+    EXPECT_TRUE(state.SceneDirty);
+    EXPECT_EQ(changes, QList<TCommandChange>{TCommandChange::Checks});
+}
+
 TEST_F(Commands, UnitsChangedRebuildsTheUnitsMenuAndRedraws)
 {
     commands.UnitsChanged();
