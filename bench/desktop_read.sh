@@ -10,11 +10,7 @@ set -euo pipefail
 program_dir=$(realpath "${1:-build/program}")
 drags=${2:-9}
 display=:79
-work=$(mktemp -d)
 source "$(dirname "$0")/private_desktop.sh"
-cleanup() { kill "${app_pid:-}" 2>/dev/null || true; stop_desktop; rm -rf "$work"; }
-trap cleanup EXIT
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 field() { grep "$1" "$work/trace" | sed -E "s/.* in ([0-9.]+) ms, the protractor hidden for ([0-9.]+) ms.*/\\$2/"; }
 
 for size in 1920x1080 3840x2160; do

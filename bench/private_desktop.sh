@@ -1,7 +1,9 @@
-# Sourced by the bench scripts: a private X desktop with picom on $display.
+# Sourced by the bench scripts, with $display set: a private X desktop with
+# picom on $display, a scratch folder $work, and on exit the program
+# ($app_pid), the desktop and $work are gone.
 #   start_desktop WIDTHxHEIGHT   starts Xvfb and picom (x_pid, comp_pid) and exports DISPLAY
 #   stop_desktop                 ends both
-# The script's EXIT trap should call stop_desktop and end its own processes.
+#   median N...                  the median of the numbers given
 start_desktop() {
   Xvfb "$display" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 & x_pid=$!
   export DISPLAY=$display
@@ -12,3 +14,8 @@ stop_desktop() {
   kill "${comp_pid:-}" "${x_pid:-}" 2>/dev/null || true
   wait "${comp_pid:-}" "${x_pid:-}" 2>/dev/null || true
 }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+work=$(mktemp -d)
+private_desktop_cleanup() { kill "${app_pid:-}" 2>/dev/null || true; stop_desktop; rm -rf "$work"; }
+trap private_desktop_cleanup EXIT

@@ -9,10 +9,7 @@ program_dir=$(realpath "${1:-build/program}")
 probe=$(realpath "${PROBE:-build/bin/latency_probe}")
 runs=${2:-7}
 display=:78
-work=$(mktemp -d)
 source "$(dirname "$0")/private_desktop.sh"
-cleanup() { kill "${app_pid:-}" 2>/dev/null || true; stop_desktop; rm -rf "$work"; }
-trap cleanup EXIT
 start_desktop 3840x2160
 "$probe" --wait-for-compositor
 cp -r "$program_dir" "$work/program"
@@ -28,7 +25,6 @@ for _ in $(seq "$runs"); do
   rss+=($(awk '/VmRSS/ {print $2}' "/proc/$app_pid/status"))
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo "start to first frame, median of $runs: $(median "${times[@]}") ms  (all: ${times[*]})"
 echo "resident memory after the first frame, median: $(( $(median "${rss[@]}") / 1024 )) MiB  (KiB: ${rss[*]})"
 

@@ -68,6 +68,14 @@ public:
     bool has(const TStation& s, int lo, int hi) const { return lo >= s.Lo && hi < s.Lo + s.Count; }
     float at(const TStation& s, int across) const { return m_luma[s.First + std::size_t(across - s.Lo)]; }
 
+    double MeanT() const
+    {
+        double sum = 0;
+        for (const auto& s : Stations)
+            sum += s.T;
+        return sum / double(Stations.size());
+    }
+
     void read(const TDesktopPicture& picture, double t0, double t1, double mLo, double mHi, double bMax)
     {
         const QImage& img = picture.Image;
@@ -115,6 +123,39 @@ private:
 struct TLine {
     double M = 0;
     double B = 0;
+};
+
+// Weighted least squares of y = B + M t, with t taken about its mean so that
+// long arms far from the centre keep their precision.
+class TWeightedLineFit {
+public:
+    explicit TWeightedLineFit(double tMean) : m_tMean(tMean) {}
+
+    void Add(double w, double t, double y)
+    {
+        t -= m_tMean;
+        m_sw += w;
+        m_st += w * t;
+        m_sy += w * y;
+        m_stt += w * t * t;
+        m_sty += w * t * y;
+    }
+
+    // False, with line unchanged, when the points do not fix a direction.
+    bool Solve(TLine& line) const
+    {
+        const double det = m_sw * m_stt - m_st * m_st;
+        if (m_sw <= 0 || !(det > 1e-9 * m_sw * m_sw)) return false;
+        const double m = (m_sw * m_sty - m_st * m_sy) / det;
+        const double yMean = (m_sy - m * m_st) / m_sw;
+        line.M = m;
+        line.B = yMean - m * m_tMean;
+        return true;
+    }
+
+private:
+    double m_tMean;
+    double m_sw = 0, m_st = 0, m_sy = 0, m_stt = 0, m_sty = 0;
 };
 
 // What the detection found: a border (Width 0) or a thin line between two
@@ -321,13 +362,10 @@ TRefined Refine(const TBand& band, const TCandidate& start)
     TRefined r;
     TLine line = start.Line;
     const auto& st = band.Stations;
-    double tMean = 0;
-    for (const auto& s : st)
-        tMean += s.T;
-    tMean /= double(st.size());
+    const double tMean = band.MeanT();
     const double scales[] = {3.0, 2.0, 1.5, 1.0, 1.0, 1.0, 1.0};
     for (double scale : scales) {
-        double sw = 0, st_ = 0, sy = 0, stt = 0, sty = 0;
+        TWeightedLineFit fit(tMean);
         for (const auto& s : st) {
             const double q = band.Cc + line.B + line.M * s.T;
             double at = 0;
@@ -335,21 +373,9 @@ TRefined Refine(const TBand& band, const TCandidate& start)
             const double res = at - q;
             if (std::abs(res) >= scale) continue;
             const double u = res / scale;
-            const double w = (1 - u * u) * (1 - u * u);
-            const double t = s.T - tMean;
-            const double y = at - band.Cc;
-            sw += w;
-            st_ += w * t;
-            sy += w * y;
-            stt += w * t * t;
-            sty += w * t * y;
+            fit.Add((1 - u * u) * (1 - u * u), s.T, at - band.Cc);
         }
-        const double det = sw * stt - st_ * st_;
-        if (sw <= 0 || !(det > 1e-9 * sw * sw)) return r;
-        const double m = (sw * sty - st_ * sy) / det;
-        const double yMean = (sy - m * st_) / sw;
-        line.M = m;
-        line.B = yMean - m * tMean;
+        if (!fit.Solve(line)) return r;
     }
     int seen = 0;
     for (const auto& s : st) {
@@ -565,10 +591,7 @@ TLine RefineOnProfile(const TBand& band, TLine line, double width)
     const std::size_t every = std::max<std::size_t>(1, st.size() / kMostProfileStations);
     // The width is one number: fewer stations tell it.
     const std::size_t widthStride = every * std::max<std::size_t>(1, st.size() / every / kWidthStations);
-    double tMean = 0;
-    for (const auto& s : st)
-        tMean += s.T;
-    tMean /= double(st.size());
+    const double tMean = band.MeanT();
     std::vector<TStationModel> models(st.size());
     for (int round = 0; round < 4; ++round) {
         const double smear = std::abs(line.M);
@@ -615,7 +638,7 @@ TLine RefineOnProfile(const TBand& band, TLine line, double width)
         const double amplitude = Median(amplitudes);
         const double noise = std::max(Median(variances), 0.25);
         if (!(std::abs(amplitude) >= kMinStationContrast)) return line;
-        double sw = 0, st_ = 0, sy = 0, stt = 0, sty = 0;
+        TWeightedLineFit fit(tMean);
         for (std::size_t i = 0; i < st.size(); ++i) {
             TStationModel& m = models[i];
             if (!m.Ok) continue;
@@ -626,21 +649,9 @@ TLine RefineOnProfile(const TBand& band, TLine line, double width)
             const double variance = noise / (m.ShiftInfo * amplitude * amplitude);
             const double u = m.Shift / (4.685 * std::sqrt(variance));
             if (std::abs(u) >= 1) continue;
-            const double w = (1 - u * u) * (1 - u * u) / variance;
-            const double t = st[i].T - tMean;
-            const double y = line.B + line.M * st[i].T + m.Shift;
-            sw += w;
-            st_ += w * t;
-            sy += w * y;
-            stt += w * t * t;
-            sty += w * t * y;
+            fit.Add((1 - u * u) * (1 - u * u) / variance, st[i].T, line.B + line.M * st[i].T + m.Shift);
         }
-        const double det = sw * stt - st_ * st_;
-        if (sw <= 0 || !(det > 1e-9 * sw * sw)) return line;
-        const double m = (sw * sty - st_ * sy) / det;
-        const double yMean = (sy - m * st_) / sw;
-        line.M = m;
-        line.B = yMean - m * tMean;
+        if (!fit.Solve(line)) return line;
     }
     return line;
 }
