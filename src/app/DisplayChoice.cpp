@@ -19,7 +19,7 @@ std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* e
     if (!TriesNativeDesktop(path, qgetenv("WAYLAND_DISPLAY"))) return nullptr;
     QString reason;
 #ifdef GYROLAN_WITH_WAYLAND
-    if (auto desktop = TWaylandDesktop::start(&reason)) return desktop;
+    if (auto desktop = TWaylandDesktop::Start(&reason)) return desktop;
 #else
     reason = QStringLiteral("this copy was built without the Wayland client library");
 #endif

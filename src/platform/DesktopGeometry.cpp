@@ -39,7 +39,7 @@ void DisableHighDpiScaling()
 
 QRect VirtualDesktopRect()
 {
-    if (const INativeDesktop* native = CurrentNativeDesktop()) return native->desktopRect();
+    if (const INativeDesktop* native = CurrentNativeDesktop()) return native->DesktopRect();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     // With scaling off, Qt's device-independent geometry is device pixels;
@@ -52,7 +52,7 @@ QRect VirtualDesktopRect()
 std::vector<QRect> MonitorRects()
 {
     if (const INativeDesktop* native = CurrentNativeDesktop()) {
-        std::vector<QRect> monitors = native->monitorRects();
+        std::vector<QRect> monitors = native->MonitorRects();
         if (!monitors.empty()) return monitors;
     }
     if (const auto layout = CurrentX11Layout(); layout && !layout->monitors.empty()) return layout->monitors;

@@ -83,8 +83,8 @@ TLayeredWindow::TLayeredWindow(QWidget* parent)
         // The X window would cover the desktop for the compositor and take
         // every click: it exists for Qt alone and is never mapped.
         setAttribute(Qt::WA_DontShowOnScreen);
-        m_native->setEventTarget(this);
-        m_native->onExposed = [this](const QRegion& area) {
+        m_native->SetEventTarget(this);
+        m_native->OnExposed = [this](const QRegion& area) {
             if (isVisible()) DrawNative(area.translated(-geometry().topLeft()));
         };
     }
@@ -93,8 +93,8 @@ TLayeredWindow::TLayeredWindow(QWidget* parent)
 TLayeredWindow::~TLayeredWindow()
 {
     if (m_native) {
-        m_native->onExposed = nullptr;
-        m_native->setEventTarget(nullptr);
+        m_native->OnExposed = nullptr;
+        m_native->SetEventTarget(nullptr);
     }
 }
 
@@ -161,7 +161,7 @@ void TLayeredWindow::DrawNative(const QRegion& area)
 {
     const QPoint origin = geometry().topLeft();
     const QRegion visible = area & QRect(QPoint(0, 0), m_size);
-    m_native->draw(visible.translated(origin), [&](QPainter& painter) {
+    m_native->Draw(visible.translated(origin), [&](QPainter& painter) {
         // The scene's pixels are the desktop's logical units; an output of
         // a larger scale shows them enlarged.
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -325,7 +325,7 @@ bool TLayeredWindow::event(QEvent* event)
     case QEvent::CursorChange:
         if (m_native) {
             const QCursor shown = cursor();
-            m_native->setCursorImage(shown.shape() == Qt::BitmapCursor ? shown.pixmap().toImage() : QImage(),
+            m_native->SetCursorImage(shown.shape() == Qt::BitmapCursor ? shown.pixmap().toImage() : QImage(),
                                      shown.hotSpot());
         }
         break;
@@ -344,14 +344,14 @@ void TLayeredWindow::showEvent(QShowEvent* event)
     PrepareNativeWindow();
     QWidget::showEvent(event);
     if (m_native) {
-        m_native->setVisible(true);
+        m_native->SetVisible(true);
         DrawNative(QRect(QPoint(0, 0), m_size));
     }
 }
 
 void TLayeredWindow::hideEvent(QHideEvent* event)
 {
-    if (m_native) m_native->setVisible(false);
+    if (m_native) m_native->SetVisible(false);
     QWidget::hideEvent(event);
 }
 

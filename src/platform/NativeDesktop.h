@@ -25,32 +25,32 @@ public:
     virtual ~INativeDesktop() = default;
 
     // The union of the outputs, and the outputs with the primary first.
-    virtual QRect desktopRect() const = 0;
-    virtual std::vector<QRect> monitorRects() const = 0;
+    virtual QRect DesktopRect() const = 0;
+    virtual std::vector<QRect> MonitorRects() const = 0;
 
     // Clears `damage` and has `paint` draw over it (layout coordinates; on
     // an output of scale 2 the painter draws at twice the resolution).
-    virtual void draw(const QRegion& damage, const TPaint& paint) = 0;
+    virtual void Draw(const QRegion& damage, const TPaint& paint) = 0;
 
     // Whether anything shows: hidden, the desktop is left untouched.
-    virtual void setVisible(bool visible) = 0;
+    virtual void SetVisible(bool visible) = 0;
 
     // Where the mouse and the keys go, as Qt events in the window's
-    // coordinates (from desktopRect().topLeft()).
-    virtual void setEventTarget(QWidget* window) = 0;
+    // coordinates (from DesktopRect().topLeft()).
+    virtual void SetEventTarget(QWidget* window) = 0;
 
     // The modifier keys held now, as far as the compositor tells (it tells
     // while the window has the keyboard; the X server of the small windows
     // knows nothing of them).
-    virtual Qt::KeyboardModifiers keyboardModifiers() const = 0;
+    virtual Qt::KeyboardModifiers KeyboardModifiers() const = 0;
 
     // The pointer's picture over the drawn pixels; a null image is the
     // usual arrow.
-    virtual void setCursorImage(const QImage& image, QPoint hotSpot) = 0;
+    virtual void SetCursorImage(const QImage& image, QPoint hotSpot) = 0;
 
     // Called with an area (layout coordinates) whose picture was lost (an
     // output came or changed) and must be drawn again.
-    std::function<void(const QRegion& area)> onExposed;
+    std::function<void(const QRegion& area)> OnExposed;
 };
 
 // The native desktop the program runs on; null on X11.

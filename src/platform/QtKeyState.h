@@ -13,7 +13,7 @@ public:
     bool CtrlDown() const override
     {
         const INativeDesktop* native = CurrentNativeDesktop();
-        const Qt::KeyboardModifiers held = native ? native->keyboardModifiers()
+        const Qt::KeyboardModifiers held = native ? native->KeyboardModifiers()
                                                   : QGuiApplication::queryKeyboardModifiers();
         return held.testFlag(Qt::ControlModifier);
     }

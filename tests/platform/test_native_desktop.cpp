@@ -15,23 +15,23 @@ namespace {
 // what it was asked to show.
 class TRecordingDesktop final : public INativeDesktop {
 public:
-    QRect desktopRect() const override { return QRect(-800, 0, 2720, 1080); }
-    std::vector<QRect> monitorRects() const override { return {QRect(0, 0, 1920, 1080), QRect(-800, 0, 800, 600)}; }
-    void draw(const QRegion& damage, const TPaint& paint) override
+    QRect DesktopRect() const override { return QRect(-800, 0, 2720, 1080); }
+    std::vector<QRect> MonitorRects() const override { return {QRect(0, 0, 1920, 1080), QRect(-800, 0, 800, 600)}; }
+    void Draw(const QRegion& damage, const TPaint& paint) override
     {
         drawn += damage;
         QPainter painter(&picture);
-        painter.translate(-desktopRect().topLeft());
+        painter.translate(-DesktopRect().topLeft());
         painter.setClipRegion(damage);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(damage.boundingRect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         paint(painter);
     }
-    void setVisible(bool on) override { visible = on; }
-    void setEventTarget(QWidget* window) override { target = window; }
-    Qt::KeyboardModifiers keyboardModifiers() const override { return modifiers; }
-    void setCursorImage(const QImage& image, QPoint hotSpot) override
+    void SetVisible(bool on) override { visible = on; }
+    void SetEventTarget(QWidget* window) override { target = window; }
+    Qt::KeyboardModifiers KeyboardModifiers() const override { return modifiers; }
+    void SetCursorImage(const QImage& image, QPoint hotSpot) override
     {
         cursor = image;
         cursorHotSpot = hotSpot;
@@ -84,7 +84,7 @@ TEST_F(NativeDesktop, TheWindowPresentsThereAndIsNeverShownItself)
 
     // An area the desktop lost comes back from the window.
     desktop.picture.fill(Qt::transparent);
-    desktop.onExposed(QRect(0, 0, 100, 100));
+    desktop.OnExposed(QRect(0, 0, 100, 100));
     EXPECT_EQ(desktop.picture.pixel(810, 20), 0xff00ff00u);
 
     window.hide();

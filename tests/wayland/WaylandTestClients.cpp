@@ -232,10 +232,10 @@ struct TRecordingWindowEvents {
         if (!w->m_buffer || size != w->m_size) {
             w->m_size = size;
             w->m_buffer = std::make_unique<TShmBuffer>(w->m_shm, size);
-            if (!w->m_buffer->valid()) return;
-            w->m_buffer->image().fill(QColor(200, 200, 200));
+            if (!w->m_buffer->Valid()) return;
+            w->m_buffer->Image().fill(QColor(200, 200, 200));
         }
-        wl_surface_attach(w->m_surface, w->m_buffer->buffer(), 0, 0);
+        wl_surface_attach(w->m_surface, w->m_buffer->Buffer(), 0, 0);
         wl_surface_damage_buffer(w->m_surface, 0, 0, size.width(), size.height());
         wl_surface_commit(w->m_surface);
         w->m_shown = true;

@@ -22,22 +22,22 @@ const QColor kSecondBackground = QColor::fromRgb(TSwaySession::kSecondBackground
 constexpr int kRadius = 60;
 
 struct TPointerLog final : TWaylandPointerListener {
-    void pointerEntered(QPointF p) override { last = p; }
-    void pointerLeft() override { }
-    void pointerMoved(QPointF p) override { last = p; }
-    void pointerButton(QPointF p, std::uint32_t button, bool pressed) override
+    void PointerEntered(QPointF p) override { last = p; }
+    void PointerLeft() override { }
+    void PointerMoved(QPointF p) override { last = p; }
+    void PointerButton(QPointF p, std::uint32_t button, bool pressed) override
     {
         if (button == kLeftButton) (pressed ? presses : releases).push_back(p);
     }
-    void pointerAxis(QPointF, Qt::Orientation, double) override { }
+    void PointerAxis(QPointF, Qt::Orientation, double) override { }
     QPointF last;
     std::vector<QPointF> presses;
     std::vector<QPointF> releases;
 };
 
 struct TKeyLog final : TWaylandKeyboardListener {
-    void keyboardFocusChanged(bool on) override { focused = on; }
-    void key(const TWaylandKey& key) override { keys.push_back(key); }
+    void KeyboardFocusChanged(bool on) override { focused = on; }
+    void Key(const TWaylandKey& key) override { keys.push_back(key); }
     // The keys with `qtKey` that were pressed (or released), repeats included.
     std::vector<TWaylandKey> with(int qtKey, bool pressed) const
     {
@@ -91,16 +91,16 @@ protected:
         if (!s_session)
             GTEST_SKIP() << "headless sway could not start, Wayland tests skipped: " << s_error->toStdString();
         QString error;
-        ASSERT_TRUE(presenter.start(s_session->socketPath(), &error)) << error.toStdString();
-        presenter.setPointerListener(&pointer);
-        presenter.setKeyboardListener(&keyboard);
+        ASSERT_TRUE(presenter.Start(s_session->socketPath(), &error)) << error.toStdString();
+        presenter.SetPointerListener(&pointer);
+        presenter.SetKeyboardListener(&keyboard);
         // sway applies the outputs' configuration just after it starts.
         ASSERT_TRUE(WaitFor([&] { return outputNamed("HEADLESS-2").scale == 2; }, 5000, {}));
     }
 
     TWaylandPresenter::TOutputInfo outputNamed(const QString& name) const
     {
-        for (const auto& output : presenter.outputs())
+        for (const auto& output : presenter.Outputs())
             if (output.name == name) return output;
         return {};
     }
@@ -109,15 +109,15 @@ protected:
     void drawDiscs()
     {
         QRegion area;
-        for (const auto& output : presenter.outputs())
+        for (const auto& output : presenter.Outputs())
             area += QRect(DiscCentre(output.geometry) - QPoint(kRadius, kRadius), QSize(2 * kRadius, 2 * kRadius));
-        presenter.draw(area, [&](QPainter& painter) {
+        presenter.Draw(area, [&](QPainter& painter) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(kDisc);
-            for (const auto& output : presenter.outputs())
+            for (const auto& output : presenter.Outputs())
                 painter.drawEllipse(QPointF(DiscCentre(output.geometry)), kRadius - 1, kRadius - 1);
         });
-        ASSERT_TRUE(presenter.waitShown(5000));
+        ASSERT_TRUE(presenter.WaitShown(5000));
     }
 
     QImage screenshot(const QString& output)
@@ -143,7 +143,7 @@ TEST_F(PresenterOnSway, LaysOuttheOutputsFromTheirLogicalGeometry)
     EXPECT_EQ(outputNamed("HEADLESS-1").geometry, QRect(0, 0, 1920, 1080));
     EXPECT_EQ(outputNamed("HEADLESS-1").scale, 1);
     EXPECT_EQ(outputNamed("HEADLESS-2").geometry, QRect(1920, 0, 960, 540));
-    EXPECT_EQ(presenter.desktopRect(), QRect(0, 0, 2880, 1080));
+    EXPECT_EQ(presenter.DesktopRect(), QRect(0, 0, 2880, 1080));
 }
 
 TEST_F(PresenterOnSway, ShowsADiscAtItsDesktopPositionOnEachOutput)
@@ -189,7 +189,7 @@ TEST_F(PresenterOnSway, ClicksOnTransparentPixelsReachTheWindowBelowAndOnTheDisc
     EXPECT_TRUE(Distance(below, kFirstBackground) > 60
                 && Distance(below, QColor(below.red(), below.red(), below.red())) <= 2)
         << "the window below is not shown: " << qPrintable(below.name());
-    const QSize extent = presenter.desktopRect().size();
+    const QSize extent = presenter.DesktopRect().size();
     auto click = [&](QPointF at) {
         mouse.moveTo(at, extent);
         WaitFor([] { return false; }, 100, {window.display(), mouse.display()});
@@ -224,7 +224,7 @@ TEST_F(PresenterOnSway, ADragBegunOnTheDiscGoesOnAcrossOutputs)
     TVirtualPointer mouse(s_session->socketPath());
     ASSERT_TRUE(mouse.ready()) << "no virtual pointer manager";
     drawDiscs();
-    const QSize extent = presenter.desktopRect().size();
+    const QSize extent = presenter.DesktopRect().size();
     const QPointF start = DiscCentre(outputNamed("HEADLESS-1").geometry) + QPointF(0.5, 0.5);
     mouse.moveTo(start, extent);
     mouse.button(kLeftButton, true);
@@ -297,8 +297,8 @@ TEST_F(PresenterOnSway, TheScaleTwoOutputIsDrawnAtItsScale)
     const auto info = outputNamed("HEADLESS-2");
     const QPointF centre = QPointF(DiscCentre(info.geometry)) + QPointF(0.3, 0.3);
     const QRect crop(DiscCentre(info.geometry) - QPoint(70, 70), QSize(140, 140));
-    presenter.draw(crop, [&](QPainter& painter) { DrawFineDetail(painter, centre); });
-    ASSERT_TRUE(presenter.waitShown(5000));
+    presenter.Draw(crop, [&](QPainter& painter) { DrawFineDetail(painter, centre); });
+    ASSERT_TRUE(presenter.WaitShown(5000));
     const QImage shot = screenshot("HEADLESS-2");
     ASSERT_FALSE(shot.isNull());
     const QImage seen = shot.copy(QRect((crop.topLeft() - info.geometry.topLeft()) * 2, crop.size() * 2));
@@ -312,11 +312,11 @@ TEST_F(PresenterOnSway, TheScaleTwoOutputIsDrawnAtItsScale)
 TEST_F(PresenterOnSway, AnOutputAddedLaterIsCovered)
 {
     QRegion exposed;
-    QObject::connect(&presenter, &TWaylandPresenter::exposed, [&](const QRegion& area) { exposed += area; });
+    QObject::connect(&presenter, &TWaylandPresenter::Exposed, [&](const QRegion& area) { exposed += area; });
     QString error;
     ASSERT_TRUE(s_session->command(QStringLiteral("create_output"), &error)) << error.toStdString();
-    ASSERT_TRUE(WaitFor([&] { return presenter.outputs().size() == 3; }, 5000, {}));
-    const auto all = presenter.outputs();
+    ASSERT_TRUE(WaitFor([&] { return presenter.Outputs().size() == 3; }, 5000, {}));
+    const auto all = presenter.Outputs();
     const auto added = std::find_if(all.begin(), all.end(), [](const auto& o) {
         return o.name != QLatin1String("HEADLESS-1") && o.name != QLatin1String("HEADLESS-2");
     });
@@ -342,12 +342,12 @@ TEST_F(PresenterOnSway, KeysReachUsFromAClickOnOurPixelsWhileThePointerStaysOnTh
     ASSERT_TRUE(s_session->command(QStringLiteral("focus output HEADLESS-1"), &error)) << error.toStdString();
     TRecordingWindow window(s_session->socketPath());
     const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display(), window.display()};
-    ASSERT_TRUE(WaitFor([&] { return presenter.keyboard() && window.shown(); }, 5000, clients))
+    ASSERT_TRUE(WaitFor([&] { return presenter.Keyboard() && window.shown(); }, 5000, clients))
         << "the seat's keyboard was not announced";
     drawDiscs();
     // The window takes its place on the first output.
     WaitFor([] { return false; }, 200, clients);
-    const QSize extent = presenter.desktopRect().size();
+    const QSize extent = presenter.DesktopRect().size();
     auto click = [&](QPointF at) {
         mouse.moveTo(at, extent);
         WaitFor([] { return false; }, 100, clients);
@@ -407,14 +407,14 @@ TEST_F(PresenterOnSway, AHeldKeyRepeatsAtTheCompositorsPaceUntilReleased)
     TVirtualKeyboard keys(s_session->socketPath());
     ASSERT_TRUE(keys.ready()) << "no virtual keyboard manager";
     const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display()};
-    ASSERT_TRUE(WaitFor([&] { return presenter.keyboard() != nullptr; }, 5000, clients));
+    ASSERT_TRUE(WaitFor([&] { return presenter.Keyboard() != nullptr; }, 5000, clients));
     drawDiscs();
-    mouse.moveTo(DiscCentre(outputNamed("HEADLESS-1").geometry) + QPointF(0.5, 0.5), presenter.desktopRect().size());
+    mouse.moveTo(DiscCentre(outputNamed("HEADLESS-1").geometry) + QPointF(0.5, 0.5), presenter.DesktopRect().size());
     mouse.button(kLeftButton, true);
     mouse.button(kLeftButton, false);
     ASSERT_TRUE(WaitFor([&] { return keyboard.focused; }, 3000, clients));
-    const int delay = presenter.keyboard()->repeatDelay();
-    const int rate = presenter.keyboard()->repeatRate();
+    const int delay = presenter.Keyboard()->RepeatDelay();
+    const int rate = presenter.Keyboard()->RepeatRate();
     ASSERT_GT(rate, 0) << "the compositor turned key repeat off";
 
     keys.key(kKeyA, true);
@@ -449,9 +449,9 @@ TEST_F(PresenterOnSway, OverOurPixelsThePointerShowsOurCursorsFramesInTurn)
     ASSERT_TRUE(mouse.ready()) << "no virtual pointer manager";
     drawDiscs();
     const QColor first(0, 255, 0), second(255, 255, 0);
-    presenter.setCursor({SquareCursor(first, 300), SquareCursor(second, 300)});
+    presenter.SetCursor({SquareCursor(first, 300), SquareCursor(second, 300)});
     const QPoint at = DiscCentre(outputNamed("HEADLESS-1").geometry);
-    mouse.moveTo(QPointF(at) + QPointF(0.5, 0.5), presenter.desktopRect().size());
+    mouse.moveTo(QPointF(at) + QPointF(0.5, 0.5), presenter.DesktopRect().size());
     ASSERT_TRUE(WaitFor([&] { return pointer.last.toPoint() == at; }, 3000, {mouse.display()}));
 
     // Screenshots with the cursor until both frames were seen where it is.

@@ -21,6 +21,6 @@ class TWaylandKeyboardListener {
 public:
     virtual ~TWaylandKeyboardListener() = default;
 
-    virtual void keyboardFocusChanged(bool focused) = 0;
-    virtual void key(const TWaylandKey& key) = 0;
+    virtual void KeyboardFocusChanged(bool focused) = 0;
+    virtual void Key(const TWaylandKey& key) = 0;
 };

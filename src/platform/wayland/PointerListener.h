@@ -14,11 +14,11 @@ class TWaylandPointerListener {
 public:
     virtual ~TWaylandPointerListener() = default;
 
-    virtual void pointerEntered(QPointF desktop) = 0;
-    virtual void pointerLeft() = 0;
-    virtual void pointerMoved(QPointF desktop) = 0;
+    virtual void PointerEntered(QPointF desktop) = 0;
+    virtual void PointerLeft() = 0;
+    virtual void PointerMoved(QPointF desktop) = 0;
     // `button` is the kernel's input code (BTN_LEFT = 0x110, BTN_RIGHT, BTN_MIDDLE).
-    virtual void pointerButton(QPointF desktop, std::uint32_t button, bool pressed) = 0;
+    virtual void PointerButton(QPointF desktop, std::uint32_t button, bool pressed) = 0;
     // Scrolling along one axis in surface units (vertical: positive is down).
-    virtual void pointerAxis(QPointF desktop, Qt::Orientation orientation, double value) = 0;
+    virtual void PointerAxis(QPointF desktop, Qt::Orientation orientation, double value) = 0;
 };

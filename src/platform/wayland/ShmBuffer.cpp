@@ -53,7 +53,7 @@ void TShmBuffer::released(void* data, wl_buffer* buffer)
     if (self->m_onRelease) self->m_onRelease();
 }
 
-void TShmBuffer::refreshFrom(const QImage& source)
+void TShmBuffer::RefreshFrom(const QImage& source)
 {
     if (source.size() != m_image.size() || source.depth() != 32) {
         m_stale = QRegion();

@@ -16,27 +16,27 @@ struct wl_shm;
 // brought up to date just before its next use.
 class TShmBuffer {
 public:
-    // Empty (not valid()) when the memory or the buffer cannot be had.
+    // Empty (not Valid()) when the memory or the buffer cannot be had.
     TShmBuffer(wl_shm* shm, QSize size);
     ~TShmBuffer();
     TShmBuffer(const TShmBuffer&) = delete;
     TShmBuffer& operator=(const TShmBuffer&) = delete;
 
-    bool valid() const { return m_buffer != nullptr; }
-    wl_buffer* buffer() const { return m_buffer; }
-    QImage& image() { return m_image; }
+    bool Valid() const { return m_buffer != nullptr; }
+    wl_buffer* Buffer() const { return m_buffer; }
+    QImage& Image() { return m_image; }
 
     // Between a commit with this buffer and the compositor's release.
-    bool busy() const { return m_busy; }
-    void markBusy() { m_busy = true; }
+    bool Busy() const { return m_busy; }
+    void MarkBusy() { m_busy = true; }
     // Called when the compositor lets go of the buffer.
-    void setReleaseHandler(std::function<void()> handler) { m_onRelease = std::move(handler); }
+    void SetReleaseHandler(std::function<void()> handler) { m_onRelease = std::move(handler); }
 
     // What differs from the picture it should show.
-    QRegion& stale() { return m_stale; }
+    QRegion& Stale() { return m_stale; }
 
     // Copies `source` (of the buffer's size and format) over the stale area.
-    void refreshFrom(const QImage& source);
+    void RefreshFrom(const QImage& source);
 
 private:
     static void released(void* data, wl_buffer* buffer);

@@ -13,7 +13,7 @@ TWaylandCursor::TWaylandCursor(wl_display* display, wl_compositor* compositor, w
     , m_surface(wl_compositor_create_surface(compositor))
 {
     m_timer.setSingleShot(true);
-    m_timer.callOnTimeout(this, &TWaylandCursor::step);
+    m_timer.callOnTimeout(this, &TWaylandCursor::Step);
 }
 
 TWaylandCursor::~TWaylandCursor()
@@ -22,7 +22,7 @@ TWaylandCursor::~TWaylandCursor()
     if (m_surface) wl_surface_destroy(m_surface);
 }
 
-void TWaylandCursor::setFrames(std::vector<TWaylandCursorFrame> frames)
+void TWaylandCursor::SetFrames(std::vector<TWaylandCursorFrame> frames)
 {
     m_timer.stop();
     m_frames.clear();
@@ -30,9 +30,9 @@ void TWaylandCursor::setFrames(std::vector<TWaylandCursorFrame> frames)
     for (TWaylandCursorFrame& frame : frames) {
         if (frame.image.isNull()) continue;
         auto buffer = std::make_unique<TShmBuffer>(m_shm, frame.image.size());
-        if (!buffer->valid()) continue;
+        if (!buffer->Valid()) continue;
         {
-            QPainter painter(&buffer->image());
+            QPainter painter(&buffer->Image());
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(0, 0, frame.image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
@@ -40,10 +40,10 @@ void TWaylandCursor::setFrames(std::vector<TWaylandCursorFrame> frames)
         m_frames.push_back(std::move(frame));
     }
     m_current = 0;
-    if (m_pointer) showFrame(0);
+    if (m_pointer) ShowFrame(0);
 }
 
-void TWaylandCursor::showFor(wl_pointer* pointer, std::uint32_t enterSerial)
+void TWaylandCursor::ShowFor(wl_pointer* pointer, std::uint32_t enterSerial)
 {
     m_pointer = pointer;
     m_serial = enterSerial;
@@ -51,10 +51,10 @@ void TWaylandCursor::showFor(wl_pointer* pointer, std::uint32_t enterSerial)
         m_timer.stop();
         return;
     }
-    showFrame(m_current);
+    ShowFrame(m_current);
 }
 
-void TWaylandCursor::showFrame(int index)
+void TWaylandCursor::ShowFrame(int index)
 {
     if (!m_pointer || m_frames.empty()) return;
     m_current = std::clamp(index, 0, int(m_frames.size()) - 1);
@@ -62,7 +62,7 @@ void TWaylandCursor::showFrame(int index)
     TShmBuffer& buffer = *m_buffers[size_t(m_current)];
     // The compositor only reads the frames, and never two at once: the
     // buffers keep their pictures and are simply attached in turn.
-    wl_surface_attach(m_surface, buffer.buffer(), 0, 0);
+    wl_surface_attach(m_surface, buffer.Buffer(), 0, 0);
     wl_surface_damage_buffer(m_surface, 0, 0, frame.image.width(), frame.image.height());
     wl_surface_commit(m_surface);
     wl_pointer_set_cursor(m_pointer, m_serial, m_surface, frame.hotSpot.x(), frame.hotSpot.y());
@@ -72,7 +72,7 @@ void TWaylandCursor::showFrame(int index)
     if (m_frames.size() > 1) m_timer.start(std::max(1, frame.durationMs));
 }
 
-void TWaylandCursor::step()
+void TWaylandCursor::Step()
 {
-    showFrame((m_current + 1) % int(m_frames.size()));
+    ShowFrame((m_current + 1) % int(m_frames.size()));
 }

@@ -37,17 +37,17 @@ public:
     ~TWaylandCursor() override;
 
     // No frames: the compositor's cursor stays as it is.
-    void setFrames(std::vector<TWaylandCursorFrame> frames);
-    bool isEmpty() const { return m_frames.empty(); }
-    int currentFrame() const { return m_current; }
+    void SetFrames(std::vector<TWaylandCursorFrame> frames);
+    bool IsEmpty() const { return m_frames.empty(); }
+    int CurrentFrame() const { return m_current; }
 
     // Shows the cursor for `pointer`, which entered one of our surfaces with
     // `enterSerial`; null stops showing it (the pointer left).
-    void showFor(wl_pointer* pointer, std::uint32_t enterSerial);
+    void ShowFor(wl_pointer* pointer, std::uint32_t enterSerial);
 
 private:
-    void showFrame(int index);
-    void step();
+    void ShowFrame(int index);
+    void Step();
 
     wl_display* m_display = nullptr;
     wl_shm* m_shm = nullptr;

@@ -50,25 +50,25 @@ QImage ArrowCursor()
 
 } // namespace
 
-std::unique_ptr<TWaylandDesktop> TWaylandDesktop::start(QString* error)
+std::unique_ptr<TWaylandDesktop> TWaylandDesktop::Start(QString* error)
 {
     std::unique_ptr<TWaylandDesktop> desktop(new TWaylandDesktop);
-    if (!desktop->m_presenter.start(QByteArray(), error)) return nullptr;
-    if (desktop->desktopRect().isEmpty()) {
+    if (!desktop->m_presenter.Start(QByteArray(), error)) return nullptr;
+    if (desktop->DesktopRect().isEmpty()) {
         if (error) *error = QStringLiteral("the Wayland compositor described no output");
         return nullptr;
     }
     TWaylandDesktop* self = desktop.get();
-    self->m_presenter.setPointerListener(self);
-    self->m_presenter.setKeyboardListener(self);
-    self->m_presenter.setCursor({{ArrowCursor(), QPoint(1, 1), 0}});
-    connect(&self->m_presenter, &TWaylandPresenter::exposed, self, [self](const QRegion& area) {
-        if (self->onExposed) self->onExposed(area);
+    self->m_presenter.SetPointerListener(self);
+    self->m_presenter.SetKeyboardListener(self);
+    self->m_presenter.SetCursor({{ArrowCursor(), QPoint(1, 1), 0}});
+    connect(&self->m_presenter, &TWaylandPresenter::Exposed, self, [self](const QRegion& area) {
+        if (self->OnExposed) self->OnExposed(area);
     });
     // Every window of the program that shows, moves or goes.
     QCoreApplication::instance()->installEventFilter(self);
     // The session is over: the program ends as on a quit, saving.
-    connect(&self->m_presenter, &TWaylandPresenter::disconnected, self, [] {
+    connect(&self->m_presenter, &TWaylandPresenter::Disconnected, self, [] {
         std::fputs("Gyrolan: the Wayland compositor went away.\n", stderr);
         QCoreApplication::quit();
     });
@@ -77,16 +77,16 @@ std::unique_ptr<TWaylandDesktop> TWaylandDesktop::start(QString* error)
 
 TWaylandDesktop::~TWaylandDesktop()
 {
-    m_presenter.setPointerListener(nullptr);
-    m_presenter.setKeyboardListener(nullptr);
+    m_presenter.SetPointerListener(nullptr);
+    m_presenter.SetKeyboardListener(nullptr);
 }
 
-std::vector<QRect> TWaylandDesktop::monitorRects() const
+std::vector<QRect> TWaylandDesktop::MonitorRects() const
 {
     // Wayland has no primary output; the one at the layout's origin (where
     // a desktop puts its main monitor) stands for it.
     std::vector<QRect> monitors;
-    for (const auto& output : m_presenter.outputs())
+    for (const auto& output : m_presenter.Outputs())
         monitors.push_back(output.geometry);
     const auto atOrigin = std::find_if(monitors.begin(), monitors.end(),
                                        [](const QRect& r) { return r.contains(QPoint(0, 0)); });
@@ -94,15 +94,15 @@ std::vector<QRect> TWaylandDesktop::monitorRects() const
     return monitors;
 }
 
-void TWaylandDesktop::draw(const QRegion& damage, const TPaint& paint)
+void TWaylandDesktop::Draw(const QRegion& damage, const TPaint& paint)
 {
     if (!m_visible) return;
     if (m_holes.isEmpty()) {
-        m_presenter.draw(damage, paint);
+        m_presenter.Draw(damage, paint);
         return;
     }
-    m_presenter.draw(damage, [&](QPainter& painter) {
-        painter.setClipRegion(QRegion(desktopRect()) - m_holes, Qt::IntersectClip);
+    m_presenter.Draw(damage, [&](QPainter& painter) {
+        painter.setClipRegion(QRegion(DesktopRect()) - m_holes, Qt::IntersectClip);
         paint(painter);
     });
 }
@@ -119,7 +119,7 @@ bool TWaylandDesktop::eventFilter(QObject* watched, QEvent* event)
             // Once the event loop is back: the window's geometry is then
             // the one shown.
             m_holesPending = true;
-            QMetaObject::invokeMethod(this, &TWaylandDesktop::updateHoles, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TWaylandDesktop::UpdateHoles, Qt::QueuedConnection);
         }
         break;
     }
@@ -128,7 +128,7 @@ bool TWaylandDesktop::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TWaylandDesktop::updateHoles()
+void TWaylandDesktop::UpdateHoles()
 {
     m_holesPending = false;
     QRegion holes;
@@ -138,25 +138,25 @@ void TWaylandDesktop::updateHoles()
     if (holes == m_holes) return;
     const QRegion changed = holes.xored(m_holes);
     m_holes = holes;
-    if (onExposed) onExposed(changed);
+    if (OnExposed) OnExposed(changed);
 }
 
-void TWaylandDesktop::setVisible(bool visible)
+void TWaylandDesktop::SetVisible(bool visible)
 {
     if (visible == m_visible) return;
     m_visible = visible;
-    if (!visible) m_presenter.draw(desktopRect(), [](QPainter&) {}); // all transparent, catching nothing
+    if (!visible) m_presenter.Draw(DesktopRect(), [](QPainter&) {}); // all transparent, catching nothing
 }
 
-void TWaylandDesktop::setCursorImage(const QImage& image, QPoint hotSpot)
+void TWaylandDesktop::SetCursorImage(const QImage& image, QPoint hotSpot)
 {
     if (image.isNull())
-        m_presenter.setCursor({{ArrowCursor(), QPoint(1, 1), 0}});
+        m_presenter.SetCursor({{ArrowCursor(), QPoint(1, 1), 0}});
     else
-        m_presenter.setCursor({{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), hotSpot, 0}});
+        m_presenter.SetCursor({{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), hotSpot, 0}});
 }
 
-void TWaylandDesktop::sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button)
+void TWaylandDesktop::SendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button)
 {
     if (!m_target) return;
     const QPointF local = desktop - QPointF(m_target->geometry().topLeft());
@@ -164,7 +164,7 @@ void TWaylandDesktop::sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseBut
     QCoreApplication::sendEvent(m_target, &event);
 }
 
-void TWaylandDesktop::pointerEntered(QPointF desktop)
+void TWaylandDesktop::PointerEntered(QPointF desktop)
 {
     if (!m_target) return;
     const QPointF local = desktop - QPointF(m_target->geometry().topLeft());
@@ -172,19 +172,19 @@ void TWaylandDesktop::pointerEntered(QPointF desktop)
     QCoreApplication::sendEvent(m_target, &event);
 }
 
-void TWaylandDesktop::pointerLeft()
+void TWaylandDesktop::PointerLeft()
 {
     if (!m_target) return;
     QEvent event(QEvent::Leave);
     QCoreApplication::sendEvent(m_target, &event);
 }
 
-void TWaylandDesktop::pointerMoved(QPointF desktop)
+void TWaylandDesktop::PointerMoved(QPointF desktop)
 {
-    sendMouse(QEvent::MouseMove, desktop, Qt::NoButton);
+    SendMouse(QEvent::MouseMove, desktop, Qt::NoButton);
 }
 
-bool TWaylandDesktop::secondClick(QPointF desktop, Qt::MouseButton button)
+bool TWaylandDesktop::SecondClick(QPointF desktop, Qt::MouseButton button)
 {
     const QStyleHints* hints = QGuiApplication::styleHints();
     const bool second = button == m_lastPressButton && m_lastPress.isValid()
@@ -197,21 +197,21 @@ bool TWaylandDesktop::secondClick(QPointF desktop, Qt::MouseButton button)
     return second;
 }
 
-void TWaylandDesktop::pointerButton(QPointF desktop, std::uint32_t code, bool pressed)
+void TWaylandDesktop::PointerButton(QPointF desktop, std::uint32_t code, bool pressed)
 {
     const Qt::MouseButton button = ButtonOf(code);
     if (button == Qt::NoButton) return;
     m_buttons.setFlag(button, pressed);
     if (!pressed) {
-        sendMouse(QEvent::MouseButtonRelease, desktop, button);
+        SendMouse(QEvent::MouseButtonRelease, desktop, button);
         return;
     }
     // As on X11, a widget gets the second press of a double click as the
     // double click alone.
-    sendMouse(secondClick(desktop, button) ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, desktop, button);
+    SendMouse(SecondClick(desktop, button) ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, desktop, button);
 }
 
-void TWaylandDesktop::pointerAxis(QPointF desktop, Qt::Orientation orientation, double value)
+void TWaylandDesktop::PointerAxis(QPointF desktop, Qt::Orientation orientation, double value)
 {
     if (!m_target) return;
     // Wayland scrolls in surface units, 10 to a wheel notch, down positive;
@@ -223,7 +223,7 @@ void TWaylandDesktop::pointerAxis(QPointF desktop, Qt::Orientation orientation, 
     QCoreApplication::sendEvent(m_target, &event);
 }
 
-void TWaylandDesktop::keyboardFocusChanged(bool focused)
+void TWaylandDesktop::KeyboardFocusChanged(bool focused)
 {
     // The window counts as the active one while its surfaces have the keys
     // (it draws itself at full strength then, as on X11).
@@ -235,7 +235,7 @@ void TWaylandDesktop::keyboardFocusChanged(bool focused)
     if (!focused) m_modifiers = Qt::NoModifier;
 }
 
-void TWaylandDesktop::key(const TWaylandKey& key)
+void TWaylandDesktop::Key(const TWaylandKey& key)
 {
     m_modifiers = key.modifiers & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
     if (!m_target) return;

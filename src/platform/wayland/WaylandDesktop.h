@@ -29,18 +29,18 @@ class TWaylandDesktop final : public QObject,
 public:
     // Connects to $WAYLAND_DISPLAY; null, with the reason in `error`, when
     // there is no compositor there or it lacks the layer shell.
-    static std::unique_ptr<TWaylandDesktop> start(QString* error);
+    static std::unique_ptr<TWaylandDesktop> Start(QString* error);
     ~TWaylandDesktop() override;
 
-    QRect desktopRect() const override { return m_presenter.desktopRect(); }
-    std::vector<QRect> monitorRects() const override;
-    void draw(const QRegion& damage, const TPaint& paint) override;
-    void setVisible(bool visible) override;
-    void setEventTarget(QWidget* window) override { m_target = window; }
-    void setCursorImage(const QImage& image, QPoint hotSpot) override;
-    Qt::KeyboardModifiers keyboardModifiers() const override { return m_modifiers; }
+    QRect DesktopRect() const override { return m_presenter.DesktopRect(); }
+    std::vector<QRect> MonitorRects() const override;
+    void Draw(const QRegion& damage, const TPaint& paint) override;
+    void SetVisible(bool visible) override;
+    void SetEventTarget(QWidget* window) override { m_target = window; }
+    void SetCursorImage(const QImage& image, QPoint hotSpot) override;
+    Qt::KeyboardModifiers KeyboardModifiers() const override { return m_modifiers; }
 
-    TWaylandPresenter& presenter() { return m_presenter; }
+    TWaylandPresenter& Presenter() { return m_presenter; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,19 +48,19 @@ protected:
 private:
     TWaylandDesktop() = default;
 
-    void pointerEntered(QPointF desktop) override;
-    void pointerLeft() override;
-    void pointerMoved(QPointF desktop) override;
-    void pointerButton(QPointF desktop, std::uint32_t button, bool pressed) override;
-    void pointerAxis(QPointF desktop, Qt::Orientation orientation, double value) override;
-    void keyboardFocusChanged(bool focused) override;
-    void key(const TWaylandKey& key) override;
+    void PointerEntered(QPointF desktop) override;
+    void PointerLeft() override;
+    void PointerMoved(QPointF desktop) override;
+    void PointerButton(QPointF desktop, std::uint32_t button, bool pressed) override;
+    void PointerAxis(QPointF desktop, Qt::Orientation orientation, double value) override;
+    void KeyboardFocusChanged(bool focused) override;
+    void Key(const TWaylandKey& key) override;
 
-    void sendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button);
+    void SendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button);
     // Whether a press is the second one of a double click.
-    bool secondClick(QPointF desktop, Qt::MouseButton button);
+    bool SecondClick(QPointF desktop, Qt::MouseButton button);
     // Finds where the other windows show now and has what changed redrawn.
-    void updateHoles();
+    void UpdateHoles();
 
     TWaylandPresenter m_presenter;
     QPointer<QWidget> m_target;

@@ -16,19 +16,19 @@ struct TWaylandKeyboardEvents {
 
     static void keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size)
     {
-        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) self(data)->setKeymap(fd, size);
+        if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) self(data)->SetKeymap(fd, size);
         close(fd);
     }
-    static void enter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { self(data)->focusChanged(true); }
-    static void leave(void* data, wl_keyboard*, uint32_t, wl_surface*) { self(data)->focusChanged(false); }
+    static void enter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) { self(data)->FocusChanged(true); }
+    static void leave(void* data, wl_keyboard*, uint32_t, wl_surface*) { self(data)->FocusChanged(false); }
     static void key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state)
     {
-        self(data)->keyEvent(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+        self(data)->KeyEvent(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
     }
     static void modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                           uint32_t group)
     {
-        self(data)->setModifiers(depressed, latched, locked, group);
+        self(data)->SetModifiers(depressed, latched, locked, group);
     }
     static void repeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay)
     {
@@ -54,7 +54,7 @@ TWaylandKeyboard::TWaylandKeyboard(wl_seat* seat, QObject* parent)
     , m_context(xkb_context_new(XKB_CONTEXT_NO_FLAGS))
 {
     wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
-    m_repeatTimer.callOnTimeout(this, &TWaylandKeyboard::repeat);
+    m_repeatTimer.callOnTimeout(this, &TWaylandKeyboard::Repeat);
 }
 
 TWaylandKeyboard::~TWaylandKeyboard()
@@ -68,7 +68,7 @@ TWaylandKeyboard::~TWaylandKeyboard()
     xkb_context_unref(m_context);
 }
 
-void TWaylandKeyboard::setKeymap(int fd, std::uint32_t size)
+void TWaylandKeyboard::SetKeymap(int fd, std::uint32_t size)
 {
     if (!m_context || size == 0) return;
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -90,7 +90,7 @@ void TWaylandKeyboard::setKeymap(int fd, std::uint32_t size)
     m_state = state;
 }
 
-void TWaylandKeyboard::setModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+void TWaylandKeyboard::SetModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                                     std::uint32_t group)
 {
     if (!m_state) return;
@@ -106,14 +106,14 @@ void TWaylandKeyboard::setModifiers(std::uint32_t depressed, std::uint32_t latch
     m_modifiers = modifiers;
 }
 
-void TWaylandKeyboard::focusChanged(bool focused)
+void TWaylandKeyboard::FocusChanged(bool focused)
 {
     m_repeatTimer.stop();
     m_repeatCode = 0;
-    if (m_listener) m_listener->keyboardFocusChanged(focused);
+    if (m_listener) m_listener->KeyboardFocusChanged(focused);
 }
 
-TWaylandKey TWaylandKeyboard::describe(std::uint32_t code, bool pressed) const
+TWaylandKey TWaylandKeyboard::Describe(std::uint32_t code, bool pressed) const
 {
     TWaylandKey key;
     key.pressed = pressed;
@@ -133,7 +133,7 @@ TWaylandKey TWaylandKeyboard::describe(std::uint32_t code, bool pressed) const
     return key;
 }
 
-void TWaylandKeyboard::keyEvent(std::uint32_t evdevCode, bool pressed)
+void TWaylandKeyboard::KeyEvent(std::uint32_t evdevCode, bool pressed)
 {
     if (!m_state) return;
     const std::uint32_t code = evdevCode + kXkbOffset;
@@ -144,17 +144,17 @@ void TWaylandKeyboard::keyEvent(std::uint32_t evdevCode, bool pressed)
         m_repeatTimer.stop();
         m_repeatCode = 0;
     }
-    if (m_listener) m_listener->key(describe(code, pressed));
+    if (m_listener) m_listener->Key(Describe(code, pressed));
 }
 
-void TWaylandKeyboard::repeat()
+void TWaylandKeyboard::Repeat()
 {
     if (!m_repeatCode || !m_state || m_repeatRate <= 0) {
         m_repeatTimer.stop();
         return;
     }
     m_repeatTimer.start(std::max(1, 1000 / m_repeatRate));
-    TWaylandKey key = describe(m_repeatCode, true);
+    TWaylandKey key = Describe(m_repeatCode, true);
     key.autoRepeat = true;
-    if (m_listener) m_listener->key(key);
+    if (m_listener) m_listener->Key(key);
 }

@@ -23,23 +23,23 @@ public:
     TWaylandKeyboard(wl_seat* seat, QObject* parent = nullptr);
     ~TWaylandKeyboard() override;
 
-    void setListener(TWaylandKeyboardListener* listener) { m_listener = listener; }
+    void SetListener(TWaylandKeyboardListener* listener) { m_listener = listener; }
 
     // As the compositor last said: keys per second (0: no repeat) and the
     // delay before the first repeat.
-    int repeatRate() const { return m_repeatRate; }
-    int repeatDelay() const { return m_repeatDelay; }
-    Qt::KeyboardModifiers modifiers() const { return m_modifiers; }
+    int RepeatRate() const { return m_repeatRate; }
+    int RepeatDelay() const { return m_repeatDelay; }
+    Qt::KeyboardModifiers Modifiers() const { return m_modifiers; }
 
 private:
     friend struct TWaylandKeyboardEvents;
 
-    void setKeymap(int fd, std::uint32_t size);
-    void keyEvent(std::uint32_t code, bool pressed);
-    void setModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
-    void focusChanged(bool focused);
-    TWaylandKey describe(std::uint32_t code, bool pressed) const;
-    void repeat();
+    void SetKeymap(int fd, std::uint32_t size);
+    void KeyEvent(std::uint32_t code, bool pressed);
+    void SetModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
+    void FocusChanged(bool focused);
+    TWaylandKey Describe(std::uint32_t code, bool pressed) const;
+    void Repeat();
 
     wl_keyboard* m_keyboard = nullptr;
     xkb_context* m_context = nullptr;

@@ -18,7 +18,7 @@ struct TWaylandOutputEvents {
     {
         if (flags & WL_OUTPUT_MODE_CURRENT) static_cast<TWaylandOutput*>(data)->m_modeSize = QSize(width, height);
     }
-    static void done(void* data, wl_output*) { static_cast<TWaylandOutput*>(data)->applyDescription(); }
+    static void done(void* data, wl_output*) { static_cast<TWaylandOutput*>(data)->ApplyDescription(); }
     static void scale(void* data, wl_output*, int32_t factor)
     {
         static_cast<TWaylandOutput*>(data)->m_pendingScale = std::clamp(factor, 1, 8);
@@ -37,7 +37,7 @@ struct TWaylandOutputEvents {
     {
         static_cast<TWaylandOutput*>(data)->m_pendingGeometry.setSize(QSize(width, height));
     }
-    static void xdgDone(void* data, zxdg_output_v1*) { static_cast<TWaylandOutput*>(data)->applyDescription(); }
+    static void xdgDone(void* data, zxdg_output_v1*) { static_cast<TWaylandOutput*>(data)->ApplyDescription(); }
     static void xdgName(void* data, zxdg_output_v1*, const char* text)
     {
         static_cast<TWaylandOutput*>(data)->m_name = QString::fromUtf8(text);
@@ -52,24 +52,24 @@ struct TWaylandOutputEvents {
         const QSize size{int(width), int(height)};
         if (size != self->m_surfaceSize) {
             self->m_surfaceSize = size;
-            self->resizeShare();
-            if (self->m_described && self->onExposed) self->onExposed(self->m_geometry);
+            self->ResizeShare();
+            if (self->m_described && self->OnExposed) self->OnExposed(self->m_geometry);
         }
-        self->commitIfReady();
+        self->CommitIfReady();
     }
     static void frameDone(void* data, wl_callback* callback, uint32_t)
     {
         auto* self = static_cast<TWaylandOutput*>(data);
         wl_callback_destroy(callback);
         self->m_frame = nullptr;
-        self->commitIfReady();
+        self->CommitIfReady();
     }
     static void closed(void* data, zwlr_layer_surface_v1*)
     {
         // The compositor took the surface away (its output is going):
         // nothing more is shown here until the output is announced anew.
         auto* self = static_cast<TWaylandOutput*>(data);
-        self->dropSurface();
+        self->DropSurface();
         self->m_closed = true;
         self->m_described = false;
     }
@@ -100,7 +100,7 @@ TWaylandOutput::TWaylandOutput(wl_output* output, std::uint32_t globalName)
 
 TWaylandOutput::~TWaylandOutput()
 {
-    dropSurface();
+    DropSurface();
     if (m_xdgOutput) zxdg_output_v1_destroy(m_xdgOutput);
     if (wl_output_get_version(m_output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
         wl_output_release(m_output);
@@ -108,7 +108,7 @@ TWaylandOutput::~TWaylandOutput()
         wl_output_destroy(m_output);
 }
 
-void TWaylandOutput::dropSurface()
+void TWaylandOutput::DropSurface()
 {
     if (m_frame) wl_callback_destroy(m_frame);
     m_frame = nullptr;
@@ -124,7 +124,7 @@ void TWaylandOutput::dropSurface()
     m_dirty = false;
 }
 
-void TWaylandOutput::describeWith(zxdg_output_manager_v1* manager)
+void TWaylandOutput::DescribeWith(zxdg_output_manager_v1* manager)
 {
     if (!manager || m_xdgOutput) return;
     m_xdgOutput = zxdg_output_manager_v1_get_xdg_output(manager, m_output);
@@ -132,7 +132,7 @@ void TWaylandOutput::describeWith(zxdg_output_manager_v1* manager)
     m_hasXdgOutput = true;
 }
 
-void TWaylandOutput::applyDescription()
+void TWaylandOutput::ApplyDescription()
 {
     QRect geometry = m_pendingGeometry;
     if (!m_hasXdgOutput && m_modeSize.isValid()) geometry = QRect(QPoint(0, 0), m_modeSize / m_pendingScale);
@@ -142,16 +142,16 @@ void TWaylandOutput::applyDescription()
     m_described = true;
     if (m_pendingScale != m_scale) {
         m_scale = m_pendingScale;
-        resizeShare();
+        ResizeShare();
     }
     if (m_closed) {
         m_closed = false;
-        createSurface(m_compositor, m_shm, m_layerShell);
+        CreateSurface(m_compositor, m_shm, m_layerShell);
     }
-    if (changed && onExposed) onExposed(m_geometry);
+    if (changed && OnExposed) OnExposed(m_geometry);
 }
 
-void TWaylandOutput::createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell)
+void TWaylandOutput::CreateSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell)
 {
     if (m_surface || !compositor || !shm || !layerShell) return;
     m_compositor = compositor;
@@ -166,18 +166,18 @@ void TWaylandOutput::createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_
                                          | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
     zwlr_layer_surface_v1_set_size(m_layerSurface, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(m_layerSurface, -1);
-    // No keyboard until the user asks for it (wantKeyboard).
+    // No keyboard until the user asks for it (WantKeyboard).
     zwlr_layer_surface_v1_set_keyboard_interactivity(m_layerSurface, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     m_wantsKeyboard = false;
     m_inputChanged = true;
     m_dirty = true;
     // Until the first picture nothing catches the mouse (a surface without
     // an input region would take every click on the output).
-    setInputRegion();
+    SetInputRegion();
     wl_surface_commit(m_surface);
 }
 
-void TWaylandOutput::wantKeyboard(bool want)
+void TWaylandOutput::WantKeyboard(bool want)
 {
     if (!m_layerSurface || want == m_wantsKeyboard) return;
     if (want
@@ -191,7 +191,7 @@ void TWaylandOutput::wantKeyboard(bool want)
     wl_surface_commit(m_surface);
 }
 
-void TWaylandOutput::resizeShare()
+void TWaylandOutput::ResizeShare()
 {
     const QSize pixels = m_surfaceSize * m_scale;
     for (auto& buffer : m_buffers)
@@ -209,7 +209,7 @@ void TWaylandOutput::resizeShare()
     m_dirty = true;
 }
 
-void TWaylandOutput::draw(const QRegion& desktopArea, const TPaint& paint)
+void TWaylandOutput::Draw(const QRegion& desktopArea, const TPaint& paint)
 {
     if (m_share.isNull() || !m_described) return;
     const QRegion local = desktopArea.translated(-m_geometry.topLeft()) & QRect(QPoint(0, 0), m_surfaceSize);
@@ -227,13 +227,13 @@ void TWaylandOutput::draw(const QRegion& desktopArea, const TPaint& paint)
     const QRegion pixels = ToBufferPixels(local, m_scale) & m_share.rect();
     m_damage += pixels;
     for (auto& buffer : m_buffers)
-        if (buffer) buffer->stale() += pixels;
+        if (buffer) buffer->Stale() += pixels;
     if (m_inputMask.Update(m_share, pixels)) m_inputChanged = true;
     m_dirty = true;
-    commitIfReady();
+    CommitIfReady();
 }
 
-void TWaylandOutput::setInputRegion()
+void TWaylandOutput::SetInputRegion()
 {
     wl_region* region = wl_compositor_create_region(m_compositor);
     if (!m_share.isNull())
@@ -244,35 +244,35 @@ void TWaylandOutput::setInputRegion()
     m_inputChanged = false;
 }
 
-void TWaylandOutput::commitIfReady()
+void TWaylandOutput::CommitIfReady()
 {
     if (!m_configured || m_frame || !m_dirty || m_share.isNull()) return;
     TShmBuffer* free = nullptr;
     for (auto& buffer : m_buffers) {
         if (!buffer) {
             buffer = std::make_unique<TShmBuffer>(m_shm, m_share.size());
-            if (!buffer->valid()) {
+            if (!buffer->Valid()) {
                 buffer.reset();
                 continue;
             }
-            buffer->setReleaseHandler([this] { commitIfReady(); });
+            buffer->SetReleaseHandler([this] { CommitIfReady(); });
         }
-        if (!buffer->busy()) {
+        if (!buffer->Busy()) {
             free = buffer.get();
             break;
         }
     }
     if (!free) return; // the next release brings us back
-    free->refreshFrom(m_share);
-    wl_surface_attach(m_surface, free->buffer(), 0, 0);
+    free->RefreshFrom(m_share);
+    wl_surface_attach(m_surface, free->Buffer(), 0, 0);
     for (const QRect& r : m_damage)
         wl_surface_damage_buffer(m_surface, r.x(), r.y(), r.width(), r.height());
     m_damage = QRegion();
-    if (m_inputChanged) setInputRegion();
+    if (m_inputChanged) SetInputRegion();
     wl_surface_set_buffer_scale(m_surface, m_scale);
     m_frame = wl_surface_frame(m_surface);
     wl_callback_add_listener(m_frame, &kFrameListener, this);
     wl_surface_commit(m_surface);
-    free->markBusy();
+    free->MarkBusy();
     m_dirty = false;
 }

@@ -40,46 +40,46 @@ public:
     TWaylandOutput(const TWaylandOutput&) = delete;
     TWaylandOutput& operator=(const TWaylandOutput&) = delete;
 
-    std::uint32_t globalName() const { return m_globalName; }
-    wl_surface* surface() const { return m_surface; }
-    QString name() const { return m_name; }
+    std::uint32_t GlobalName() const { return m_globalName; }
+    wl_surface* Surface() const { return m_surface; }
+    QString Name() const { return m_name; }
     // Logical position and size in the desktop; empty until described.
-    QRect geometry() const { return m_described ? m_geometry : QRect(); }
-    int scale() const { return m_scale; }
+    QRect Geometry() const { return m_described ? m_geometry : QRect(); }
+    int Scale() const { return m_scale; }
 
     // Asks for the logical layout (xdg-output); without a manager the
     // output counts as lying at the origin at its mode's size over its scale.
-    void describeWith(zxdg_output_manager_v1* manager);
+    void DescribeWith(zxdg_output_manager_v1* manager);
 
     // Puts the surface on the output. Should the compositor close it (the
     // output was turned off), the output drops out of the layout until it
     // is described anew, and then gets a new surface.
-    void createSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell);
+    void CreateSurface(wl_compositor* compositor, wl_shm* shm, zwlr_layer_shell_v1* layerShell);
 
     // Clears `desktopArea` (desktop coordinates) of this output's share to
     // transparent and lets `paint` draw over it in desktop coordinates; the
     // painter's device pixel ratio is the output's scale.
-    void draw(const QRegion& desktopArea, const TPaint& paint);
+    void Draw(const QRegion& desktopArea, const TPaint& paint);
 
     // Asks the compositor for the keyboard (it gives it to the surface, on
     // demand) or gives it back. Without a compositor that can give it on
     // demand the surface never has the keyboard.
-    void wantKeyboard(bool want);
+    void WantKeyboard(bool want);
 
     // Nothing waits to be shown and no frame is in flight (or the
     // compositor closed the surface: nothing will be shown here any more).
-    bool idle() const { return m_closed || (!m_dirty && !m_frame && m_configured); }
+    bool Idle() const { return m_closed || (!m_dirty && !m_frame && m_configured); }
 
     // The desktop area whose picture the output lost (it got a new
     // position, size or scale): whoever draws must draw it again.
-    std::function<void(const QRect& desktopArea)> onExposed;
+    std::function<void(const QRect& desktopArea)> OnExposed;
 
 private:
-    void applyDescription();
-    void dropSurface();
-    void resizeShare();
-    void commitIfReady();
-    void setInputRegion();
+    void ApplyDescription();
+    void DropSurface();
+    void ResizeShare();
+    void CommitIfReady();
+    void SetInputRegion();
 
     wl_output* m_output = nullptr;
     std::uint32_t m_globalName = 0;

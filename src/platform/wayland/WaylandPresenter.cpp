@@ -39,14 +39,14 @@ struct TWaylandPresenterEvents {
         else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !self->m_layerShell)
             self->m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
         else if (std::strcmp(interface, wl_output_interface.name) == 0)
-            self->addOutput(name, version);
+            self->AddOutput(name, version);
     }
     static void globalRemove(void* data, wl_registry*, uint32_t name)
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
         auto& outputs = self->m_outputs;
         const auto gone = std::find_if(outputs.begin(), outputs.end(),
-                                       [name](const auto& output) { return output->globalName() == name; });
+                                       [name](const auto& output) { return output->GlobalName() == name; });
         if (gone == outputs.end()) return;
         if (self->m_pointerOutput == gone->get()) self->m_pointerOutput = nullptr;
         outputs.erase(gone);
@@ -60,7 +60,7 @@ struct TWaylandPresenterEvents {
             self->m_pointer = wl_seat_get_pointer(seat);
             wl_pointer_add_listener(self->m_pointer, &kPointerListener, self);
         } else if (!pointer && self->m_pointer) {
-            if (self->m_cursor) self->m_cursor->showFor(nullptr, 0);
+            if (self->m_cursor) self->m_cursor->ShowFor(nullptr, 0);
             wl_pointer_release(self->m_pointer);
             self->m_pointer = nullptr;
             self->m_pointerOutput = nullptr;
@@ -68,7 +68,7 @@ struct TWaylandPresenterEvents {
         const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
         if (keyboard && !self->m_keyboard) {
             self->m_keyboard = new TWaylandKeyboard(seat, self);
-            self->m_keyboard->setListener(self->m_keyboardListener);
+            self->m_keyboard->SetListener(self->m_keyboardListener);
         } else if (!keyboard && self->m_keyboard) {
             delete self->m_keyboard;
             self->m_keyboard = nullptr;
@@ -81,7 +81,7 @@ struct TWaylandPresenterEvents {
     static bool place(TWaylandPresenter* self, wl_fixed_t sx, wl_fixed_t sy)
     {
         if (!self->m_pointerOutput) return false;
-        self->m_pointerPos = QPointF(self->m_pointerOutput->geometry().topLeft())
+        self->m_pointerPos = QPointF(self->m_pointerOutput->Geometry().topLeft())
             + QPointF(wl_fixed_to_double(sx), wl_fixed_to_double(sy));
         return true;
     }
@@ -90,9 +90,9 @@ struct TWaylandPresenterEvents {
         auto* self = static_cast<TWaylandPresenter*>(data);
         self->m_pointerSerial = serial;
         self->m_enterSerial = serial;
-        self->m_pointerOutput = self->outputOf(surface);
-        if (self->m_pointerOutput && self->m_cursor) self->m_cursor->showFor(self->m_pointer, serial);
-        if (place(self, sx, sy) && self->m_pointerListener) self->m_pointerListener->pointerEntered(self->m_pointerPos);
+        self->m_pointerOutput = self->OutputOf(surface);
+        if (self->m_pointerOutput && self->m_cursor) self->m_cursor->ShowFor(self->m_pointer, serial);
+        if (place(self, sx, sy) && self->m_pointerListener) self->m_pointerListener->PointerEntered(self->m_pointerPos);
     }
     static void leave(void* data, wl_pointer*, uint32_t, wl_surface*)
     {
@@ -103,14 +103,14 @@ struct TWaylandPresenterEvents {
         // layer surface, however the user clicks other windows: it is ours
         // from a click on our pixels while the pointer stays on them.
         for (auto& output : self->m_outputs)
-            output->wantKeyboard(false);
-        if (self->m_cursor) self->m_cursor->showFor(nullptr, 0);
-        if (was && self->m_pointerListener) self->m_pointerListener->pointerLeft();
+            output->WantKeyboard(false);
+        if (self->m_cursor) self->m_cursor->ShowFor(nullptr, 0);
+        if (was && self->m_pointerListener) self->m_pointerListener->PointerLeft();
     }
     static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t sx, wl_fixed_t sy)
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
-        if (place(self, sx, sy) && self->m_pointerListener) self->m_pointerListener->pointerMoved(self->m_pointerPos);
+        if (place(self, sx, sy) && self->m_pointerListener) self->m_pointerListener->PointerMoved(self->m_pointerPos);
     }
     static void button(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state)
     {
@@ -119,16 +119,16 @@ struct TWaylandPresenterEvents {
         // The left button takes the keyboard; the others open menus, which
         // come with a keyboard of their own.
         if (self->m_pointerOutput && state == WL_POINTER_BUTTON_STATE_PRESSED && button == kLeftButtonCode)
-            self->m_pointerOutput->wantKeyboard(true);
+            self->m_pointerOutput->WantKeyboard(true);
         if (self->m_pointerOutput && self->m_pointerListener)
-            self->m_pointerListener->pointerButton(self->m_pointerPos, button,
+            self->m_pointerListener->PointerButton(self->m_pointerPos, button,
                                                    state == WL_POINTER_BUTTON_STATE_PRESSED);
     }
     static void axis(void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value)
     {
         auto* self = static_cast<TWaylandPresenter*>(data);
         if (self->m_pointerOutput && self->m_pointerListener)
-            self->m_pointerListener->pointerAxis(
+            self->m_pointerListener->PointerAxis(
                 self->m_pointerPos, axis == WL_POINTER_AXIS_VERTICAL_SCROLL ? Qt::Vertical : Qt::Horizontal,
                 wl_fixed_to_double(value));
     }
@@ -183,7 +183,7 @@ TWaylandPresenter::~TWaylandPresenter()
     }
 }
 
-bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
+bool TWaylandPresenter::Start(const QByteArray& displayName, QString* error)
 {
     auto fail = [error](const QString& text) {
         if (error) *error = text;
@@ -206,95 +206,95 @@ bool TWaylandPresenter::start(const QByteArray& displayName, QString* error)
         return fail(QStringLiteral("the Wayland compositor offers no wl_compositor or wl_shm"));
     m_started = true;
     m_cursor = new TWaylandCursor(m_display, m_compositor, m_shm, this);
-    m_cursor->setFrames(std::move(m_cursorFrames));
+    m_cursor->SetFrames(std::move(m_cursorFrames));
     for (auto& output : m_outputs)
-        output->createSurface(m_compositor, m_shm, m_layerShell);
+        output->CreateSurface(m_compositor, m_shm, m_layerShell);
     if (wl_display_roundtrip(m_display) < 0) return fail(QStringLiteral("the Wayland compositor broke the connection"));
 
     m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(0); });
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { ReadEvents(0); });
     // Requests made while handling Qt events go out before Qt sleeps.
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TWaylandPresenter::flush);
-    flush();
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TWaylandPresenter::Flush);
+    Flush();
     return true;
 }
 
-void TWaylandPresenter::setKeyboardListener(TWaylandKeyboardListener* listener)
+void TWaylandPresenter::SetKeyboardListener(TWaylandKeyboardListener* listener)
 {
     m_keyboardListener = listener;
-    if (m_keyboard) m_keyboard->setListener(listener);
+    if (m_keyboard) m_keyboard->SetListener(listener);
 }
 
-void TWaylandPresenter::setCursor(std::vector<TWaylandCursorFrame> frames)
+void TWaylandPresenter::SetCursor(std::vector<TWaylandCursorFrame> frames)
 {
     if (m_cursor)
-        m_cursor->setFrames(std::move(frames));
+        m_cursor->SetFrames(std::move(frames));
     else
         m_cursorFrames = std::move(frames);
-    flush();
+    Flush();
 }
 
-void TWaylandPresenter::addOutput(std::uint32_t name, std::uint32_t version)
+void TWaylandPresenter::AddOutput(std::uint32_t name, std::uint32_t version)
 {
     auto* wlOutput = static_cast<wl_output*>(
         wl_registry_bind(m_registry, name, &wl_output_interface, std::min(version, 4u)));
     auto output = std::make_unique<TWaylandOutput>(wlOutput, name);
-    output->onExposed = [this](const QRect& area) { emit exposed(QRegion(area)); };
-    output->describeWith(m_xdgOutputManager);
-    if (m_started) output->createSurface(m_compositor, m_shm, m_layerShell);
+    output->OnExposed = [this](const QRect& area) { emit Exposed(QRegion(area)); };
+    output->DescribeWith(m_xdgOutputManager);
+    if (m_started) output->CreateSurface(m_compositor, m_shm, m_layerShell);
     m_outputs.push_back(std::move(output));
 }
 
-TWaylandOutput* TWaylandPresenter::outputOf(const void* surface) const
+TWaylandOutput* TWaylandPresenter::OutputOf(const void* surface) const
 {
     for (const auto& output : m_outputs)
-        if (surface && output->surface() == surface) return output.get();
+        if (surface && output->Surface() == surface) return output.get();
     return nullptr;
 }
 
-QRect TWaylandPresenter::desktopRect() const
+QRect TWaylandPresenter::DesktopRect() const
 {
     QRect all;
     for (const auto& output : m_outputs)
-        all |= output->geometry();
+        all |= output->Geometry();
     return all;
 }
 
-std::vector<TWaylandPresenter::TOutputInfo> TWaylandPresenter::outputs() const
+std::vector<TWaylandPresenter::TOutputInfo> TWaylandPresenter::Outputs() const
 {
     std::vector<TOutputInfo> infos;
     for (const auto& output : m_outputs)
-        if (!output->geometry().isEmpty()) infos.push_back({output->name(), output->geometry(), output->scale()});
+        if (!output->Geometry().isEmpty()) infos.push_back({output->Name(), output->Geometry(), output->Scale()});
     return infos;
 }
 
-void TWaylandPresenter::draw(const QRegion& damage, const TPaint& paint)
+void TWaylandPresenter::Draw(const QRegion& damage, const TPaint& paint)
 {
     for (auto& output : m_outputs)
-        output->draw(damage, paint);
-    flush();
+        output->Draw(damage, paint);
+    Flush();
 }
 
-void TWaylandPresenter::present(const QImage& desktop, const QRegion& damage)
+void TWaylandPresenter::Present(const QImage& desktop, const QRegion& damage)
 {
-    const QPoint origin = desktopRect().topLeft();
+    const QPoint origin = DesktopRect().topLeft();
     const QRegion area = damage & QRect(origin, desktop.size());
-    draw(area, [&](QPainter& painter) {
+    Draw(area, [&](QPainter& painter) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const QRect& r : area)
             painter.drawImage(QRectF(r), desktop, QRectF(r.translated(-origin)));
     });
 }
 
-void TWaylandPresenter::flush()
+void TWaylandPresenter::Flush()
 {
     if (m_display) wl_display_flush(m_display);
 }
 
 // Reads what the compositor sent without ever blocking on the socket
 // longer than `timeoutMs`, so a spurious wake-up cannot hang Qt's loop.
-void TWaylandPresenter::readEvents(int timeoutMs)
+void TWaylandPresenter::ReadEvents(int timeoutMs)
 {
     if (!m_display) return;
     while (wl_display_prepare_read(m_display) != 0)
@@ -303,33 +303,33 @@ void TWaylandPresenter::readEvents(int timeoutMs)
     pollfd fd = {wl_display_get_fd(m_display), POLLIN, 0};
     if (poll(&fd, 1, timeoutMs) > 0) {
         if (wl_display_read_events(m_display) < 0) {
-            failed();
+            Failed();
             return;
         }
     } else {
         wl_display_cancel_read(m_display);
     }
     if (wl_display_dispatch_pending(m_display) < 0)
-        failed();
+        Failed();
     else
         wl_display_flush(m_display);
 }
 
-void TWaylandPresenter::failed()
+void TWaylandPresenter::Failed()
 {
     if (m_notifier) m_notifier->setEnabled(false);
-    emit disconnected();
+    emit Disconnected();
 }
 
-bool TWaylandPresenter::waitShown(int timeoutMs)
+bool TWaylandPresenter::WaitShown(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const bool shown = std::all_of(m_outputs.begin(), m_outputs.end(), [](const auto& o) { return o->idle(); });
+        const bool shown = std::all_of(m_outputs.begin(), m_outputs.end(), [](const auto& o) { return o->Idle(); });
         if (shown) return true;
         if (clock.elapsed() > timeoutMs || !m_display || wl_display_get_error(m_display)) return false;
-        readEvents(10);
+        ReadEvents(10);
         QCoreApplication::processEvents();
     }
 }

@@ -54,49 +54,49 @@ public:
     // learns the outputs' layout and puts a surface on each. False, with
     // the reason in `error`, when there is no compositor to reach or it
     // lacks something needed (the layer shell, shared memory).
-    bool start(const QByteArray& displayName, QString* error);
+    bool Start(const QByteArray& displayName, QString* error);
 
     // The union of the outputs' rectangles.
-    QRect desktopRect() const;
-    std::vector<TOutputInfo> outputs() const;
+    QRect DesktopRect() const;
+    std::vector<TOutputInfo> Outputs() const;
 
     // Redraws `damage` (desktop coordinates) on each output it touches: the
     // area is cleared to transparent, then `paint` draws in desktop
     // coordinates at that output's scale. Shown at the output's next frame.
-    void draw(const QRegion& damage, const TPaint& paint);
+    void Draw(const QRegion& damage, const TPaint& paint);
 
     // Shows `damage` of a premultiplied ARGB32 desktop picture whose (0, 0)
-    // is desktopRect().topLeft() (scaled up on outputs of scale > 1).
-    void present(const QImage& desktop, const QRegion& damage);
+    // is DesktopRect().topLeft() (scaled up on outputs of scale > 1).
+    void Present(const QImage& desktop, const QRegion& damage);
 
     // Receives the pointer over our pixels (none: the events are dropped).
-    void setPointerListener(TWaylandPointerListener* listener) { m_pointerListener = listener; }
+    void SetPointerListener(TWaylandPointerListener* listener) { m_pointerListener = listener; }
     // Receives the keys while a surface of ours has the keyboard focus: from
     // a left click on our pixels while the pointer stays on them.
-    void setKeyboardListener(TWaylandKeyboardListener* listener);
+    void SetKeyboardListener(TWaylandKeyboardListener* listener);
     // The pointer's picture over our pixels, from now on (no frames: the
     // compositor's cursor stays).
-    void setCursor(std::vector<TWaylandCursorFrame> frames);
-    const TWaylandCursor* cursor() const { return m_cursor; }
+    void SetCursor(std::vector<TWaylandCursorFrame> frames);
+    const TWaylandCursor* Cursor() const { return m_cursor; }
     // The seat's keyboard, once the compositor announced one.
-    const class TWaylandKeyboard* keyboard() const { return m_keyboard; }
+    const class TWaylandKeyboard* Keyboard() const { return m_keyboard; }
 
     // Waits up to `timeoutMs` until every output shows its latest picture.
-    bool waitShown(int timeoutMs);
+    bool WaitShown(int timeoutMs);
 
 signals:
     // An output appeared or changed its layout or scale: `desktopArea` must
     // be drawn again.
-    void exposed(const QRegion& desktopArea);
+    void Exposed(const QRegion& desktopArea);
     // The compositor went away or broke the connection.
-    void disconnected();
+    void Disconnected();
 
 private:
-    void readEvents(int timeoutMs);
-    void flush();
-    void addOutput(std::uint32_t name, std::uint32_t version);
-    TWaylandOutput* outputOf(const void* surface) const;
-    void failed();
+    void ReadEvents(int timeoutMs);
+    void Flush();
+    void AddOutput(std::uint32_t name, std::uint32_t version);
+    TWaylandOutput* OutputOf(const void* surface) const;
+    void Failed();
 
     friend struct TWaylandPresenterEvents;
 
