@@ -89,6 +89,50 @@ bool RepaintShown(const QImage& own, const QImage& before, const QImage& now)
     return ours == 0 || changed * 2 >= ours;
 }
 
+// Takes the window's pixels off the screen over `area` (window coordinates)
+// until destroyed. With a compositor they turn transparent there, which
+// costs it a repaint of the area alone; without one the window's bounding
+// shape is emptied and the server shows what lies beneath.
+class TStepAside {
+public:
+    TStepAside(TLayeredWindow& window, xcb_connection_t* connection, const QRegion& area)
+        : m_window(window)
+        , m_connection(connection)
+        , m_windowId(xcb_window_t(window.winId()))
+    {
+        if (window.Blends()) {
+            window.SeeThrough(area);
+            return;
+        }
+        m_shaped = true;
+        if (window.UsesBoundingShape()) m_shape = QueryShape(connection, m_windowId, TShapeKind::Bounding);
+        SetShape(connection, m_windowId, TShapeKind::Bounding, {});
+        xcb_flush(connection);
+    }
+    ~TStepAside()
+    {
+        if (!m_shaped) {
+            m_window.SeeThrough({});
+            return;
+        }
+        if (m_window.UsesBoundingShape())
+            SetShape(m_connection, m_windowId, TShapeKind::Bounding,
+                     std::vector<QRect>(m_shape.begin(), m_shape.end()));
+        else
+            ClearShape(m_connection, m_windowId, TShapeKind::Bounding);
+        xcb_flush(m_connection);
+    }
+    TStepAside(const TStepAside&) = delete;
+    TStepAside& operator=(const TStepAside&) = delete;
+
+private:
+    TLayeredWindow& m_window;
+    xcb_connection_t* m_connection;
+    xcb_window_t m_windowId;
+    bool m_shaped = false;
+    QRegion m_shape;
+};
+
 } // namespace
 
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
@@ -132,28 +176,24 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
         if (result.Image.isNull()) return std::nullopt;
     }
 
-    const QImage before = ReadScreen(connection, *screen, probe.translated(windowOrigin));
+    const QRect probeOnRoot = probe.translated(windowOrigin);
+    const QImage before = ReadScreen(connection, *screen, probeOnRoot);
     if (before.isNull()) return std::nullopt;
-    const bool bounding = window.UsesBoundingShape();
-    const QRegion shape = bounding ? QueryShape(connection, win, TShapeKind::Bounding) : QRegion();
 
     QElapsedTimer hidden;
     hidden.start();
-    SetShape(connection, win, TShapeKind::Bounding, {});
-    xcb_flush(connection);
+    QImage part;
     bool shown = false;
-    while (!shown && hidden.elapsed() < kRepaintTimeoutMs) {
-        QThread::usleep(500);
-        const QImage now = ReadScreen(connection, *screen, probe.translated(windowOrigin));
-        shown = !now.isNull() && RepaintShown(own, before, now);
+    {
+        const TStepAside aside(window, connection, QRegion(mine.translated(-windowOrigin)) + probe);
+        while (!shown && hidden.elapsed() < kRepaintTimeoutMs) {
+            QThread::usleep(500);
+            const QImage now = ReadScreen(connection, *screen, probeOnRoot);
+            shown = !now.isNull() && RepaintShown(own, before, now);
+        }
+        // Without the repaint the screen still shows the window there.
+        part = ReadScreen(connection, *screen, mine);
     }
-    // Without the repaint the screen still shows the window there.
-    const QImage part = ReadScreen(connection, *screen, mine);
-    if (bounding)
-        SetShape(connection, win, TShapeKind::Bounding, std::vector<QRect>(shape.begin(), shape.end()));
-    else
-        ClearShape(connection, win, TShapeKind::Bounding);
-    xcb_flush(connection);
     result.HiddenMs = double(hidden.nsecsElapsed()) / 1e6;
     if (part.isNull()) return std::nullopt;
     if (result.Image.isNull()) {

@@ -9,14 +9,17 @@
 class TLayeredWindow;
 
 // A picture of the desktop as it is beneath the layered window, without any
-// of the window's own pixels. The window's visible shape is emptied, the
-// compositor (or, without one, the windows below) repaints the desktop
-// there, the protractor's rectangle is read from the screen and the shape
-// comes back: the window is gone for about one frame of the compositor. The
-// rest of the area is read before, with the window in place. HiddenMs is how
-// long it was gone, ReadMs the whole reading. Complete is false when the
-// repaint did not show in time: the protractor's rectangle then holds the
-// screen as it was, the window's pixels over the desktop.
+// of the window's own pixels. The part of the area around the protractor is
+// read first, with the window in place. Then the window shows nothing of its
+// own over the rest (the protractor's rectangle within the area): with a
+// compositor its pixels there turn transparent, so the compositor repaints
+// that rectangle alone; without one its visible shape is emptied and the
+// windows below repaint. That rectangle is read from the screen and the
+// window's pixels come back: only that part of the window is gone, for
+// about one frame of the compositor. HiddenMs is how long it was gone,
+// ReadMs the whole reading. Complete is false when the repaint did not show
+// in time: the protractor's rectangle then holds the screen as it was, the
+// window's pixels over the desktop.
 struct TDesktopBeneath {
     QImage Image; // opaque RGB32
     QPoint Origin; // desktop position of Image's top-left pixel

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,18 @@ void TLayeredWindow::Present(const QRegion& damage)
         xcb_flush(connection);
     }
     update(area);
+}
+
+void TLayeredWindow::SeeThrough(const QRegion& area)
+{
+    const QRegion changed = m_seeThrough + area;
+    m_seeThrough = area & QRect(QPoint(0, 0), m_size);
+    if (changed.isEmpty() || !isVisible()) return;
+    // Painted and pushed now, not at the next turn of the event loop; a
+    // change of pixels costs the compositor only their rectangles, where a
+    // change of shape would cost it the whole desktop-sized window.
+    repaint(changed);
+    if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
 }
 
 void TLayeredWindow::DrawNative(const QRegion& area)
@@ -357,27 +370,35 @@ void TLayeredWindow::hideEvent(QHideEvent* event)
 
 void TLayeredWindow::paintEvent(QPaintEvent* event)
 {
+    const QRegion seeThrough = m_seeThrough & event->region();
     if (m_renderer) {
         QBackingStore* store = backingStore();
         QPaintDevice* device = store ? store->paintDevice() : nullptr;
         auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
         if (image && image->format() == QImage::Format_ARGB32_Premultiplied && devicePixelRatio() == 1) {
             // Straight into the pixels that go to the server: no copy of ours.
-            for (const QRect& rect : event->region())
+            for (const QRect& rect : event->region() - seeThrough)
                 m_renderer(*image, rect, QPoint(0, 0));
+            for (const QRect& rect : seeThrough)
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    std::memset(image->scanLine(y) + std::size_t(rect.left()) * 4, 0, std::size_t(rect.width()) * 4);
             return;
         }
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& rect : event->region()) {
+        for (const QRect& rect : event->region() - seeThrough) {
             QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
             m_renderer(piece, rect, rect.topLeft());
             painter.drawImage(rect.topLeft(), piece);
         }
+        for (const QRect& rect : seeThrough)
+            painter.fillRect(rect, Qt::transparent);
         return;
     }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rect : event->region())
+    for (const QRect& rect : event->region() - seeThrough)
         painter.drawImage(rect.topLeft(), m_buffer, rect);
+    for (const QRect& rect : seeThrough)
+        painter.fillRect(rect, Qt::transparent);
 }

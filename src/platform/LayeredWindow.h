@@ -59,6 +59,13 @@ public:
     // Shows what changed over `damage` (clipped to pixelSize()).
     void Present(const QRegion& damage);
 
+    // Shows the desktop instead of the window's own pixels over `area`
+    // (clipped to pixelSize()), until the next call; an empty area brings
+    // them all back. The pixels are with the server when this returns; the
+    // shapes stay as they are. Only a window that blends (a compositor
+    // shows what lies beneath its transparent pixels).
+    void SeeThrough(const QRegion& area);
+
     // Moves and sizes the window to the virtual desktop again.
     void ResetGeometry();
 
@@ -102,6 +109,7 @@ private:
     QImage m_buffer;
     TRenderer m_renderer;
     QImage m_band; // a band of rendered pixels, for the shapes
+    QRegion m_seeThrough; // painted transparent whatever the pixels
     // What the window's shapes hold, once it has them. The input shape lags
     // behind over m_inputPending while a mouse button is held.
     TShapeMask m_inputMask;

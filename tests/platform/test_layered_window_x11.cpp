@@ -8,6 +8,7 @@
 #include "XSession.h"
 
 #include "platform/Compositor.h"
+#include "platform/DesktopBeneath.h"
 #include "platform/LayeredWindow.h"
 #include "platform/X11Shape.h"
 
@@ -74,12 +75,18 @@ QRegion DiscRegion(QPoint centre)
 }
 
 // Source-over of the premultiplied disc colour on the desktop colour.
-QRgb Blended()
+QRgb Blended(QRgb desktop = kDesktop)
 {
     const int a = qAlpha(kDisc);
     auto mix = [a](int source, int destination) { return source + (destination * (255 - a) + 127) / 255; };
-    return qRgb(mix(qRed(kDisc), qRed(kDesktop)), mix(qGreen(kDisc), qGreen(kDesktop)),
-                mix(qBlue(kDisc), qBlue(kDesktop)));
+    return qRgb(mix(qRed(kDisc), qRed(desktop)), mix(qGreen(kDisc), qGreen(desktop)),
+                mix(qBlue(kDisc), qBlue(desktop)));
+}
+
+// A desktop picture whose every pixel tells where it is.
+QRgb PatternAt(int x, int y)
+{
+    return qRgb(x & 255, y & 255, ((x >> 8) * 40 + (y >> 8) * 90) & 255);
 }
 
 bool Near(QRgb a, QRgb b, int tolerance = 3)
@@ -154,6 +161,22 @@ QImage WaitForPixel(const TXSession& session, QPoint point, QRgb expected, int t
     const QRect r = difference.boundingRect();
     return ::testing::AssertionFailure() << "shapes differ within " << r.x() << "," << r.y() << " " << r.width() << "x"
                                          << r.height();
+}
+
+// The changes of one kind of shape announced to `connection` (which selected
+// shape events) since it last looked; the other events are dropped.
+int ShapeChangesSoFar(xcb_connection_t* connection, uint8_t kind)
+{
+    const uint8_t shapeEvents = xcb_get_extension_data(connection, &xcb_shape_id)->first_event;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    int changes = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        if ((event->response_type & 0x7f) == shapeEvents + XCB_SHAPE_NOTIFY
+            && reinterpret_cast<xcb_shape_notify_event_t*>(event)->shape_kind == kind)
+            ++changes;
+        std::free(event);
+    }
+    return changes;
 }
 
 } // namespace
@@ -306,7 +329,6 @@ TEST(LayeredWindowX11, WhileAButtonIsHeldTheInputShapeWaitsForTheRelease)
     ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan")));
     ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull());
     xcb_connection_t* connection = scene.session.connection();
-    const uint8_t shapeEvents = xcb_get_extension_data(connection, &xcb_shape_id)->first_event;
     xcb_shape_select_input(connection, scene.window, 1);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 
@@ -322,15 +344,7 @@ TEST(LayeredWindowX11, WhileAButtonIsHeldTheInputShapeWaitsForTheRelease)
         scene.child.send(QStringLiteral("move %1 %2").arg(centre.x()).arg(centre.y()).toUtf8());
         ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
     }
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    int inputChanges = 0;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-        if ((event->response_type & 0x7f) == shapeEvents + XCB_SHAPE_NOTIFY
-            && reinterpret_cast<xcb_shape_notify_event_t*>(event)->shape_kind == XCB_SHAPE_SK_INPUT)
-            ++inputChanges;
-        std::free(event);
-    }
-    EXPECT_EQ(inputChanges, 0);
+    EXPECT_EQ(ShapeChangesSoFar(connection, XCB_SHAPE_SK_INPUT), 0);
 
     ASSERT_TRUE(
         scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
@@ -394,6 +408,64 @@ TEST(LayeredWindowX11, ShownEmptyTheFirstPresentStillShows)
         EXPECT_EQ(screen.pixel(QPoint(10, 10)) & 0xffffffu, kDesktop & 0xffffffu);
         ASSERT_TRUE(Click(scene, kCentre));
         EXPECT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 3000));
+    }
+}
+
+TEST(LayeredWindowX11, ReadingTheDesktopBeneathNeverSeesTheWindow)
+{
+    // Around the window, inside its rectangle, and over all of the screen;
+    // with a compositor the window keeps its shapes throughout, since a
+    // compositor takes a shape change for a change of the whole window and
+    // repaints all of the desktop for it.
+    const std::vector<QRect> areas = {DiscBounds(kCentre).adjusted(-60, -40, 60, 40),
+                                      QRect(kCentre.x() - 150, kCentre.y() - 6, 300, 12), QRect(QPoint(0, 0), kScreen)};
+    for (const auto compositor : {TXSession::TCompositor::Any, TXSession::TCompositor::None}) {
+        const char* with = compositor == TXSession::TCompositor::Any ? "with" : "without";
+        TScene scene;
+        ASSERT_TRUE(StartScene(scene, compositor, QStringLiteral("Gyrolan")));
+        QImage desktop(kScreen, QImage::Format_RGB32);
+        for (int y = 0; y < kScreen.height(); ++y)
+            for (int x = 0; x < kScreen.width(); ++x)
+                desktop.setPixel(x, y, PatternAt(x, y));
+        QString error;
+        ASSERT_TRUE(scene.session.setRootImage(desktop, &error)) << error.toStdString();
+        const QPoint aside = kCentre + QPoint(kRadius + 20, 0);
+        ASSERT_TRUE(Near(WaitForPixel(scene.session, aside, PatternAt(aside.x(), aside.y())).pixel(aside),
+                         PatternAt(aside.x(), aside.y())));
+
+        xcb_connection_t* connection = scene.session.connection();
+        xcb_shape_select_input(connection, scene.window, 1);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        for (const QRect& area : areas) {
+            std::optional<QString> read;
+            // A busy machine's compositor may miss the reading's deadline,
+            // which the reading says: then it is tried again.
+            for (int attempt = 0; attempt < 5 && (!read || read->startsWith(QLatin1String("incomplete"))); ++attempt) {
+                scene.child.send(QStringLiteral("read %1 %2 %3 %4")
+                                     .arg(area.x())
+                                     .arg(area.y())
+                                     .arg(area.width())
+                                     .arg(area.height())
+                                     .toUtf8());
+                read = scene.child.waitForLine(QStringLiteral("READ "), 10000);
+                ASSERT_TRUE(read) << scene.child.output().toStdString();
+            }
+            EXPECT_EQ(read->toStdString(),
+                      QStringLiteral("complete, 0 wrong of %1x%2 at %3,%4")
+                          .arg(area.width())
+                          .arg(area.height())
+                          .arg(area.x())
+                          .arg(area.y())
+                          .toStdString())
+                << with << " a compositor";
+        }
+        if (compositor == TXSession::TCompositor::Any) {
+            EXPECT_EQ(ShapeChangesSoFar(connection, XCB_SHAPE_SK_BOUNDING), 0);
+        }
+        // The window shows again.
+        const QRgb shown = compositor == TXSession::TCompositor::Any ? Blended(PatternAt(kCentre.x(), kCentre.y()))
+                                                                     : kDisc;
+        EXPECT_TRUE(Near(WaitForPixel(scene.session, kCentre, shown).pixel(kCentre), shown)) << with << " a compositor";
     }
 }
 
@@ -556,6 +628,30 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
                 window.show();
                 QTest::qWait(100);
                 Say(QStringLiteral("SHOWN"));
+            } else if (command.startsWith(QLatin1String("read "))) {
+                const QRect area(
+                    command.section(QLatin1Char(' '), 1, 1).toInt(), command.section(QLatin1Char(' '), 2, 2).toInt(),
+                    command.section(QLatin1Char(' '), 3, 3).toInt(), command.section(QLatin1Char(' '), 4, 4).toInt());
+                QRect probe(0, 0, 48, 48);
+                probe.moveCenter(centre);
+                const std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(window, area, DiscBounds(centre),
+                                                                                  probe, window.Buffer().copy(probe));
+                if (!beneath) {
+                    Say(QStringLiteral("READ nothing"));
+                    continue;
+                }
+                const QImage& image = beneath->Image;
+                int wrong = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        wrong += image.pixel(x, y) != PatternAt(beneath->Origin.x() + x, beneath->Origin.y() + y);
+                Say(QStringLiteral("READ %1, %2 wrong of %3x%4 at %5,%6")
+                        .arg(beneath->Complete ? "complete" : "incomplete")
+                        .arg(wrong)
+                        .arg(image.width())
+                        .arg(image.height())
+                        .arg(beneath->Origin.x())
+                        .arg(beneath->Origin.y()));
             } else if (command == QLatin1String("ping")) {
                 Say(QStringLiteral("PONG"));
             } else if (command == QLatin1String("quit")) {
