@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -110,6 +111,52 @@ protected:
     bool waitForDrawnAround(const char* output, QPoint centre, int radius, bool drawn)
     {
         return WaitFor([&] { return (drawnAround(output, centre, radius) > 2000) == drawn; }, 10000, {});
+    }
+
+    struct TXWindow {
+        QByteArray id;
+        QRect geometry; // in the layout, as XWayland places it
+    };
+
+    // The program's one shown X window (a menu or a dialog), if any.
+    std::optional<TXWindow> shownXWindow()
+    {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(session.clientEnvironment());
+        xdotool.start("xdotool", {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
+        xdotool.waitForFinished(3000);
+        TXWindow window;
+        int x = 0, y = 0, width = 0, height = 0;
+        for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("WINDOW=")) window.id = line.mid(7);
+            if (line.startsWith("X=")) x = line.mid(2).toInt();
+            if (line.startsWith("Y=")) y = line.mid(2).toInt();
+            if (line.startsWith("WIDTH=")) width = line.mid(6).toInt();
+            if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
+        }
+        if (window.id.isEmpty()) return std::nullopt;
+        window.geometry = QRect(x, y, width, height);
+        return window;
+    }
+
+    // Whether the first output shows `window` as its own picture, nothing
+    // of the protractor drawn over it.
+    bool shownWhole(const TXWindow& window)
+    {
+        QProcess import;
+        import.setProcessEnvironment(session.clientEnvironment());
+        import.start("import", {"-window", QString::fromLatin1(window.id), "png:-"});
+        if (!import.waitForFinished(5000)) return false;
+        const QImage own = QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        QString error;
+        const auto shot = session.screenshot("HEADLESS-1", &error);
+        if (own.size() != window.geometry.size() || !shot) return false;
+        const QImage shown = shot->copy(window.geometry);
+        int differing = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                if (!Near(own.pixelColor(x, y), shown.pixelColor(x, y))) ++differing;
+        return differing * 100 < own.width() * own.height();
     }
 
     TSwaySession session;
@@ -220,11 +267,7 @@ TEST_F(ProgramOnSway, ANumberTypedAfterAClickOnTheProtractorSetsTheAngle)
     EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 45 度")), QString::fromUtf8("Gyrolan 45 度"));
 }
 
-// Off for now: in a busy full run the clicks on the menu's last item
-// sometimes never reach the menu (about one run in three on two cores),
-// while alone and in repeated runs it passes. Run it with
-// --gtest_also_run_disabled_tests while looking into it.
-TEST_F(ProgramOnSway, DISABLED_TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
+TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
 {
     TVirtualPointer mouse(session.socketPath());
     ASSERT_TRUE(mouse.ready());
@@ -236,40 +279,31 @@ TEST_F(ProgramOnSway, DISABLED_TheContextMenuShowsOverTheProtractorAndTakesItsCl
     mouse.button(0x111, false);
 
     // The menu is the program's one X window that shows.
-    QRect menu;
+    std::optional<TXWindow> menu;
     ASSERT_TRUE(WaitFor(
         [&] {
-            QProcess xdotool;
-            xdotool.setProcessEnvironment(session.clientEnvironment());
-            xdotool.start("xdotool",
-                          {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
-            xdotool.waitForFinished(3000);
-            int x = 0, y = 0, width = 0, height = 0;
-            for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
-                if (line.startsWith("X=")) x = line.mid(2).toInt();
-                if (line.startsWith("Y=")) y = line.mid(2).toInt();
-                if (line.startsWith("WIDTH=")) width = line.mid(6).toInt();
-                if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
-            }
-            menu = QRect(x, y, width, height);
-            return width > 50 && height > 50;
+            menu = shownXWindow();
+            return menu && menu->geometry.width() > 50 && menu->geometry.height() > 50;
         },
         10000, {mouse.display()}))
         << "no menu showed";
     // Its last item, "退出", lies over the protractor's body; it ends the program.
-    const QPoint exitItem(menu.left() + 30, menu.bottom() - 12);
+    const QPoint exitItem(menu->geometry.left() + 30, menu->geometry.bottom() - 12);
     ASSERT_LT(QLineF(exitItem, kCentre).length(), 190.0) << "the menu does not overlap the protractor here";
+    // The protractor leaves a hole where the menu shows, a frame or more
+    // after the menu came. Only once it shows whole on the screen does the
+    // compositor give the menu the pointer, and only at the pointer's next
+    // motion: the compositor picks the surface under the pointer when it
+    // moves, not when a surface's input region changes.
+    EXPECT_TRUE(WaitFor([&] { return shownWhole(*menu); }, 10000, {mouse.display()}))
+        << "the protractor still covers the menu";
+    mouse.moveTo(QPointF(exitItem) + QPointF(0.5, -3.5), extent);
     mouse.moveTo(QPointF(exitItem) + QPointF(0.5, 0.5), extent);
-    // The hole follows the menu within a frame or two; a click that came
-    // before it only pressed on the protractor, and the menu stays open.
-    bool ended = false;
-    for (int attempt = 0; attempt < 4 && !ended; ++attempt) {
-        WaitFor([] { return false; }, 300, {mouse.display()});
-        mouse.button(kLeftButton, true);
-        mouse.button(kLeftButton, false);
-        ended = WaitFor([&] { return program.state() == QProcess::NotRunning; }, 2000, {mouse.display()});
-    }
-    EXPECT_TRUE(ended) << "the clicks on the menu's last item did not reach the menu";
+    WaitFor([] { return false; }, 100, {mouse.display()});
+    mouse.button(kLeftButton, true);
+    mouse.button(kLeftButton, false);
+    EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000, {mouse.display()}))
+        << "the click on the menu's last item did not reach the menu";
 }
 
 } // namespace
