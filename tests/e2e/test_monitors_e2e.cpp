@@ -1,6 +1,7 @@
 // The built program on an X screen of two monitors side by side joined by
 // Xinerama (1024x768 on the left, the primary one, and 1280x800 beside it),
-// once with RandR knowing only the first monitor and once without RandR.
+// once with RandR knowing only the first monitor and once without RandR;
+// then the same two with the primary monitor right of the other one.
 
 #include "Pointer.h"
 #include "ProgramFolder.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(session.startMonitors({kLeft, kRight}, GetParam(), TXSession::TCompositor::Any, &error))
+        ASSERT_TRUE(session.startMonitors(monitors(), GetParam(), TXSession::TCompositor::Any, &error))
             << error.toStdString();
         ASSERT_TRUE(session.setRootColour(0xff2e7d32, &error)) << error.toStdString();
         programFolder = dir.filePath("program");
@@ -41,6 +42,12 @@ protected:
     }
 
     void TearDown() override { StopProgram(program); }
+
+    // Where the monitors lie, the primary first.
+    virtual std::vector<QRect> monitors() const
+    {
+        return {QRect(QPoint(0, 0), kLeft), QRect(QPoint(kLeft.width(), 0), kRight)};
+    }
 
     void startProgram(const QByteArray& options = {})
     {
@@ -136,10 +143,41 @@ TEST_P(ProgramOnTwoMonitors, ComesBackToTheMiddleOfThePrimaryMonitor)
     EXPECT_LT(drawnAround(desktopMiddle, 150), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutRandr, ProgramOnTwoMonitors,
-                         ::testing::Values(TXSession::TRandr::On, TXSession::TRandr::Off),
-                         [](const ::testing::TestParamInfo<TXSession::TRandr>& run) {
-                             return run.param == TXSession::TRandr::On ? "RandrKnowsOne" : "XineramaOnly";
-                         });
+// The primary monitor on the right, the other one at the desktop's origin.
+class ProgramRightOfTheOrigin : public ProgramOnTwoMonitors {
+protected:
+    static constexpr QPoint kPrimaryCorner{1280, 0};
+
+    std::vector<QRect> monitors() const override
+    {
+        return {QRect(kPrimaryCorner, kLeft), QRect(QPoint(0, 0), kRight)};
+    }
+};
+
+TEST_P(ProgramRightOfTheOrigin, TheFirstStartPlacesItOnThePrimaryMonitor)
+{
+    startProgram();
+    ASSERT_FALSE(waitForTitle(QString::fromUtf8("Gyrolan 10 度")).isEmpty());
+    EXPECT_GT(drawnAround(kPrimaryCorner + kFirstCentre, 150), 5000);
+    EXPECT_LT(drawnAround(kFirstCentre, 150), 100) << "placed by the monitor at the origin";
+}
+
+TEST_P(ProgramRightOfTheOrigin, ComesBackToTheMiddleOfThePrimaryMonitor)
+{
+    startProgram("FirstTime=0\nX=6000\nY=3000\n");
+    ASSERT_FALSE(waitForTitle(QString::fromUtf8("Gyrolan 10 度")).isEmpty());
+    const QPoint primaryMiddle = kPrimaryCorner + QPoint(kLeft.width() / 2, kLeft.height() / 2);
+    const QPoint otherMiddle(kRight.width() / 2, kRight.height() / 2);
+    EXPECT_GT(drawnAround(primaryMiddle, 150), 5000);
+    EXPECT_LT(drawnAround(otherMiddle, 150), 100);
+}
+
+const auto kRandrCases = ::testing::Values(TXSession::TRandr::On, TXSession::TRandr::Off);
+std::string RandrCaseName(const ::testing::TestParamInfo<TXSession::TRandr>& run)
+{
+    return run.param == TXSession::TRandr::On ? "RandrKnowsOne" : "XineramaOnly";
+}
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutRandr, ProgramOnTwoMonitors, kRandrCases, RandrCaseName);
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutRandr, ProgramRightOfTheOrigin, kRandrCases, RandrCaseName);
 
 } // namespace

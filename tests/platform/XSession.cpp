@@ -65,16 +65,27 @@ bool TXSession::start(QSize size, TCompositor compositor, QString* error)
 
 bool TXSession::startMonitors(const std::vector<QSize>& monitors, TRandr randr, TCompositor compositor, QString* error)
 {
+    std::vector<QRect> sideBySide;
+    int left = 0;
+    for (const QSize& monitor : monitors) {
+        sideBySide.emplace_back(QPoint(left, 0), monitor);
+        left += monitor.width();
+    }
+    return startMonitors(sideBySide, randr, compositor, error);
+}
+
+bool TXSession::startMonitors(const std::vector<QRect>& monitors, TRandr randr, TCompositor compositor, QString* error)
+{
     const QString xephyr = QStandardPaths::findExecutable(QStringLiteral("Xephyr"));
     if (xephyr.isEmpty()) {
         *error = Missing(QStringLiteral("Xephyr"), QStringLiteral("xserver-xephyr"));
         return false;
     }
-    QSize all;
-    for (const QSize& monitor : monitors)
-        all = QSize(all.width() + monitor.width(), std::max(all.height(), monitor.height()));
+    QRect all;
+    for (const QRect& monitor : monitors)
+        all |= monitor;
     // The nested server shows each monitor as a window of the host.
-    if (!start(all, TCompositor::None, error)) return false;
+    if (!start(all.size(), TCompositor::None, error)) return false;
     m_host = std::move(m_server);
     xcb_disconnect(m_connection);
     m_connection = nullptr;
@@ -82,8 +93,9 @@ bool TXSession::startMonitors(const std::vector<QSize>& monitors, TRandr randr, 
     hostEnvironment.insert(QStringLiteral("DISPLAY"), m_display);
     QStringList arguments{QStringLiteral("+xinerama"), QStringLiteral("-ac")};
     if (randr == TRandr::Off) arguments << QStringLiteral("-extension") << QStringLiteral("RANDR");
-    for (const QSize& monitor : monitors)
-        arguments << QStringLiteral("-screen") << QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height());
+    for (const QRect& monitor : monitors)
+        arguments << QStringLiteral("-origin") << QStringLiteral("%1,%2").arg(monitor.x()).arg(monitor.y())
+                  << QStringLiteral("-screen") << QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height());
     if (!startServer(xephyr, arguments, hostEnvironment, error)) return false;
     if (compositor == TCompositor::Any && !startCompositor(error)) return false;
     return true;

@@ -38,6 +38,9 @@ public:
     // RandR knows only the first monitor, as on some real servers; with it
     // off there is only Xinerama to tell them apart.
     bool startMonitors(const std::vector<QSize>& monitors, TRandr randr, TCompositor compositor, QString* error);
+    // The same with each monitor where its rectangle says (Xinerama's
+    // layout, the first one the primary); together they start at 0, 0.
+    bool startMonitors(const std::vector<QRect>& monitors, TRandr randr, TCompositor compositor, QString* error);
 
     QString display() const { return m_display; }
     xcb_connection_t* connection() const { return m_connection; }
