@@ -2,8 +2,9 @@
 # How long reading the desktop beneath the protractor takes in the running
 # program, and how long the protractor is gone from the screen meanwhile, on
 # private X desktops of 1920x1080 and 3840x2160 with a compositor (picom):
-# the loupe's reading at the start of each base drag, and the edge fit's
-# reading of the band along an arm (key E). The program reports each reading
+# the loupe's readings during base drags of 300 px (beneath the protractor
+# at the start, ahead of it as it moves), and the edge fit's reading of the
+# band along an arm (key E). The program reports each reading
 # when GYROLAN_TRACE_READS is set.
 # Usage: bench/desktop_read.sh [build/program] [drags]   (needs xvfb, picom, xdotool, x11-utils)
 set -euo pipefail
@@ -23,13 +24,14 @@ for size in 1920x1080 3840x2160; do
   until xdotool search --name '^Gyrolan ' >/dev/null 2>&1; do sleep 0.05; done
   sleep 1
   for _ in $(seq "$drags"); do
+    # The base 300 px to the right and back, 30 px a step.
     xdotool mousemove 280 350 mousedown 1
-    for x in 283 286 289 292 295; do xdotool mousemove "$x" 350; sleep 0.03; done
+    for x in $(seq 283 30 583); do xdotool mousemove "$x" 350; sleep 0.03; done
     sleep 0.2
     xdotool mouseup 1
     sleep 0.8
-    xdotool mousemove 295 350 mousedown 1
-    for x in 292 289 286 283 280; do xdotool mousemove "$x" 350; sleep 0.03; done
+    xdotool mousedown 1
+    for x in $(seq 553 -30 283) 280; do xdotool mousemove "$x" 350; sleep 0.03; done
     sleep 0.2
     xdotool mouseup 1
     sleep 0.8
@@ -38,8 +40,15 @@ for size in 1920x1080 3840x2160; do
   done
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   stop_desktop
-  echo "$size: loupe, whole desktop: read $(median $(field loupe 1)) ms, protractor gone $(median $(field loupe 2)) ms" \
-       "(medians of $(field loupe 1 | wc -l); longest gone $(field loupe 2 | sort -n | tail -1) ms)"
-  echo "$size: edge fit, band along arm A: read $(median $(field fit 1)) ms, protractor gone $(median $(field fit 2)) ms" \
-       "(medians of $(field fit 1 | wc -l); longest gone $(field fit 2 | sort -n | tail -1) ms)"
+  beneath='beneath read for the loupe'
+  echo "$size: loupe, first picture: read $(median $(field "$beneath" 1)) ms, protractor gone" \
+       "$(median $(field "$beneath" 2)) ms (medians of $(field "$beneath" 1 | wc -l) in $((2 * drags)) drags;" \
+       "longest gone $(field "$beneath" 2 | sort -g | tail -1) ms)"
+  ahead=$(grep 'ahead of the protractor' "$work/trace" | sed -E 's/.* in ([0-9.]+) ms.*/\1/' || true)
+  echo "$size: loupe, read ahead of the moving protractor: $(printf '%s' "$ahead" | grep -c . || true) times," \
+       "median $(median $ahead) ms, longest $(printf '%s\n' $ahead | sort -g | tail -1) ms"
+  fitted=$(grep 'fitted in' "$work/trace" | sed -E 's/.* fitted in ([0-9.]+) ms.*/\1/')
+  echo "$size: edge fit, band along arm A: read $(median $(field fit 1)) ms, protractor gone $(median $(field fit 2)) ms," \
+       "fitted in $(median $fitted) ms (medians of $(field fit 1 | wc -l); longest gone" \
+       "$(field fit 2 | sort -g | tail -1) ms, longest fit $(printf '%s\n' $fitted | sort -g | tail -1) ms)"
 done

@@ -125,6 +125,9 @@ private:
     std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
     // Shows, moves, fades or hides the loupe for the part being moved.
     void UpdateLoupe();
+    // Reads what the loupe needs of the desktop to show focus; false when
+    // the desktop cannot be read.
+    bool ReadForLoupe(const QPointF& focus);
     // What the loupe shows now: the part being dragged, or moved by a held
     // control or key that repeats; nothing while nothing moves so.
     std::optional<TLoupeSubject> LoupeSubject();
@@ -149,9 +152,14 @@ private:
     std::unique_ptr<TMeasurements> m_units;
     std::unique_ptr<TSkinList> m_skins;
     std::unique_ptr<TScene> m_scene;
-    // The loupe: the desktop beneath, read once when a drag starts; the
-    // last view drawn; the fade after the drag.
-    std::optional<TDesktopBeneath> m_loupeDesktop;
+    // The loupe: the desktop beneath as far as it has been read in this
+    // motion (desktop-sized, valid over Known); the last view drawn; the
+    // fade after the drag.
+    struct TLoupeDesktop {
+        QImage Image;
+        QRegion Known;
+    };
+    std::optional<TLoupeDesktop> m_loupeDesktop;
     TLoupeView m_loupeView;
     QPoint m_loupeAt;
     std::optional<QPoint> m_loupePress; // where the drag started

@@ -4,6 +4,8 @@
 #include "precision/DesktopRecovery.h"
 #include "precision/EdgeFit.h"
 
+#include <QElapsedTimer>
+
 std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area)
 {
     // The base around the centre shows the protractor's own pixels.
@@ -35,10 +37,12 @@ std::optional<double> TfrmMain::EdgeBeneathArm(TArm arm)
     // protractor's opaque pixels right over the edge.
     const auto beneath = ReadBeneath(EdgeFitArea(ray));
     if (!beneath || !beneath->Complete) return std::nullopt;
-    if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
-        qInfo("desktop beneath read for the fit in %.1f ms, the protractor hidden for %.1f ms", beneath->ReadMs,
-              beneath->HiddenMs);
+    QElapsedTimer fitting;
+    fitting.start();
     const std::optional<TFittedEdge> edge = FitEdgeUnderArm({beneath->Image, beneath->Origin}, ray);
+    if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
+        qInfo("desktop beneath read for the fit in %.1f ms, the protractor hidden for %.1f ms; fitted in %.1f ms",
+              beneath->ReadMs, beneath->HiddenMs, double(fitting.nsecsElapsed()) / 1e6);
     if (!edge) return std::nullopt;
     return edge->AngleDegrees;
 }

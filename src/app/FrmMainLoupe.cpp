@@ -1,5 +1,10 @@
 #include "app/FrmMain.h"
 
+#include "protractor/LoupeReading.h"
+
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 // How long the loupe takes to fade once the motion ends.
@@ -49,20 +54,48 @@ void TfrmMain::NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat)
     if (const auto moved = MovedPart(before, TPartsPlace::Of(m_state))) m_keyRepeatSubject = moved;
 }
 
+bool TfrmMain::ReadForLoupe(const QPointF& focus)
+{
+    const QRect desktop(QPoint(0, 0), PixelSize());
+    if (!m_loupeDesktop) m_loupeDesktop = TLoupeDesktop{QImage(PixelSize(), QImage::Format_RGB32), {}};
+    // The desktop pixels the loupe shows around focus, and one more.
+    const int reach = kLoupeDiameter / (2 * kLoupeZoom) + 2;
+    const QPoint at(int(std::floor(focus.x())), int(std::floor(focus.y())));
+    const QRect need(at - QPoint(reach, reach), QSize(2 * reach + 2, 2 * reach + 2));
+    const TLoupeReading plan = PlanLoupeReading(m_loupeDesktop->Known, need, m_scene->LayerBounds(), desktop);
+    const bool trace = qEnvironmentVariableIsSet("GYROLAN_TRACE_READS");
+    auto keep = [this](const TDesktopBeneath& read) {
+        QImage& image = m_loupeDesktop->Image;
+        const QRect rect = QRect(read.Origin, read.Image.size()) & image.rect();
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::memcpy(image.scanLine(y) + std::size_t(rect.left()) * 4,
+                        read.Image.constScanLine(y - read.Origin.y()) + std::size_t(rect.left() - read.Origin.x()) * 4,
+                        std::size_t(rect.width()) * 4);
+        m_loupeDesktop->Known += rect;
+    };
+    if (!plan.Beneath.isEmpty()) {
+        const std::optional<TDesktopBeneath> read = ReadBeneath(plan.Beneath);
+        if (!read) return false;
+        keep(*read);
+        if (trace)
+            qInfo("desktop beneath read for the loupe in %.1f ms, the protractor hidden for %.1f ms%s", read->ReadMs,
+                  read->HiddenMs, read->Complete ? "" : " (no repaint in time)");
+    }
+    for (const QRect& rect : plan.Around) {
+        // None of it lies under the window: read as the screen shows it.
+        const std::optional<TDesktopBeneath> read = ReadBeneath(rect);
+        if (!read) continue;
+        keep(*read);
+        if (trace) qInfo("desktop ahead of the protractor read for the loupe in %.1f ms", read->ReadMs);
+    }
+    return (QRegion(need & desktop) - m_loupeDesktop->Known).isEmpty();
+}
+
 void TfrmMain::UpdateLoupe()
 {
     const QPoint pointer(m_state.LastMouseX, m_state.LastMouseY);
     const std::optional<TLoupeSubject> subject = LoupeSubject();
     if (subject && m_options->Loupe) {
-        if (!m_loupeDesktop) {
-            // Read once per motion: the desktop beneath does not move with us.
-            m_loupeDesktop = ReadBeneath(QRect(QPoint(0, 0), PixelSize()));
-            if (!m_loupeDesktop) return;
-            if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
-                qInfo("desktop beneath read for the loupe in %.1f ms, the protractor hidden for %.1f ms%s",
-                      m_loupeDesktop->ReadMs, m_loupeDesktop->HiddenMs,
-                      m_loupeDesktop->Complete ? "" : " (no repaint in time)");
-        }
         const std::optional<TArm> arm = ArmOf(*subject);
         TLoupeView view;
         view.Centre = m_state.Centre();
@@ -73,6 +106,7 @@ void TfrmMain::UpdateLoupe()
             view.Focus = m_state.SlidePoint(*arm);
             view.RayAngleDegrees = double(m_state.AngleOf(*arm));
         }
+        if (!ReadForLoupe(view.Focus)) return;
         m_loupeView = view;
         // The loupe stays where it was put while the pointer stays near and
         // off it: a loupe standing still costs one rectangle per step, not two.
@@ -82,7 +116,7 @@ void TfrmMain::UpdateLoupe()
         const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer)
             && !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
         if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), PixelSize()));
-        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, m_loupeDesktop->Origin, view), m_loupeAt);
+        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, QPoint(0, 0), view), m_loupeAt);
         m_loupeFadeClock.invalidate();
         m_state.SceneDirty = true;
         return;
@@ -102,7 +136,7 @@ void TfrmMain::UpdateLoupe()
     } else {
         TLoupeView view = m_loupeView;
         view.Opacity = int(255 * (kLoupeFadeMs - elapsed) / kLoupeFadeMs);
-        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, m_loupeDesktop->Origin, view), m_loupeAt);
+        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, QPoint(0, 0), view), m_loupeAt);
     }
     m_state.SceneDirty = true;
 }
