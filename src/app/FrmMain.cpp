@@ -53,7 +53,9 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     SetStayOnTop(m_options->StayOnTop);
     // The scene composes straight into what the window pushes to the server.
     m_scene = std::make_unique<TScene>(PixelSize(), TScene::TPresentation::OnDemand);
-    SetRenderer([this](QImage& target, const QRect& rect, QPoint origin) { m_scene->Render(target, rect, origin); });
+    SetRenderer([this](QImage& target, const QRect& rect, QPoint origin, int scale) {
+        m_scene->Render(target, rect, origin, scale);
+    });
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
 
     m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);

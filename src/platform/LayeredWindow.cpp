@@ -128,7 +128,7 @@ bool TLayeredWindow::UpdateMask(TShapeMask& mask, const QRegion& area)
             const QRect band(rect.left(), top, rect.width(), std::min(kBandHeight, rect.bottom() + 1 - top));
             if (m_band.width() < band.width() || m_band.height() < band.height())
                 m_band = QImage(band.size().expandedTo(m_band.size()), QImage::Format_ARGB32_Premultiplied);
-            m_renderer(m_band, band, band.topLeft());
+            m_renderer(m_band, band, band.topLeft(), 1);
             changed |= mask.Update(m_band, band, band.topLeft());
         }
     }
@@ -175,14 +175,18 @@ void TLayeredWindow::DrawNative(const QRegion& area)
     const QPoint origin = geometry().topLeft();
     const QRegion visible = area & QRect(QPoint(0, 0), m_size);
     m_native->Draw(visible.translated(origin), [&](QPainter& painter) {
-        // The scene's pixels are the desktop's logical units; an output of
-        // a larger scale shows them enlarged.
+        // An output of a larger scale gets the renderer's pixels at its own
+        // resolution, so edges and text stay sharp there; a buffer of the
+        // desktop's logical pixels is shown enlarged.
+        const int scale = std::max(1, qRound(painter.device()->devicePixelRatioF()));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const QRect& rect : visible) {
             if (m_renderer) {
-                QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
-                m_renderer(piece, rect, rect.topLeft());
-                painter.drawImage(QRectF(rect.translated(origin)), piece);
+                const QRect fine(rect.topLeft() * scale, rect.size() * scale);
+                QImage piece(fine.size(), QImage::Format_ARGB32_Premultiplied);
+                m_renderer(piece, fine, fine.topLeft(), scale);
+                piece.setDevicePixelRatio(scale);
+                painter.drawImage(QPointF(rect.translated(origin).topLeft()), piece);
             } else {
                 painter.drawImage(QRectF(rect.translated(origin)), Buffer(), QRectF(rect));
             }
@@ -378,7 +382,7 @@ void TLayeredWindow::paintEvent(QPaintEvent* event)
         if (image && image->format() == QImage::Format_ARGB32_Premultiplied && devicePixelRatio() == 1) {
             // Straight into the pixels that go to the server: no copy of ours.
             for (const QRect& rect : event->region() - seeThrough)
-                m_renderer(*image, rect, QPoint(0, 0));
+                m_renderer(*image, rect, QPoint(0, 0), 1);
             for (const QRect& rect : seeThrough)
                 for (int y = rect.top(); y <= rect.bottom(); ++y)
                     std::memset(image->scanLine(y) + std::size_t(rect.left()) * 4, 0, std::size_t(rect.width()) * 4);
@@ -388,7 +392,7 @@ void TLayeredWindow::paintEvent(QPaintEvent* event)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& rect : event->region() - seeThrough) {
             QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
-            m_renderer(piece, rect, rect.topLeft());
+            m_renderer(piece, rect, rect.topLeft(), 1);
             painter.drawImage(rect.topLeft(), piece);
         }
         for (const QRect& rect : seeThrough)

@@ -36,8 +36,10 @@ class TLayeredWindow : public QWidget {
 public:
     using TMessageHandler = std::function<void(const QString& text)>;
     // Writes the premultiplied ARGB32 pixels of `rect` (window pixels) into
-    // `target`, whose top-left pixel shows window point `origin`.
-    using TRenderer = std::function<void(QImage& target, const QRect& rect, QPoint origin)>;
+    // `target`, whose top-left pixel shows window point `origin`. At a
+    // `scale` above 1 (a native desktop's output of that scale) all three
+    // count pixels `scale` times finer than the window's.
+    using TRenderer = std::function<void(QImage& target, const QRect& rect, QPoint origin, int scale)>;
 
     static const QString& TransparencyErrorText();
 

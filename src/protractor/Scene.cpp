@@ -322,12 +322,12 @@ QRegion TScene::TakeDamage(QRegion damage, int opacityFactor)
     return damage;
 }
 
-void TScene::Render(QImage& target, const QRect& rect, QPoint origin)
+void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
 {
     // Bands of a bounded height keep the straight-alpha composition small
     // even when the whole desktop is asked for.
     constexpr int kBandHeight = 64;
-    const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize());
+    const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
     if (area.isEmpty() || target.depth() != 32) return;
     const int bandWidth = std::max(m_band.Width(), area.width());
     const int bandHeight = std::max(m_band.Height(), std::min(area.height(), kBandHeight));
@@ -335,7 +335,7 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin)
     const int factor = std::max(m_opacityFactor, 0);
     for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {
         const QRect band(area.left(), top, area.width(), std::min(kBandHeight, area.bottom() + 1 - top));
-        m_layers.Paint(m_band, band, band.topLeft());
+        m_layers.Paint(m_band, band, band.topLeft(), scale);
         for (int y = 0; y < band.height(); ++y) {
             auto* line = reinterpret_cast<std::uint32_t*>(target.scanLine(band.top() + y - origin.y()))
                 + (band.left() - origin.x());

@@ -67,8 +67,10 @@ public:
     // Composes the layers over `rect` (desktop pixels) and writes them,
     // premultiplied with the window's opacity, into `target` (ARGB32
     // premultiplied, its top-left pixel at desktop point `origin`; clipped
-    // to it and to the desktop).
-    void Render(QImage& target, const QRect& rect, QPoint origin = {});
+    // to it and to the desktop). At a `scale` above 1, rect, target and
+    // origin count pixels `scale` times finer than the desktop's (a screen
+    // of that scale): the layers are drawn at that resolution.
+    void Render(QImage& target, const QRect& rect, QPoint origin = {}, int scale = 1);
 
     // The kept presented copy; empty for a scene presented on demand.
     const QImage& Presented() const { return m_presented; }

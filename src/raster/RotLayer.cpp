@@ -193,7 +193,11 @@ bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& r
 QRect TCustomAffineLayer::GetTransformedBounds()
 {
     if (m_bitmap.Empty()) return {};
-    const TAffine& t = Transformation();
+    return BoundsUnder(Transformation());
+}
+
+QRect TCustomAffineLayer::BoundsUnder(const TAffine& t) const
+{
     const double w = m_bitmap.Width();
     const double h = m_bitmap.Height();
     const QPointF corners[4] = {t.Map({0, 0}), t.Map({w, 0}), t.Map({0, h}), t.Map({w, h})};
@@ -223,12 +227,16 @@ bool TCustomAffineLayer::DoHitTest(int x, int y)
     return !m_alphaHit || AlphaOf(m_bitmap.Pixel(col, row)) != 0;
 }
 
-void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
+void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int scale)
 {
     if (!m_visible || m_bitmap.Empty() || buffer.Empty()) return;
-    const QRect area = GetTransformedBounds().intersected(clip).intersected(buffer.BoundsRect().translated(origin));
+    TAffine t = Transformation();
+    if (scale != 1) {
+        // Window pixels `scale` times finer: the same map, enlarged.
+        t.M11 *= scale, t.M12 *= scale, t.M21 *= scale, t.M22 *= scale, t.Dx *= scale, t.Dy *= scale;
+    }
+    const QRect area = BoundsUnder(t).intersected(clip).intersected(buffer.BoundsRect().translated(origin));
     if (area.isEmpty()) return;
-    const TAffine& t = m_transformation; // adjusted by GetTransformedBounds
 
     // Unturned and unscaled at a whole-number offset: pixel for pixel.
     if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy)) {
@@ -311,11 +319,11 @@ void TLayerCollection::Clear()
     m_layers.clear();
 }
 
-void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin)
+void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int scale)
 {
     buffer.FillRect(clip.translated(-origin), 0);
     for (const auto& layer : m_layers)
-        layer->Paint(buffer, clip, origin);
+        layer->Paint(buffer, clip, origin, scale);
 }
 
 QRegion TLayerCollection::TakeDamage()

@@ -91,7 +91,10 @@ public:
     // (MergeColor32: straight-alpha source-over that builds up the alpha).
     // Nothing happens when the layer is hidden. A buffer that holds only a
     // piece of the window has its top-left pixel at window point `origin`.
-    virtual void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {});
+    // At a `scale` above 1, buffer, clip and origin count pixels `scale`
+    // times finer than the window's (a screen of that scale): the layer is
+    // resampled once at that resolution, not drawn at 1 and enlarged.
+    virtual void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, int scale = 1);
 
     // Set by every change that alters what the layer draws or where.
     bool Changed() const { return m_changed; }
@@ -102,6 +105,9 @@ protected:
     TAffine m_transformation;
 
 private:
+    // The whole-pixel rectangle holding the bitmap mapped through `t`.
+    QRect BoundsUnder(const TAffine& t) const;
+
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;
     bool m_visible = true;
@@ -153,8 +159,9 @@ public:
 
     // Clears clip in buffer to transparent black (all bits 0) and draws the
     // visible layers over it in order; clip is in window coordinates, the
-    // buffer's top-left pixel is window point `origin`.
-    void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {});
+    // buffer's top-left pixel is window point `origin`; `scale` as for a
+    // layer's Paint.
+    void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, int scale = 1);
 
     // The window area to recompose since the last call: for every layer that
     // is changed or whose bounds moved (or that appeared, disappeared or was

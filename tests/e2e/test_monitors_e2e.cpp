@@ -148,10 +148,7 @@ class ProgramRightOfTheOrigin : public ProgramOnTwoMonitors {
 protected:
     static constexpr QPoint kPrimaryCorner{1280, 0};
 
-    std::vector<QRect> monitors() const override
-    {
-        return {QRect(kPrimaryCorner, kLeft), QRect(QPoint(0, 0), kRight)};
-    }
+    std::vector<QRect> monitors() const override { return {QRect(kPrimaryCorner, kLeft), QRect(QPoint(0, 0), kRight)}; }
 };
 
 TEST_P(ProgramRightOfTheOrigin, TheFirstStartPlacesItOnThePrimaryMonitor)

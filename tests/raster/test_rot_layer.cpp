@@ -205,6 +205,50 @@ TEST(RotLayer, APieceOfTheWindowGetsTheSamePixelsAsTheWhole)
     }
 }
 
+TEST(RotLayer, AtAScaleTheLayerIsResampledAtThatResolutionNotEnlarged)
+{
+    // The same layer drawn for a screen of scale 1 and of scale 2.
+    TRotLayer layer;
+    TBitmap32Ex square(20, 20);
+    square.Fill(0xff204080u);
+    layer.SetBitmap(square);
+    layer.SetRotationCentre({10, 10});
+    layer.SetPosition({30, 30});
+    for (const float angle : {0.0f, 30.0f}) {
+        layer.SetAngle(angle);
+        TBitmap32Ex once(100, 100);
+        layer.Paint(once, once.BoundsRect());
+        TBitmap32Ex twice(200, 200);
+        layer.Paint(twice, twice.BoundsRect(), {}, 2);
+        // A piece of the finer window gets the same pixels as the whole.
+        const QRect piece(57, 61, 40, 33);
+        TBitmap32Ex part(piece.width(), piece.height());
+        layer.Paint(part, piece, piece.topLeft(), 2);
+
+        const TAffine back = layer.Transformation().Inverted();
+        int unlikeTheShape = 0;
+        int enlargedUnlikeTheShape = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                // Whether the finer pixel's centre lies on the turned square.
+                const QPointF p = back.Map(QPointF((x + 0.5) / 2, (y + 0.5) / 2));
+                const bool on = p.x() >= 0 && p.y() >= 0 && p.x() < 20 && p.y() < 20;
+                unlikeTheShape += (twice.Pixel(x, y) != 0) != on;
+                enlargedUnlikeTheShape += (once.Pixel(x / 2, y / 2) != 0) != on;
+                if (piece.contains(x, y)) {
+                    ASSERT_EQ(part.Pixel(x - piece.x(), y - piece.y()), twice.Pixel(x, y))
+                        << angle << ": " << x << "," << y;
+                }
+            }
+        EXPECT_EQ(unlikeTheShape, 0) << angle;
+        if (angle == 0.0f) {
+            EXPECT_EQ(enlargedUnlikeTheShape, 0) << "unturned, each pixel becomes four";
+        } else {
+            EXPECT_GT(enlargedUnlikeTheShape, 40) << "the enlarged picture keeps the coarse staircase";
+        }
+    }
+}
+
 TEST(RotLayer, DraftResamplerSmoothsButCoversTheSamePixels)
 {
     TBitmap32Ex bmp(8, 8);

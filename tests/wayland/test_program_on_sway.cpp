@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,24 @@ bool Near(QColor a, QColor b)
 {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
         && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+// How sharp a picture is: the squared differences of neighbouring pixels,
+// summed over the colour channels. Enlarging a picture smoothly spreads
+// each edge over more pixels and so lowers it.
+double EdgeEnergy(const QImage& image)
+{
+    double sum = 0;
+    auto add = [&](QRgb a, QRgb b) {
+        for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)})
+            sum += double(d) * d;
+    };
+    for (int y = 0; y + 1 < image.height(); ++y)
+        for (int x = 0; x + 1 < image.width(); ++x) {
+            add(image.pixel(x, y), image.pixel(x + 1, y));
+            add(image.pixel(x, y), image.pixel(x, y + 1));
+        }
+    return sum;
 }
 
 class ProgramOnSway : public ::testing::Test {
@@ -123,7 +142,8 @@ protected:
     {
         QProcess xdotool;
         xdotool.setProcessEnvironment(session.clientEnvironment());
-        xdotool.start("xdotool", {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
+        xdotool.start("xdotool",
+                      {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
         xdotool.waitForFinished(3000);
         TXWindow window;
         int x = 0, y = 0, width = 0, height = 0;
@@ -147,7 +167,8 @@ protected:
         import.setProcessEnvironment(session.clientEnvironment());
         import.start("import", {"-window", QString::fromLatin1(window.id), "png:-"});
         if (!import.waitForFinished(5000)) return false;
-        const QImage own = QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+        const QImage own = QImage::fromData(import.readAllStandardOutput(), "PNG")
+                               .convertToFormat(QImage::Format_RGB32);
         QString error;
         const auto shot = session.screenshot("HEADLESS-1", &error);
         if (own.size() != window.geometry.size() || !shot) return false;
@@ -242,6 +263,74 @@ TEST_F(ProgramOnSway, DraggingArmBGivesTheTitleAndTheBaseCrossesOntoTheScaleTwoO
     EXPECT_TRUE(waitForDrawnAround("HEADLESS-2", target, 100, true))
         << "the protractor did not arrive on the second output";
     EXPECT_TRUE(waitForDrawnAround("HEADLESS-1", kCentre, 100, false)) << "the protractor stayed on the first output";
+}
+
+TEST_F(ProgramOnSway, OnTheScaleTwoOutputTheProtractorIsDrawnAtThatScale)
+{
+    TVirtualPointer mouse(session.socketPath());
+    ASSERT_TRUE(mouse.ready());
+    const QSize extent(2880, 1080);
+    const std::initializer_list<wl_display*> clients = {mouse.display()};
+    // Both outputs on the same background, so that only the drawing differs.
+    QString error;
+    ASSERT_TRUE(session.command(QStringLiteral("output HEADLESS-2 bg #%1 solid_color")
+                                    .arg(TSwaySession::kFirstBackground, 6, 16, QLatin1Char('0')),
+                                &error))
+        << error.toStdString();
+    // The protractor's picture on `output` once it stopped changing: the
+    // pointer's last move may still change a control's look.
+    auto settled = [&](const char* output, const QRect& area) {
+        QImage last;
+        QImage crop;
+        WaitFor(
+            [&] {
+                const auto shot = session.screenshot(QString::fromLatin1(output), &error);
+                if (!shot) return false;
+                last = std::exchange(crop, shot->copy(area));
+                return crop == last;
+            },
+            10000, clients);
+        return crop;
+    };
+    const QPoint away(1700, 1000); // a transparent pixel of the first output
+    auto moveAway = [&] {
+        mouse.moveTo(QPointF(away) + QPointF(0.5, 0.5), extent);
+        WaitFor([] { return false; }, 150, clients);
+    };
+
+    // A click on the base makes the protractor the active window: drawn
+    // alike before and after the drag.
+    const QPoint grip = kCentre - QPoint(120, 0);
+    mouse.moveTo(QPointF(grip) + QPointF(0.5, 0.5), extent);
+    WaitFor([] { return false; }, 150, clients);
+    mouse.button(kLeftButton, true);
+    mouse.button(kLeftButton, false);
+    moveAway();
+    constexpr int kReach = 180;
+    const QImage once = settled("HEADLESS-1", QRect(kCentre - QPoint(kReach, kReach), QSize(2 * kReach, 2 * kReach)));
+
+    // The base, carried onto the second output (960x540 logical at 1920, 0).
+    const QPoint target(1920 + 480, 270);
+    mouse.moveTo(QPointF(grip) + QPointF(0.5, 0.5), extent);
+    WaitFor([] { return false; }, 150, clients);
+    mouse.button(kLeftButton, true);
+    for (int step = 0; step <= 20; ++step) {
+        mouse.moveTo(QPointF(grip + (target - kCentre) * step / 20) + QPointF(0.5, 0.5), extent);
+        WaitFor([] { return false; }, 30, clients);
+    }
+    mouse.button(kLeftButton, false);
+    moveAway();
+    const QPoint onSecond = target - QPoint(1920, 0);
+    const QImage twice = settled("HEADLESS-2",
+                                 QRect((onSecond - QPoint(kReach, kReach)) * 2, QSize(4 * kReach, 4 * kReach)));
+    ASSERT_EQ(once.size(), QSize(2 * kReach, 2 * kReach));
+    ASSERT_EQ(twice.size(), QSize(4 * kReach, 4 * kReach));
+
+    const QImage enlarged = once.scaled(twice.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double sharp = EdgeEnergy(twice);
+    const double soft = EdgeEnergy(enlarged);
+    EXPECT_GT(sharp, 1.4 * soft) << "the scale-2 picture is no sharper than the scale-1 one enlarged (" << sharp
+                                 << " against " << soft << ")";
 }
 
 TEST_F(ProgramOnSway, ANumberTypedAfterAClickOnTheProtractorSetsTheAngle)
