@@ -9,6 +9,7 @@
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
+#include "platform/NativeDesktop.h"
 #include "services/MessageService.h"
 #include "protractor/ProtractorFrame.h"
 
@@ -192,7 +193,7 @@ void TfrmMain::enterEvent(QEnterEvent* event)
     // The pointer can arrive without a move inside the window (it left over
     // a transparent pixel, or the drawn pixels came to it): what lies under
     // it now must show its look before the next press, as after a move.
-    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(QGuiApplication::queryKeyboardModifiers()));
+    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(HeldKeyboardModifiers()));
     TLayeredWindow::enterEvent(event);
 }
 
@@ -224,7 +225,7 @@ void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) m_keyRepeatSubject.reset();
     // The release event may still count the key being released.
-    m_keyboard->FormKeyUp(ShiftOf(QGuiApplication::queryKeyboardModifiers()));
+    m_keyboard->FormKeyUp(ShiftOf(HeldKeyboardModifiers()));
 }
 
 void TfrmMain::SetCursorId(int id)

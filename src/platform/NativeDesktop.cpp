@@ -1,5 +1,7 @@
 #include "platform/NativeDesktop.h"
 
+#include <QGuiApplication>
+
 namespace {
 INativeDesktop* g_current = nullptr;
 }
@@ -12,4 +14,9 @@ INativeDesktop* CurrentNativeDesktop()
 void SetCurrentNativeDesktop(INativeDesktop* desktop)
 {
     g_current = desktop;
+}
+
+Qt::KeyboardModifiers HeldKeyboardModifiers()
+{
+    return g_current ? g_current->KeyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
 }

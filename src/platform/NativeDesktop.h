@@ -57,3 +57,8 @@ public:
 INativeDesktop* CurrentNativeDesktop();
 // Installed at start-up before any window exists; null to go back to X11.
 void SetCurrentNativeDesktop(INativeDesktop* desktop);
+
+// The modifier keys held right now (not as the last input event had them):
+// the compositor's on a native desktop, where the X server of the small
+// windows never sees the keys, the X server's elsewhere.
+Qt::KeyboardModifiers HeldKeyboardModifiers();

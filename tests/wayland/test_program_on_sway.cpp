@@ -356,6 +356,54 @@ TEST_F(ProgramOnSway, ANumberTypedAfterAClickOnTheProtractorSetsTheAngle)
     EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 45 度")), QString::fromUtf8("Gyrolan 45 度"));
 }
 
+TEST_F(ProgramOnSway, TheCursorFollowsTheModifiersStillHeldWhenAnotherOneIsReleased)
+{
+    TVirtualPointer mouse(session.socketPath());
+    ASSERT_TRUE(mouse.ready());
+    TVirtualKeyboard keys(session.socketPath());
+    ASSERT_TRUE(keys.ready());
+    const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display()};
+    // A click on the base gives the protractor the keyboard while the
+    // pointer stays on it; over the base the cursor tells the modifiers
+    // held: a hand, with Shift one that moves, with Ctrl one that turns.
+    const QPoint grip = kCentre - QPoint(120, 0);
+    mouse.moveTo(QPointF(grip) + QPointF(0.5, 0.5), QSize(2880, 1080));
+    WaitFor([] { return false; }, 150, clients);
+    mouse.button(kLeftButton, true);
+    mouse.button(kLeftButton, false);
+    // The cursor as shown, once it differs from `before` and stopped changing.
+    const QRect around(grip - QPoint(40, 40), QSize(80, 80));
+    auto cursorAfter = [&](const QImage& before) {
+        QImage last;
+        QImage now;
+        WaitFor(
+            [&] {
+                QString error;
+                const auto shot = session.screenshot("HEADLESS-1", &error, TSwaySession::TCursor::Shown);
+                if (!shot) return false;
+                last = std::exchange(now, shot->copy(around));
+                return now == last && now != before;
+            },
+            5000, clients);
+        return now;
+    };
+    constexpr std::uint32_t kKeyLeftCtrl = 29;
+    constexpr std::uint32_t kKeyLeftShift = 42;
+    const QImage plain = cursorAfter(QImage());
+    keys.key(kKeyLeftShift, true);
+    const QImage shifted = cursorAfter(plain);
+    ASSERT_NE(shifted, plain) << "Shift did not change the cursor";
+    keys.key(kKeyLeftCtrl, true);
+    const QImage turning = cursorAfter(shifted);
+    ASSERT_NE(turning, shifted) << "Ctrl did not change the cursor";
+    // Ctrl's release leaves Shift held: the X server of the program's small
+    // windows knows nothing of either, the compositor does.
+    keys.key(kKeyLeftCtrl, false);
+    EXPECT_EQ(cursorAfter(turning), shifted) << "the cursor forgot that Shift is still held";
+    keys.key(kKeyLeftShift, false);
+    EXPECT_EQ(cursorAfter(shifted), plain);
+}
+
 TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
 {
     TVirtualPointer mouse(session.socketPath());
