@@ -138,11 +138,25 @@ private:
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
                                                   const QRect& probeArea, const QImage& ownProbe)
 {
-    // On a native desktop the X server is XWayland, which does not hold the
-    // pixels of the desktop.
-    if (CurrentNativeDesktop()) return std::nullopt;
     QElapsedTimer reading;
     reading.start();
+    // On a native desktop the X server is XWayland, which does not hold the
+    // pixels of the desktop: the compositor copies them.
+    if (INativeDesktop* native = CurrentNativeDesktop()) {
+        const QPoint windowOrigin = window.geometry().topLeft();
+        const QRect wanted = area.translated(windowOrigin) & native->DesktopRect();
+        if (wanted.isEmpty()) return std::nullopt;
+        const QRect mine = window.isVisible() ? covered.translated(windowOrigin) : QRect();
+        auto image = native->ReadBeneath(wanted, mine);
+        if (!image) return std::nullopt;
+        TDesktopBeneath result;
+        result.Image = std::move(*image);
+        result.Origin = wanted.topLeft() - windowOrigin;
+        result.Complete = true;
+        result.ReadMs = double(reading.nsecsElapsed()) / 1e6;
+        result.HiddenMs = mine.intersects(wanted) ? result.ReadMs : 0;
+        return result;
+    }
     xcb_connection_t* connection = X11Connection();
     if (!connection) return std::nullopt;
     const auto win = xcb_window_t(window.winId());

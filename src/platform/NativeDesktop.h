@@ -7,6 +7,7 @@
 #include <Qt>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -47,6 +48,16 @@ public:
     // The pointer's picture over the drawn pixels; a null image is the
     // usual arrow.
     virtual void SetCursorImage(const QImage& image, QPoint hotSpot) = 0;
+
+    // What the screen shows over `area` (opaque RGB32, layout pixels) with
+    // the drawn pixels over `covered` gone for the while: the desktop
+    // beneath. Nothing where the compositor lets no client read the screen.
+    virtual std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered)
+    {
+        (void)area;
+        (void)covered;
+        return std::nullopt;
+    }
 
     // Called with an area (layout coordinates) whose picture was lost (an
     // output came or changed) and must be drawn again.

@@ -474,3 +474,41 @@ TEST_F(PresenterOnSway, OverOurPixelsThePointerShowsOurCursorsFramesInTurn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresenterOnSway, ReadsWhatLiesBeneathItsOwnPixelsOnEachOutput)
+{
+    drawDiscs();
+    for (const auto& [name, background] :
+         {std::pair{"HEADLESS-1", kFirstBackground}, std::pair{"HEADLESS-2", kSecondBackground}}) {
+        const QPoint centre = DiscCentre(outputNamed(name).geometry);
+        const QRect disc(centre - QPoint(kRadius, kRadius), QSize(2 * kRadius, 2 * kRadius));
+        const QRect area = disc.adjusted(-20, -20, 20, 20);
+        // With nothing taken away the read shows the disc: it reads the screen.
+        const auto shown = presenter.ReadBeneath(area, QRect(), 3000);
+        ASSERT_TRUE(shown) << name << ": the compositor gave no copy";
+        ASSERT_EQ(shown->size(), area.size());
+        EXPECT_LE(Distance(shown->pixelColor(centre - area.topLeft()), kDisc), 2) << name;
+        EXPECT_LE(Distance(shown->pixelColor(5, 5), background), 2) << name;
+
+        const auto beneath = presenter.ReadBeneath(area, disc, 3000);
+        ASSERT_TRUE(beneath) << name;
+        int unlike = 0;
+        for (int y = 0; y < beneath->height(); ++y)
+            for (int x = 0; x < beneath->width(); ++x)
+                unlike += Distance(beneath->pixelColor(x, y), background) > 2;
+        EXPECT_EQ(unlike, 0) << name << ": our own pixels were read";
+    }
+    // And the discs are back.
+    ASSERT_TRUE(presenter.WaitShown(5000));
+    for (const char* name : {"HEADLESS-1", "HEADLESS-2"}) {
+        const auto info = outputNamed(name);
+        const QImage shot = screenshot(name);
+        ASSERT_FALSE(shot.isNull());
+        const QPoint centre = (DiscCentre(info.geometry) - info.geometry.topLeft()) * info.scale;
+        EXPECT_LE(Distance(shot.pixelColor(centre), kDisc), 2) << name << ": the disc did not come back";
+    }
+}
+
+} // namespace

@@ -8,9 +8,13 @@
 #include <cstring>
 
 TShmBuffer::TShmBuffer(wl_shm* shm, QSize size)
+    : TShmBuffer(shm, size, WL_SHM_FORMAT_ARGB8888, size.width() * 4)
+{ }
+
+TShmBuffer::TShmBuffer(wl_shm* shm, QSize size, std::uint32_t format, int stride)
 {
-    if (!shm || size.isEmpty()) return;
-    const int stride = size.width() * 4;
+    if (!shm || size.isEmpty() || stride < size.width() * 4) return;
+    if (format != WL_SHM_FORMAT_ARGB8888 && format != WL_SHM_FORMAT_XRGB8888) return;
     m_bytes = size_t(stride) * size_t(size.height());
     const int fd = memfd_create("gyrolan-shm", MFD_CLOEXEC);
     if (fd < 0) return;
@@ -25,7 +29,7 @@ TShmBuffer::TShmBuffer(wl_shm* shm, QSize size)
     }
     m_memory = memory;
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(m_bytes));
-    m_buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride, WL_SHM_FORMAT_ARGB8888);
+    m_buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride, format);
     wl_shm_pool_destroy(pool);
     close(fd);
     static const wl_buffer_listener listener = {&TShmBuffer::released};
@@ -33,7 +37,7 @@ TShmBuffer::TShmBuffer(wl_shm* shm, QSize size)
     // WL_SHM_FORMAT_ARGB8888 is premultiplied, little-endian 32-bit ARGB:
     // the same bytes as QImage's premultiplied ARGB32 on this machine.
     m_image = QImage(static_cast<uchar*>(m_memory), size.width(), size.height(), stride,
-                     QImage::Format_ARGB32_Premultiplied);
+                     format == WL_SHM_FORMAT_XRGB8888 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::transparent);
     m_stale = QRegion(m_image.rect());
 }

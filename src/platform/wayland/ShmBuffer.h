@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <cstdint>
 #include <functional>
 
 struct wl_buffer;
@@ -18,6 +19,10 @@ class TShmBuffer {
 public:
     // Empty (not Valid()) when the memory or the buffer cannot be had.
     TShmBuffer(wl_shm* shm, QSize size);
+    // A buffer for the compositor to write into, of a wl_shm format of
+    // 32 bits a pixel (ARGB8888 = 0, XRGB8888 = 1) and rows `stride` bytes
+    // apart, as it asked for; Image() then reads RGB32 for XRGB8888.
+    TShmBuffer(wl_shm* shm, QSize size, std::uint32_t format, int stride);
     ~TShmBuffer();
     TShmBuffer(const TShmBuffer&) = delete;
     TShmBuffer& operator=(const TShmBuffer&) = delete;

@@ -148,6 +148,14 @@ void TWaylandDesktop::SetVisible(bool visible)
     if (!visible) m_presenter.Draw(DesktopRect(), [](QPainter&) {}); // all transparent, catching nothing
 }
 
+std::optional<QImage> TWaylandDesktop::ReadBeneath(const QRect& area, const QRect& covered)
+{
+    // As on X11, a compositor that has not shown the picture without our
+    // pixels within a quarter of a second gives nothing.
+    constexpr int kTimeoutMs = 250;
+    return m_presenter.ReadBeneath(area, m_visible ? covered : QRect(), kTimeoutMs);
+}
+
 void TWaylandDesktop::SetCursorImage(const QImage& image, QPoint hotSpot)
 {
     if (image.isNull())

@@ -233,6 +233,28 @@ void TWaylandOutput::Draw(const QRegion& desktopArea, const TPaint& paint)
     CommitIfReady();
 }
 
+QImage TWaylandOutput::TakeAway(const QRect& desktopArea)
+{
+    const QRect local = desktopArea.translated(-m_geometry.topLeft()) & QRect(QPoint(0, 0), m_surfaceSize);
+    if (m_share.isNull() || !m_described || !m_configured || local.isEmpty()) return {};
+    const bool free = std::any_of(m_buffers.begin(), m_buffers.end(), [](const auto& b) { return !b || !b->Busy(); });
+    if (!free) return {};
+    QImage held = m_share.copy(QRect(local.topLeft() * m_scale, local.size() * m_scale));
+    Draw(desktopArea, [](QPainter&) {});
+    CommitIfReady(true);
+    return held;
+}
+
+void TWaylandOutput::PutBack(const QRect& desktopArea, const QImage& pixels)
+{
+    if (pixels.isNull() || !m_described) return;
+    const QRect area = desktopArea & m_geometry;
+    Draw(area, [&](QPainter& painter) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(area.topLeft()), pixels); // of the share's pixel ratio: one to one
+    });
+}
+
 void TWaylandOutput::SetInputRegion()
 {
     wl_region* region = wl_compositor_create_region(m_compositor);
@@ -244,9 +266,9 @@ void TWaylandOutput::SetInputRegion()
     m_inputChanged = false;
 }
 
-void TWaylandOutput::CommitIfReady()
+void TWaylandOutput::CommitIfReady(bool now)
 {
-    if (!m_configured || m_frame || !m_dirty || m_share.isNull()) return;
+    if (!m_configured || (m_frame && !now) || !m_dirty || m_share.isNull()) return;
     TShmBuffer* free = nullptr;
     for (auto& buffer : m_buffers) {
         if (!buffer) {
@@ -270,8 +292,10 @@ void TWaylandOutput::CommitIfReady()
     m_damage = QRegion();
     if (m_inputChanged) SetInputRegion();
     wl_surface_set_buffer_scale(m_surface, m_scale);
-    m_frame = wl_surface_frame(m_surface);
-    wl_callback_add_listener(m_frame, &kFrameListener, this);
+    if (!m_frame) {
+        m_frame = wl_surface_frame(m_surface);
+        wl_callback_add_listener(m_frame, &kFrameListener, this);
+    }
     wl_surface_commit(m_surface);
     free->MarkBusy();
     m_dirty = false;

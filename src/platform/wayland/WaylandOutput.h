@@ -41,6 +41,7 @@ public:
     TWaylandOutput& operator=(const TWaylandOutput&) = delete;
 
     std::uint32_t GlobalName() const { return m_globalName; }
+    wl_output* Output() const { return m_output; }
     wl_surface* Surface() const { return m_surface; }
     QString Name() const { return m_name; }
     // Logical position and size in the desktop; empty until described.
@@ -61,6 +62,13 @@ public:
     // painter's device pixel ratio is the output's scale.
     void Draw(const QRegion& desktopArea, const TPaint& paint);
 
+    // Takes this output's share of `desktopArea` off the screen at once,
+    // without waiting for the next frame (it turns transparent and lets the
+    // mouse through), and gives back what it held for PutBack. Nothing is
+    // taken (a null picture) when no buffer is free for it now.
+    QImage TakeAway(const QRect& desktopArea);
+    void PutBack(const QRect& desktopArea, const QImage& pixels);
+
     // Asks the compositor for the keyboard (it gives it to the surface, on
     // demand) or gives it back. Without a compositor that can give it on
     // demand the surface never has the keyboard.
@@ -78,7 +86,8 @@ private:
     void ApplyDescription();
     void DropSurface();
     void ResizeShare();
-    void CommitIfReady();
+    // Paced by frame callbacks unless `now` (a second commit within a frame).
+    void CommitIfReady(bool now = false);
     void SetInputRegion();
 
     wl_output* m_output = nullptr;

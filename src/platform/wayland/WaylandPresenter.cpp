@@ -2,12 +2,15 @@
 
 #include "platform/wayland/LayerShellProtocol.h"
 #include "platform/wayland/WaylandKeyboard.h"
+#include "platform/wayland/WaylandScreenCopy.h"
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include <wayland-client.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QPainter>
 #include <QSocketNotifier>
 
@@ -38,6 +41,9 @@ struct TWaylandPresenterEvents {
             self->m_xdgOutputManager = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
         else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !self->m_layerShell)
             self->m_layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+        else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 && !self->m_screenCopy)
+            self->m_screenCopy = static_cast<zwlr_screencopy_manager_v1*>(
+                bind(&zwlr_screencopy_manager_v1_interface, 1));
         else if (std::strcmp(interface, wl_output_interface.name) == 0)
             self->AddOutput(name, version);
     }
@@ -173,6 +179,7 @@ TWaylandPresenter::~TWaylandPresenter()
     if (m_pointer) wl_pointer_release(m_pointer);
     if (m_seat) wl_seat_destroy(m_seat);
     if (m_layerShell) zwlr_layer_shell_v1_destroy(m_layerShell);
+    if (m_screenCopy) zwlr_screencopy_manager_v1_destroy(m_screenCopy);
     if (m_xdgOutputManager) zxdg_output_manager_v1_destroy(m_xdgOutputManager);
     if (m_shm) wl_shm_destroy(m_shm);
     if (m_compositor) wl_compositor_destroy(m_compositor);
@@ -319,6 +326,49 @@ void TWaylandPresenter::Failed()
 {
     if (m_notifier) m_notifier->setEnabled(false);
     emit Disconnected();
+}
+
+std::optional<QImage> TWaylandPresenter::ReadBeneath(const QRect& area, const QRect& covered, int timeoutMs)
+{
+    if (!m_screenCopy || !m_display || area.isEmpty()) return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    const QRect gone = covered & area;
+    std::vector<std::pair<TWaylandOutput*, QImage>> held;
+    bool complete = true;
+    for (const auto& output : m_outputs) {
+        if (gone.isEmpty() || !output->Geometry().intersects(gone)) continue;
+        QImage pixels = output->TakeAway(gone);
+        if (pixels.isNull()) complete = false; // no buffer free to show it gone
+        held.emplace_back(output.get(), std::move(pixels));
+    }
+    // Each copy is taken at its output's next frame, which shows the
+    // commits sent before it.
+    QImage beneath(area.size(), QImage::Format_RGB32);
+    beneath.fill(Qt::black);
+    for (const auto& output : m_outputs) {
+        const QRect part = area & output->Geometry();
+        if (part.isEmpty() || !complete) continue;
+        const int left = std::max(1, timeoutMs - int(clock.elapsed()));
+        const auto copy = CopyOutputArea(m_display, m_screenCopy, m_shm, output->Output(),
+                                         part.translated(-output->Geometry().topLeft()), left);
+        if (!copy) {
+            complete = false;
+            continue;
+        }
+        QPainter painter(&beneath);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(part.translated(-area.topLeft())), *copy); // buffer pixels down to logical ones
+    }
+    for (auto& [output, pixels] : held)
+        output->PutBack(gone, pixels);
+    Flush();
+    // Events of ours that came in meanwhile wait in the connection: they
+    // are handled once Qt's loop is back.
+    QMetaObject::invokeMethod(
+        this, [this] { ReadEvents(0); }, Qt::QueuedConnection);
+    if (!complete) return std::nullopt;
+    return beneath;
 }
 
 bool TWaylandPresenter::WaitShown(int timeoutMs)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -25,6 +26,7 @@ struct wl_registry;
 struct wl_seat;
 struct wl_shm;
 struct zwlr_layer_shell_v1;
+struct zwlr_screencopy_manager_v1;
 struct zxdg_output_manager_v1;
 
 // Shows a desktop-wide picture natively on a Wayland compositor that offers
@@ -81,6 +83,14 @@ public:
     // The seat's keyboard, once the compositor announced one.
     const class TWaylandKeyboard* Keyboard() const { return m_keyboard; }
 
+    // What the outputs show over `area` (desktop coordinates; opaque RGB32
+    // of logical pixels) with our own pixels over `covered` taken off the
+    // screen for the while, about a frame: the desktop beneath us. Needs a
+    // compositor with the screen copy (zwlr_screencopy_manager_v1); nothing
+    // comes back without it, when it refuses or after `timeoutMs`. No input
+    // is handled meanwhile: it waits in the connection until after.
+    std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int timeoutMs);
+
     // Waits up to `timeoutMs` until every output shows its latest picture.
     bool WaitShown(int timeoutMs);
 
@@ -108,6 +118,7 @@ private:
     wl_pointer* m_pointer = nullptr;
     zxdg_output_manager_v1* m_xdgOutputManager = nullptr;
     zwlr_layer_shell_v1* m_layerShell = nullptr;
+    zwlr_screencopy_manager_v1* m_screenCopy = nullptr;
     std::vector<std::unique_ptr<TWaylandOutput>> m_outputs;
     bool m_started = false;
     QSocketNotifier* m_notifier = nullptr;
