@@ -9,9 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 inline bool CopyFolder(const QString& from, const QString& to)
 {
@@ -30,6 +35,27 @@ inline QString ReadFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The options file once the program ended on a terminate, which it saves
+// on; empty when it did not end in time.
+inline QString OptionsAfterTerminate(QProcess& program, const QString& programFolder)
+{
+    program.terminate();
+    if (!program.waitForFinished(10000)) return {};
+    return ReadFile(QDir(programFolder).filePath("Gyrolan.ini"));
+}
+
+// The angles of arms A and B that the options file stores.
+inline std::optional<std::pair<double, double>> StoredArmAngles(const QString& options)
+{
+    auto angle = [&](const char* key) {
+        return QRegularExpression(QStringLiteral("(?m)^%1=([-0-9.eE+]+)\\r?$").arg(QLatin1String(key))).match(options);
+    };
+    const QRegularExpressionMatch a = angle("AngleA");
+    const QRegularExpressionMatch b = angle("AngleB");
+    if (!a.hasMatch() || !b.hasMatch()) return std::nullopt;
+    return std::pair(a.captured(1).toDouble(), b.captured(1).toDouble());
 }
 
 // A run of the program changes the stores in its folder; every test starts

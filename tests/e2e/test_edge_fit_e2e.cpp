@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -29,14 +28,6 @@ const QPointF kCentre(400, 350);
 // The corner's sides; the arms start 2 degrees off them.
 constexpr double kSideA = 23.4;
 constexpr double kSideB = 131.7;
-
-std::optional<double> StoredAngle(const QString& options, const QString& key)
-{
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(?m)^%1=([-0-9.eE+]+)\\r?$").arg(key))
-                                          .match(options);
-    if (!m.hasMatch()) return std::nullopt;
-    return m.captured(1).toDouble();
-}
 
 // A drawn corner: two light antialiased lines from the tip over a dark,
 // slightly textured desktop.
@@ -104,14 +95,11 @@ TEST_F(ArmsOnACorner, EAndAltETurnTheArmsOntoTheCornersSides)
     run({"key", "alt+e"});
     EXPECT_NE(WaitForTitleOtherThan(session, afterA), afterA);
 
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(10000));
-    const QString options = ReadFile(QDir(programFolder).filePath("Gyrolan.ini"));
-    const auto a = StoredAngle(options, "AngleA");
-    const auto b = StoredAngle(options, "AngleB");
-    ASSERT_TRUE(a && b) << options.toStdString();
-    EXPECT_NEAR(*a, kSideA, 0.05) << options.toStdString();
-    EXPECT_NEAR(*b, kSideB, 0.05) << options.toStdString();
+    const QString options = OptionsAfterTerminate(program, programFolder);
+    const auto angles = StoredArmAngles(options);
+    ASSERT_TRUE(angles) << options.toStdString();
+    EXPECT_NEAR(angles->first, kSideA, 0.05) << options.toStdString();
+    EXPECT_NEAR(angles->second, kSideB, 0.05) << options.toStdString();
     // The centre stayed put.
     EXPECT_TRUE(options.contains("X=200")) << options.toStdString();
     EXPECT_TRUE(options.contains("Y=150")) << options.toStdString();

@@ -7,8 +7,10 @@
 #include "SwaySession.h"
 #include "WaylandTestClients.h"
 #include "e2e/ProgramFolder.h"
+#include "support/EdgeImages.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineF>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -66,7 +68,7 @@ protected:
             GTEST_SKIP() << "headless sway with XWayland could not start, skipped: " << error.toStdString();
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
-        FreshStores(programFolder);
+        FreshStores(programFolder, storedOptions());
         QProcessEnvironment env = session.clientEnvironment();
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
@@ -76,9 +78,14 @@ protected:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QDir(programFolder).filePath("Gyrolan"), {});
         ASSERT_TRUE(program.waitForStarted(5000));
-        ASSERT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 10 度")), QString::fromUtf8("Gyrolan 10 度"));
+        ASSERT_EQ(waitForTitle(firstTitle()), firstTitle());
         ASSERT_TRUE(waitForDrawnAround("HEADLESS-1", kCentre, 150, true)) << "the protractor did not show";
     }
+
+    // The options the program finds at its start.
+    virtual QByteArray storedOptions() const { return {}; }
+    // The title they give.
+    virtual QString firstTitle() const { return QString::fromUtf8("Gyrolan 10 度"); }
 
     void TearDown() override
     {
@@ -104,6 +111,45 @@ protected:
             WaitFor([] { return false; }, 100, {});
         }
         return title;
+    }
+
+    // The title once it reads something other than `before`, or `before`
+    // after a while.
+    QString waitForTitleOtherThan(const QString& before)
+    {
+        QString title = before;
+        WaitFor(
+            [&] {
+                QProcess xdotool;
+                xdotool.setProcessEnvironment(session.clientEnvironment());
+                xdotool.start("xdotool", {"search", "--name", "^Gyrolan ", "getwindowname", "%@"});
+                xdotool.waitForFinished(3000);
+                const QString now = QString::fromUtf8(xdotool.readAllStandardOutput().trimmed());
+                if (!now.isEmpty()) title = now;
+                return title != before;
+            },
+            10000, {});
+        return title;
+    }
+
+    // Clicks the base, left of the centre and away from both arms: the
+    // protractor then has the keyboard while the pointer stays on it.
+    void clickTheBase(TVirtualPointer& mouse, std::initializer_list<wl_display*> clients)
+    {
+        mouse.moveTo(QPointF(kCentre - QPoint(120, 0)) + QPointF(0.5, 0.5), QSize(2880, 1080));
+        WaitFor([] { return false; }, 150, clients);
+        mouse.button(kLeftButton, true);
+        mouse.button(kLeftButton, false);
+        WaitFor([] { return false; }, 300, clients);
+    }
+
+    // The same with a keyboard of the test's; false when the compositor
+    // offers no virtual pointer or keyboard.
+    bool clickTheBaseToType(TVirtualPointer& mouse, TVirtualKeyboard& keys)
+    {
+        if (!mouse.ready() || !keys.ready()) return false;
+        clickTheBase(mouse, {mouse.display(), keys.display()});
+        return true;
     }
 
     // How many pixels around `centre` (logical units of the layout) on
@@ -336,17 +382,9 @@ TEST_F(ProgramOnSway, OnTheScaleTwoOutputTheProtractorIsDrawnAtThatScale)
 TEST_F(ProgramOnSway, ANumberTypedAfterAClickOnTheProtractorSetsTheAngle)
 {
     TVirtualPointer mouse(session.socketPath());
-    ASSERT_TRUE(mouse.ready());
     TVirtualKeyboard keys(session.socketPath());
-    ASSERT_TRUE(keys.ready());
+    ASSERT_TRUE(clickTheBaseToType(mouse, keys));
     const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display()};
-    // A click on the base gives the protractor the keyboard while the
-    // pointer stays on it.
-    mouse.moveTo(QPointF(kCentre - QPoint(120, 0)) + QPointF(0.5, 0.5), QSize(2880, 1080));
-    WaitFor([] { return false; }, 150, clients);
-    mouse.button(kLeftButton, true);
-    mouse.button(kLeftButton, false);
-    WaitFor([] { return false; }, 300, clients);
     // Kernel key codes of 4, 5 and Enter.
     for (const std::uint32_t code : {5u, 6u, 28u}) {
         keys.key(code, true);
@@ -358,19 +396,13 @@ TEST_F(ProgramOnSway, ANumberTypedAfterAClickOnTheProtractorSetsTheAngle)
 
 TEST_F(ProgramOnSway, TheCursorFollowsTheModifiersStillHeldWhenAnotherOneIsReleased)
 {
+    // Over the base the cursor tells the modifiers held: a hand, with
+    // Shift one that moves, with Ctrl one that turns.
     TVirtualPointer mouse(session.socketPath());
-    ASSERT_TRUE(mouse.ready());
     TVirtualKeyboard keys(session.socketPath());
-    ASSERT_TRUE(keys.ready());
+    ASSERT_TRUE(clickTheBaseToType(mouse, keys));
     const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display()};
-    // A click on the base gives the protractor the keyboard while the
-    // pointer stays on it; over the base the cursor tells the modifiers
-    // held: a hand, with Shift one that moves, with Ctrl one that turns.
     const QPoint grip = kCentre - QPoint(120, 0);
-    mouse.moveTo(QPointF(grip) + QPointF(0.5, 0.5), QSize(2880, 1080));
-    WaitFor([] { return false; }, 150, clients);
-    mouse.button(kLeftButton, true);
-    mouse.button(kLeftButton, false);
     // The cursor as shown, once it differs from `before` and stopped changing.
     const QRect around(grip - QPoint(40, 40), QSize(80, 80));
     auto cursorAfter = [&](const QImage& before) {
@@ -441,6 +473,79 @@ TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
     mouse.button(kLeftButton, false);
     EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000, {mouse.display()}))
         << "the click on the menu's last item did not reach the menu";
+}
+
+// The corner's sides; the arms start 2 degrees off them.
+constexpr double kSideA = 23.4;
+constexpr double kSideB = 131.7;
+
+// The first output's desktop: two light antialiased lines from the
+// protractor's centre over a dark, slightly textured ground.
+class ArmsOnACornerOnSway : public ProgramOnSway {
+protected:
+    QByteArray storedOptions() const override
+    {
+        return QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
+            .arg(kSideA - 2)
+            .arg(kSideB + 2)
+            .toUtf8();
+    }
+
+    QString firstTitle() const override { return QString::fromUtf8("Gyrolan 112.3 度"); }
+
+    static QImage cornerPicture()
+    {
+        using namespace EdgeImages;
+        TCanvas canvas(QSize(1920, 1080), 70);
+        canvas.AddTexture(6, 11);
+        canvas.Draw(Stroke(kCentre, kSideA, 330, 2), 120);
+        canvas.Draw(Stroke(kCentre, kSideB, 330, 2), 120);
+        return canvas.Image(2.0, 5);
+    }
+};
+
+TEST_F(ArmsOnACornerOnSway, EAndAltETurnTheArmsOntoTheCornersSidesFromTheCompositorsCopy)
+{
+    // The picture as the output's background, where the compositor's own
+    // user can read it.
+    const QImage corner = cornerPicture();
+    const QString path = session.clientEnvironment().value("XDG_RUNTIME_DIR") + "/corner.png";
+    ASSERT_TRUE(corner.save(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    QString error;
+    ASSERT_TRUE(session.command(QStringLiteral("output HEADLESS-1 bg %1 fill").arg(path), &error))
+        << error.toStdString();
+    const QPoint far(1800, 1000);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto shot = session.screenshot("HEADLESS-1", &error);
+            return shot && Near(shot->pixelColor(far), corner.pixelColor(far));
+        },
+        10000, {}))
+        << "the corner never showed as the background";
+
+    TVirtualPointer mouse(session.socketPath());
+    TVirtualKeyboard keys(session.socketPath());
+    ASSERT_TRUE(clickTheBaseToType(mouse, keys));
+    // Each fit shows as a new measurement in the title.
+    constexpr std::uint32_t kKeyE = 18;
+    constexpr std::uint32_t kKeyLeftAlt = 56;
+    const QString start = waitForTitleOtherThan(QString());
+    keys.key(kKeyE, true);
+    keys.key(kKeyE, false);
+    const QString afterA = waitForTitleOtherThan(start);
+    EXPECT_NE(afterA, start) << "E did not turn arm A";
+    keys.key(kKeyLeftAlt, true);
+    keys.key(kKeyE, true);
+    keys.key(kKeyE, false);
+    keys.key(kKeyLeftAlt, false);
+    EXPECT_NE(waitForTitleOtherThan(afterA), afterA) << "Alt+E did not turn arm B";
+
+    const QString options = OptionsAfterTerminate(program, programFolder);
+    const auto angles = StoredArmAngles(options);
+    ASSERT_TRUE(angles) << options.toStdString();
+    EXPECT_NEAR(angles->first, kSideA, 0.05) << options.toStdString();
+    EXPECT_NEAR(angles->second, kSideB, 0.05) << options.toStdString();
 }
 
 } // namespace

@@ -150,9 +150,9 @@ void TWaylandDesktop::SetVisible(bool visible)
 
 std::optional<QImage> TWaylandDesktop::ReadBeneath(const QRect& area, const QRect& covered)
 {
-    // As on X11, a compositor that has not shown the picture without our
-    // pixels within a quarter of a second gives nothing.
-    constexpr int kTimeoutMs = 250;
+    // A compositor that has not copied the picture without our pixels
+    // within half a second (a very busy machine) gives nothing.
+    constexpr int kTimeoutMs = 500;
     return m_presenter.ReadBeneath(area, m_visible ? covered : QRect(), kTimeoutMs);
 }
 

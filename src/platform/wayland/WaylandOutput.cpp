@@ -237,11 +237,13 @@ QImage TWaylandOutput::TakeAway(const QRect& desktopArea)
 {
     const QRect local = desktopArea.translated(-m_geometry.topLeft()) & QRect(QPoint(0, 0), m_surfaceSize);
     if (m_share.isNull() || !m_described || !m_configured || local.isEmpty()) return {};
-    const bool free = std::any_of(m_buffers.begin(), m_buffers.end(), [](const auto& b) { return !b || !b->Busy(); });
-    if (!free) return {};
     QImage held = m_share.copy(QRect(local.topLeft() * m_scale, local.size() * m_scale));
     Draw(desktopArea, [](QPainter&) {});
     CommitIfReady(true);
+    if (m_dirty) { // not shown: no buffer could be had
+        PutBack(desktopArea, held);
+        return {};
+    }
     return held;
 }
 
@@ -270,7 +272,9 @@ void TWaylandOutput::CommitIfReady(bool now)
 {
     if (!m_configured || (m_frame && !now) || !m_dirty || m_share.isNull()) return;
     TShmBuffer* free = nullptr;
-    for (auto& buffer : m_buffers) {
+    for (std::size_t i = 0; i < m_buffers.size(); ++i) {
+        auto& buffer = m_buffers[i];
+        if (i == 2 && !now) break;
         if (!buffer) {
             buffer = std::make_unique<TShmBuffer>(m_shm, m_share.size());
             if (!buffer->Valid()) {

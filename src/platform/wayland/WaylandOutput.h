@@ -115,7 +115,9 @@ private:
 
     QImage m_share; // buffer pixels, device pixel ratio = scale
     TShapeMask m_inputMask;
-    std::array<std::unique_ptr<TShmBuffer>, 2> m_buffers;
+    // Two take turns; the third only for a commit that cannot wait for
+    // the compositor to release one (TakeAway).
+    std::array<std::unique_ptr<TShmBuffer>, 3> m_buffers;
     QRegion m_damage; // buffer pixels changed since the last commit
     bool m_inputChanged = true;
     bool m_dirty = true;
