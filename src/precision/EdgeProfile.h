@@ -10,12 +10,20 @@
 // A line whose across extent is W covers F(x + W/2) - F(x - W/2).
 class TEdgeProfile {
 public:
+    // Below this smear the trapezoid is taken as the pixel's box.
+    static constexpr double kNoSmear = 1e-6;
+
     // width 0: a border (coverage rises from 0 to 1 across it); otherwise a
     // line that many pixels across (measured along the column).
     TEdgeProfile(double slope, double width);
 
     // Coverage of the pixel whose centre lies x from the edge's position.
-    double Cover(double x) const;
+    // Defined here: the fit asks for it at every pixel of every trial.
+    double Cover(double x) const
+    {
+        if (m_width == 0) return Cdf(x);
+        return Cdf(x + m_width / 2) - Cdf(x - m_width / 2);
+    }
     // Its derivative with respect to x.
     double Slope(double x) const;
     // Beyond this distance from the position a pixel is untouched (or fully
@@ -24,7 +32,15 @@ public:
     double Width() const { return m_width; }
 
 private:
-    double Cdf(double x) const;
+    double Cdf(double x) const
+    {
+        if (x <= -m_outer) return 0;
+        if (x >= m_outer) return 1;
+        if (m_smear < kNoSmear) return x + 0.5;
+        if (x < -m_inner) return (x + m_outer) * (x + m_outer) / (2 * m_smear);
+        if (x <= m_inner) return m_smear / 2 + (x + m_inner);
+        return 1 - (m_outer - x) * (m_outer - x) / (2 * m_smear);
+    }
     double Density(double x) const;
 
     double m_smear; // |m|, the trapezoid's ramps
