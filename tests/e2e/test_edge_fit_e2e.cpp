@@ -193,6 +193,56 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
     EXPECT_LT(slide, 50);
 }
 
+TEST_F(ArmsOnACorner, AfterALongBaseDragTheLoupeShowsTheDesktopBeneathTheCentre)
+{
+    // The base dragged 600 px, far beyond what the loupe reads around the
+    // protractor at the start, until the centre lies on a light upright line
+    // drawn there: what the loupe shows at the end was read ahead of the
+    // protractor while it was still away. It shows the light line across the
+    // dark desktop, and nothing of the protractor's light, translucent base.
+    const QPointF end = kCentre + QPointF(600, 0);
+    EdgeImages::TCanvas canvas(kScreen, 70);
+    canvas.AddTexture(6, 11);
+    canvas.Draw(EdgeImages::Stroke(end - QPointF(0, 250), 90, 500, 2), 120);
+    QString error;
+    ASSERT_TRUE(session.setRootImage(canvas.Image(2.0, 5), &error)) << error.toStdString();
+    startProgram();
+    const int rimBefore = RimPixels(session.grabScreen());
+    const QPoint grip = (kCentre + QPointF(-120, 0)).toPoint();
+    ASSERT_TRUE(Pointer::PressAt(session, grip, {"mousedown", "1"}, &error)) << error.toStdString();
+    for (int step = 1; step <= 15; ++step) {
+        run({"mousemove", QString::number(grip.x() + 40 * step), QString::number(grip.y())});
+        QThread::msleep(40);
+    }
+    // Once the last step has reached the screen, the screen stands still.
+    QImage last;
+    const QImage during = WaitForScreen(session, [&](const QImage& screen) {
+        const bool still = screen == last && RimPixels(screen) > rimBefore + 600;
+        last = screen;
+        return still;
+    });
+    run({"mouseup", "1"});
+    const QImage after = WaitForScreen(session,
+                                       [&](const QImage& screen) { return RimPixels(screen) < rimBefore + 50; });
+    ASSERT_GT(RimPixels(during), rimBefore + 600);
+    ASSERT_LT(RimPixels(after), rimBefore + 50);
+
+    const QRect disc = NewRimBounds(after, during).adjusted(12, 12, -12, -12);
+    ASSERT_GT(disc.width(), 100);
+    ASSERT_LT(disc.width(), 160);
+    int dark = 0, light = 0, all = 0;
+    for (int y = disc.top(); y <= disc.bottom(); ++y)
+        for (int x = disc.left(); x <= disc.right(); ++x) {
+            const QRgb c = during.pixel(x, y);
+            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)}), hi = std::max({qRed(c), qGreen(c), qBlue(c)});
+            ++all;
+            dark += hi < 110;
+            light += lo > 140 && hi - lo < 25;
+        }
+    EXPECT_GT(light, 600) << light;
+    EXPECT_GT(dark, all / 2) << dark << " of " << all;
+}
+
 } // namespace
 
 namespace {
