@@ -5,6 +5,7 @@
 #include "ProgramRun.h"
 #include "XSession.h"
 #include "support/EdgeImages.h"
+#include "support/LoupeRim.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,21 +106,6 @@ TEST_F(ArmsOnACorner, EAndAltETurnTheArmsOntoTheCornersSides)
     EXPECT_TRUE(options.contains("Y=150")) << options.toStdString();
 }
 
-// The loupe's dark rim, counted on the screen.
-int RimPixels(const QImage& screen)
-{
-    int n = 0;
-    for (int y = 0; y < screen.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-        for (int x = 0; x < screen.width(); ++x) {
-            // Grey 30, give or take the compositor's rounding.
-            const auto near30 = [](int v) { return v >= 27 && v <= 33; };
-            n += near30(qRed(row[x])) && near30(qGreen(row[x])) && near30(qBlue(row[x]));
-        }
-    }
-    return n;
-}
-
 // The screen once it satisfies done (polled for a few seconds), or the last one grabbed.
 QImage WaitForScreen(TXSession& session, const std::function<bool(const QImage&)>& done)
 {
@@ -131,21 +117,6 @@ QImage WaitForScreen(TXSession& session, const std::function<bool(const QImage&)
         screen = session.grabScreen();
     }
     return screen;
-}
-
-// Where the loupe lies: the bounds of the rim's pixels that were not on the
-// screen before.
-QRect NewRimBounds(const QImage& before, const QImage& now)
-{
-    QRect bounds;
-    const auto near30 = [](QRgb c) {
-        const auto v = [](int x) { return x >= 27 && x <= 33; };
-        return v(qRed(c)) && v(qGreen(c)) && v(qBlue(c));
-    };
-    for (int y = 0; y < now.height(); ++y)
-        for (int x = 0; x < now.width(); ++x)
-            if (near30(now.pixel(x, y)) && !near30(before.pixel(x, y))) bounds |= QRect(x, y, 1, 1);
-    return bounds;
 }
 
 TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
@@ -181,16 +152,9 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
     // corner's light line), not the arm's own orange slide lying over it.
     const QRect disc = NewRimBounds(before, during).adjusted(12, 12, -12, -12);
     ASSERT_GT(disc.width(), 100);
-    int light = 0, slide = 0;
-    for (int y = disc.top(); y <= disc.bottom(); ++y)
-        for (int x = disc.left(); x <= disc.right(); ++x) {
-            const QRgb c = during.pixel(x, y);
-            const int lo = std::min({qRed(c), qGreen(c), qBlue(c)}), hi = std::max({qRed(c), qGreen(c), qBlue(c)});
-            light += lo > 140 && hi - lo < 25;
-            slide += qRed(c) > 150 && qGreen(c) > 90 && qBlue(c) < 110 && qRed(c) - qBlue(c) > 80;
-        }
-    EXPECT_GT(light, 500);
-    EXPECT_LT(slide, 50);
+    const TLoupeLook look = LoupeLook(during, disc);
+    EXPECT_GT(look.Light, 500);
+    EXPECT_LT(look.Slide, 50);
 }
 
 TEST_F(ArmsOnACorner, AfterALongBaseDragTheLoupeShowsTheDesktopBeneathTheCentre)

@@ -8,6 +8,8 @@
 #include "WaylandTestClients.h"
 #include "e2e/ProgramFolder.h"
 #include "support/EdgeImages.h"
+#include "support/LoupeRim.h"
+#include "protractor/LoupePicture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -493,6 +496,27 @@ protected:
 
     QString firstTitle() const override { return QString::fromUtf8("Gyrolan 112.3 度"); }
 
+    // The corner as the first output's background, where the compositor's
+    // own user can read it, once it shows.
+    void showTheCorner()
+    {
+        const QImage corner = cornerPicture();
+        const QString path = session.clientEnvironment().value("XDG_RUNTIME_DIR") + "/corner.png";
+        ASSERT_TRUE(corner.save(path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        QString error;
+        ASSERT_TRUE(session.command(QStringLiteral("output HEADLESS-1 bg %1 fill").arg(path), &error))
+            << error.toStdString();
+        const QPoint far(1800, 1000);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto shot = session.screenshot("HEADLESS-1", &error);
+                return shot && Near(shot->pixelColor(far), corner.pixelColor(far));
+            },
+            10000, {}))
+            << "the corner never showed as the background";
+    }
+
     static QImage cornerPicture()
     {
         using namespace EdgeImages;
@@ -506,24 +530,7 @@ protected:
 
 TEST_F(ArmsOnACornerOnSway, EAndAltETurnTheArmsOntoTheCornersSidesFromTheCompositorsCopy)
 {
-    // The picture as the output's background, where the compositor's own
-    // user can read it.
-    const QImage corner = cornerPicture();
-    const QString path = session.clientEnvironment().value("XDG_RUNTIME_DIR") + "/corner.png";
-    ASSERT_TRUE(corner.save(path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
-    QString error;
-    ASSERT_TRUE(session.command(QStringLiteral("output HEADLESS-1 bg %1 fill").arg(path), &error))
-        << error.toStdString();
-    const QPoint far(1800, 1000);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const auto shot = session.screenshot("HEADLESS-1", &error);
-            return shot && Near(shot->pixelColor(far), corner.pixelColor(far));
-        },
-        10000, {}))
-        << "the corner never showed as the background";
-
+    showTheCorner();
     TVirtualPointer mouse(session.socketPath());
     TVirtualKeyboard keys(session.socketPath());
     ASSERT_TRUE(clickTheBaseToType(mouse, keys));
@@ -546,6 +553,58 @@ TEST_F(ArmsOnACornerOnSway, EAndAltETurnTheArmsOntoTheCornersSidesFromTheComposi
     ASSERT_TRUE(angles) << options.toStdString();
     EXPECT_NEAR(angles->first, kSideA, 0.05) << options.toStdString();
     EXPECT_NEAR(angles->second, kSideB, 0.05) << options.toStdString();
+}
+
+TEST_F(ArmsOnACornerOnSway, TheLoupeShowsTheDesktopBeneathDuringADragAndIsGoneAfter)
+{
+    showTheCorner();
+    // Made the active window first (it has the keys), the protractor and
+    // the loupe's rim are drawn at full strength.
+    TVirtualPointer mouse(session.socketPath());
+    TVirtualKeyboard keys(session.socketPath());
+    ASSERT_TRUE(clickTheBaseToType(mouse, keys));
+    const std::initializer_list<wl_display*> clients = {mouse.display(), keys.display()};
+    QString error;
+    auto screen = [&] { return session.screenshot("HEADLESS-1", &error).value_or(QImage()); };
+    auto screenOnce = [&](const std::function<bool(const QImage&)>& done) {
+        QImage shot = screen();
+        WaitFor(
+            [&] {
+                shot = screen();
+                return done(shot);
+            },
+            10000, clients);
+        return shot;
+    };
+    const QImage before = screen();
+    const int rimBefore = RimPixels(before);
+    // Grip arm A's slide a little beyond its length and turn it a few degrees.
+    const auto along = [](double length, double degrees) {
+        const double t = degrees * M_PI / 180;
+        return QPointF(kCentre) + QPointF(length * std::cos(t), length * std::sin(t)) + QPointF(0.5, 0.5);
+    };
+    const QSize extent(2880, 1080);
+    mouse.moveTo(along(286, kSideA - 2), extent);
+    WaitFor([] { return false; }, 150, clients);
+    mouse.button(kLeftButton, true);
+    for (int step = 1; step <= 6; ++step) {
+        mouse.moveTo(along(286, kSideA - 2 + step * 0.5), extent);
+        WaitFor([] { return false; }, 40, clients);
+    }
+    // A rim 160 px across is some 900 pixels more than the screen holds otherwise.
+    const QImage during = screenOnce([&](const QImage& shot) { return RimPixels(shot) > rimBefore + 600; });
+    mouse.button(kLeftButton, false);
+    const QImage after = screenOnce([&](const QImage& shot) { return RimPixels(shot) < rimBefore + 50; });
+    EXPECT_GT(RimPixels(during), rimBefore + 600) << "no loupe showed";
+    EXPECT_LT(RimPixels(after), rimBefore + 50) << "the loupe stayed";
+
+    // Inside the rim the loupe shows the desktop beneath the arm's end (the
+    // corner's light line), not the arm's own orange slide lying over it.
+    const QRect disc = NewRimInside(before, during, kLoupeDiameter);
+    ASSERT_GT(disc.width(), 100);
+    const TLoupeLook look = LoupeLook(during, disc);
+    EXPECT_GT(look.Light, 500);
+    EXPECT_LT(look.Slide, 50);
 }
 
 } // namespace
