@@ -15,6 +15,11 @@ namespace {
 constexpr int kMaxCurveRadius = 512;
 constexpr int kMaxTextBoxWidth = 2048;
 constexpr int kMaxTextBoxHeight = 512;
+// The largest picture kept for moves (8 MiB): several times what the shipped
+// skin covers with its arms at any length up to a few hundred pixels, and
+// small against the desktop's buffer, so arms pulled out across a 4K
+// desktop do not bring a second desktop-sized buffer.
+constexpr qint64 kMaxPicturePixels = qint64(1) << 21;
 
 constexpr TColor32 Transparent(TColor32 c)
 {
@@ -106,6 +111,9 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
 {
     const bool hadSkin = m_base != nullptr;
     m_layers.Clear();
+    m_updatedLooks.clear();
+    m_picture = QImage();
+    m_pictureLooks.clear();
     m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = m_loupe = nullptr;
     m_controls = {};
 
@@ -324,11 +332,21 @@ QRegion TScene::TakeDamage(QRegion damage, int opacityFactor)
 
 void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
 {
+    const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
+    if (area.isEmpty() || target.depth() != 32) return;
+    // The picture holds the protractor at the desktop's resolution.
+    const std::optional<QRect> place = scale == 1 ? PicturePlace() : std::nullopt;
+    if (place)
+        CopyPicture(target, area, origin, *place);
+    else
+        Compose(target, area, origin, scale);
+}
+
+void TScene::Compose(QImage& target, const QRect& area, QPoint origin, int scale)
+{
     // Bands of a bounded height keep the straight-alpha composition small
     // even when the whole desktop is asked for.
     constexpr int kBandHeight = 64;
-    const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
-    if (area.isEmpty() || target.depth() != 32) return;
     const int bandWidth = std::max(m_band.Width(), area.width());
     const int bandHeight = std::max(m_band.Height(), std::min(area.height(), kBandHeight));
     if (bandWidth != m_band.Width() || bandHeight != m_band.Height()) m_band = TBitmap32Ex(bandWidth, bandHeight);
@@ -344,12 +362,91 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
     }
 }
 
+std::vector<TScene::TLayerLook> TScene::LayerLooks()
+{
+    std::vector<TLayerLook> looks;
+    looks.reserve(std::size_t(m_layers.Count()));
+    for (int i = 0; i < m_layers.Count(); ++i)
+        looks.push_back({m_layers[i].LookVersion(), m_layers[i].Anchor()});
+    return looks;
+}
+
+std::optional<QPoint> TScene::MoveSince(const std::vector<TLayerLook>& then)
+{
+    if (then.size() != std::size_t(m_layers.Count())) return std::nullopt;
+    std::optional<QPoint> move;
+    for (int i = 0; i < m_layers.Count(); ++i) {
+        TCustomAffineLayer& layer = m_layers[i];
+        const TLayerLook& was = then[std::size_t(i)];
+        if (layer.LookVersion() != was.Version) return std::nullopt;
+        // A layer that draws nothing may lie anywhere.
+        if (!layer.Visible() || layer.Bitmap().Empty()) continue;
+        const QPoint by = layer.Anchor() - was.Anchor;
+        if (move && *move != by) return std::nullopt;
+        move = by;
+    }
+    return move.value_or(QPoint());
+}
+
+std::optional<QRect> TScene::PicturePlace()
+{
+    if (m_picture.isNull() || m_pictureOpacity != m_opacityFactor) return std::nullopt;
+    const std::optional<QPoint> move = MoveSince(m_pictureLooks);
+    if (!move) return std::nullopt;
+    return m_pictureBounds.translated(*move);
+}
+
+void TScene::KeepPictureAfterUpdate(bool moved)
+{
+    if (PicturePlace()) return;
+    // A picture pays from the second step of a move on; any other change
+    // would only have it composed for nothing.
+    const QRect bounds = ComputeLayerBounds();
+    const qint64 width = qint64(bounds.right()) - bounds.left() + 1;
+    const qint64 height = qint64(bounds.bottom()) - bounds.top() + 1;
+    if (!moved || width <= 0 || height <= 0 || width * height > kMaxPicturePixels) {
+        m_picture = QImage();
+        m_pictureLooks.clear();
+        return;
+    }
+    if (m_picture.size() != bounds.size()) m_picture = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_picture.isNull()) return;
+    Compose(m_picture, bounds, bounds.topLeft());
+    m_pictureBounds = bounds;
+    m_pictureLooks = LayerLooks();
+    m_pictureOpacity = m_opacityFactor;
+}
+
+void TScene::CopyPicture(QImage& target, const QRect& area, QPoint origin, const QRect& place) const
+{
+    // Only the protractor's pixels lie inside its place; outside it every
+    // pixel is transparent.
+    const QRect inside = area & place;
+    const auto width = std::size_t(area.width());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(target.scanLine(y - origin.y())) + (area.left() - origin.x());
+        if (y < inside.top() || y > inside.bottom() || inside.isEmpty()) {
+            std::fill_n(line, width, 0u);
+            continue;
+        }
+        const auto before = std::size_t(inside.left() - area.left());
+        const auto after = std::size_t(area.right() - inside.right());
+        const auto* from = reinterpret_cast<const std::uint32_t*>(m_picture.constScanLine(y - place.top()))
+            + (inside.left() - place.left());
+        std::fill_n(line, before, 0u);
+        std::copy_n(from, std::size_t(inside.width()), line + before);
+        std::fill_n(line + before + std::size_t(inside.width()), after, 0u);
+    }
+}
+
 TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin,
                                  bool active)
 {
     TSceneDamage result;
     if (!HasLayers()) return result;
     PlaceLayers(state, options, skin);
+    const std::optional<QPoint> move = MoveSince(m_updatedLooks);
+    m_updatedLooks = LayerLooks();
 
     const QRect bounds = ComputeLayerBounds();
     const QRect desktop(QPoint(0, 0), DesktopSize());
@@ -358,6 +455,7 @@ TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOpti
 
     m_drawnInactive = !active;
     result.Damage = TakeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    KeepPictureAfterUpdate(move && !move->isNull());
     result.OnDesktop = true;
     return result;
 }

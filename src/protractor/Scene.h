@@ -10,6 +10,9 @@
 #include <QSize>
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 class TDexelOptions;
 
@@ -106,6 +109,27 @@ private:
     void DrawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
     QRect ComputeLayerBounds();
     QRegion TakeDamage(QRegion damage, int opacityFactor);
+    // Composes and premultiplies `area` into target, whose top-left pixel
+    // is desktop point `origin`; `area` must lie inside target. `scale` as
+    // for Render.
+    void Compose(QImage& target, const QRect& area, QPoint origin, int scale = 1);
+
+    // Moves: while the layers only move together by whole pixels (the base
+    // dragged), the protractor's premultiplied picture is copied to its new
+    // place instead of composed there anew.
+    struct TLayerLook {
+        std::uint64_t Version = 0;
+        QPoint Anchor;
+        bool operator==(const TLayerLook&) const = default;
+    };
+    std::vector<TLayerLook> LayerLooks();
+    // How far every visible layer moved since `then`, when nothing else
+    // changed (nullopt otherwise).
+    std::optional<QPoint> MoveSince(const std::vector<TLayerLook>& then);
+    // Where the picture lies now, when it shows what the layers show.
+    std::optional<QRect> PicturePlace();
+    void KeepPictureAfterUpdate(bool moved);
+    void CopyPicture(QImage& target, const QRect& area, QPoint origin, const QRect& place) const;
 
     TLayerCollection m_layers;
     QSize m_desktopSize;
@@ -113,6 +137,11 @@ private:
     TBitmap32Ex m_band; // straight-alpha composition of one band of a Render
     QRect m_layerBounds;
     QRect m_presentedBounds; // LayerBounds at the last present
+    std::vector<TLayerLook> m_updatedLooks; // the layers at the last update
+    QImage m_picture; // premultiplied, of the layers' bounds; null when none is kept
+    std::vector<TLayerLook> m_pictureLooks; // the layers it shows
+    QRect m_pictureBounds; // where it was composed
+    int m_pictureOpacity = -1;
     int m_opacityFactor = -1;
     bool m_drawnInactive = false;
 

@@ -1,6 +1,7 @@
 #include "raster/RotLayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 TAffine TAffine::Inverted(bool* ok) const
@@ -121,11 +122,37 @@ void sinCosDegrees(float degrees, double& s, double& c)
     }
 }
 
+// Look numbers are never reused, so that no layer, not even one made
+// after another was thrown away, can pass for another's earlier look.
+std::atomic<std::uint64_t> g_lastLook{0};
+
+// Whole-pixel anchors stay small enough that bounds computed about them
+// cannot overflow an int, also on a screen of a few times the scale.
+constexpr double kAnchorLimit = 1 << 26;
+
 } // namespace
+
+void TCustomAffineLayer::NewLook()
+{
+    m_look = g_lastLook.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+QPoint TCustomAffineLayer::Anchor()
+{
+    AdjustTransformation();
+    return m_anchor;
+}
+
+std::uint64_t TCustomAffineLayer::LookVersion()
+{
+    AdjustTransformation();
+    return m_look;
+}
 
 TBitmap32Ex& TCustomAffineLayer::EditBitmap()
 {
     m_changed = true;
+    NewLook();
     return m_bitmap;
 }
 
@@ -133,6 +160,7 @@ void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap)
 {
     m_bitmap = std::move(bitmap);
     m_changed = true;
+    NewLook();
 }
 
 void TCustomAffineLayer::SetVisible(bool visible)
@@ -140,6 +168,7 @@ void TCustomAffineLayer::SetVisible(bool visible)
     if (m_visible != visible) {
         m_visible = visible;
         m_changed = true;
+        NewLook();
     }
 }
 
@@ -148,6 +177,7 @@ void TCustomAffineLayer::SetResampler(TResampler resampler)
     if (m_resampler != resampler) {
         m_resampler = resampler;
         m_changed = true;
+        NewLook();
     }
 }
 
@@ -161,7 +191,10 @@ void TCustomAffineLayer::SetTransformation(const TAffine& transformation)
 {
     if (!(m_transformation == transformation)) {
         m_transformation = transformation;
+        m_placement = transformation;
+        m_anchor = QPoint();
         m_changed = true;
+        NewLook();
     }
 }
 
@@ -179,7 +212,8 @@ bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& r
 {
     double u = 0, v = 0;
     bool invertible = false;
-    mapPixelCentre(Transformation().Inverted(&invertible), x, y, u, v);
+    AdjustTransformation();
+    mapPixelCentre(m_placement.Inverted(&invertible), x - m_anchor.x(), y - m_anchor.y(), u, v);
     if (!invertible || !std::isfinite(u) || !std::isfinite(v)) {
         col = row = -1;
         return false;
@@ -193,7 +227,8 @@ bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& r
 QRect TCustomAffineLayer::GetTransformedBounds()
 {
     if (m_bitmap.Empty()) return {};
-    return BoundsUnder(Transformation());
+    AdjustTransformation();
+    return BoundsUnder(m_placement).translated(m_anchor);
 }
 
 QRect TCustomAffineLayer::BoundsUnder(const TAffine& t) const
@@ -230,31 +265,38 @@ bool TCustomAffineLayer::DoHitTest(int x, int y)
 void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int scale)
 {
     if (!m_visible || m_bitmap.Empty() || buffer.Empty()) return;
-    TAffine t = Transformation();
+    AdjustTransformation();
+    TAffine t = m_placement;
+    QPoint anchor = m_anchor;
     if (scale != 1) {
         // Window pixels `scale` times finer: the same map, enlarged.
         t.M11 *= scale, t.M12 *= scale, t.M21 *= scale, t.M22 *= scale, t.Dx *= scale, t.Dy *= scale;
+        anchor *= scale;
     }
-    const QRect area = BoundsUnder(t).intersected(clip).intersected(buffer.BoundsRect().translated(origin));
+    const QRect area = BoundsUnder(t).translated(anchor).intersected(clip).intersected(
+        buffer.BoundsRect().translated(origin));
     if (area.isEmpty()) return;
 
     // Unturned and unscaled at a whole-number offset: pixel for pixel.
     if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy)) {
-        const QPoint offset(int(t.Dx), int(t.Dy));
+        const QPoint offset = QPoint(int(t.Dx), int(t.Dy)) + anchor;
         buffer.MergeRect(m_bitmap, area.translated(-offset), area.topLeft() - origin);
         return;
     }
 
+    // Rows and columns about the anchor from here on.
+    const QRect placed = area.translated(-anchor);
+    const QPoint bufferOrigin = origin - anchor;
     const TAffine inv = t.Inverted();
     const int w = m_bitmap.Width();
     const int h = m_bitmap.Height();
     const TColor32* bits = m_bitmap.Bits();
     const bool draft = m_resampler == TResampler::Draft;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        int left = area.left();
-        int right = area.right();
+    for (int y = placed.top(); y <= placed.bottom(); ++y) {
+        int left = placed.left();
+        int right = placed.right();
         if (!RowSpan(inv, y, w, h, left, right)) continue;
-        TColor32* line = buffer.ScanLine(y - origin.y());
+        TColor32* line = buffer.ScanLine(y - bufferOrigin.y());
         for (int x = left; x <= right; ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
@@ -262,7 +304,7 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
             const TColor32 c = draft ? sampleDraft(bits, w, h, u, v)
                                      : bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
             if ((c >> 24) == 0) continue; // merging a transparent pixel changes nothing
-            TColor32& pixel = line[x - origin.x()];
+            TColor32& pixel = line[x - bufferOrigin.x()];
             pixel = MergeColor32(c, pixel);
         }
     }
@@ -303,13 +345,27 @@ void TRotLayer::AdjustTransformation()
     double s = 0, c = 1;
     sinCosDegrees(m_angle, s, c);
     const double rx = m_rotationCentre.x(), ry = m_rotationCentre.y();
+    // The position's whole pixels are added last, so that they take no part
+    // in the rounding of what is drawn.
+    const auto whole = [](double v) {
+        return std::isfinite(v) ? std::clamp(std::floor(v), -kAnchorLimit, kAnchorLimit) : 0.0;
+    };
+    const double ax = whole(m_position.x());
+    const double ay = whole(m_position.y());
     // p -> Rot(p - rc) + rc + pos, Rot = [c s; -s c] (counter-clockwise on screen).
-    m_transformation.M11 = c;
-    m_transformation.M21 = s;
-    m_transformation.M12 = -s;
-    m_transformation.M22 = c;
-    m_transformation.Dx = rx + m_position.x() - (c * rx + s * ry);
-    m_transformation.Dy = ry + m_position.y() - (-s * rx + c * ry);
+    TAffine placement;
+    placement.M11 = c;
+    placement.M21 = s;
+    placement.M12 = -s;
+    placement.M22 = c;
+    placement.Dx = rx + (m_position.x() - ax) - (c * rx + s * ry);
+    placement.Dy = ry + (m_position.y() - ay) - (-s * rx + c * ry);
+    if (!(placement == m_placement)) NewLook();
+    m_placement = placement;
+    m_anchor = QPoint(int(ax), int(ay));
+    m_transformation = placement;
+    m_transformation.Dx += ax;
+    m_transformation.Dy += ay;
 }
 
 void TLayerCollection::Clear()

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QRegion>
 
+#include <cstdint>
+
 #include <memory>
 #include <vector>
 
@@ -41,7 +43,7 @@ enum class TResampler {
 // whole-number offset is therefore drawn pixel for pixel.
 class TCustomAffineLayer {
 public:
-    TCustomAffineLayer() = default;
+    TCustomAffineLayer() { NewLook(); }
     virtual ~TCustomAffineLayer() = default;
     TCustomAffineLayer(const TCustomAffineLayer&) = delete;
     TCustomAffineLayer& operator=(const TCustomAffineLayer&) = delete;
@@ -101,8 +103,22 @@ public:
     void MarkChanged() { m_changed = true; }
     void ClearChanged() { m_changed = false; }
 
+    // Drawing, hit tests and bounds map window pixels through Placement()
+    // less Anchor(), a whole-pixel offset, so that a layer moved by whole
+    // pixels draws exactly the pixels it drew before, moved: a picture of it
+    // may be copied instead of drawn anew. LookVersion() changes (to a number
+    // no layer had before) with everything else that alters the pixels
+    // drawn: the bitmap, visibility, resampler and Placement().
+    QPoint Anchor();
+    std::uint64_t LookVersion();
+
 protected:
-    TAffine m_transformation;
+    // Takes a new number for LookVersion().
+    void NewLook();
+
+    TAffine m_transformation; // the whole map: m_placement moved by m_anchor
+    TAffine m_placement;
+    QPoint m_anchor;
 
 private:
     // The whole-pixel rectangle holding the bitmap mapped through `t`.
@@ -114,6 +130,7 @@ private:
     bool m_alphaHit = false;
     TResampler m_resampler = TResampler::Nearest;
     bool m_changed = true;
+    std::uint64_t m_look = 0;
     QRect m_damageBounds; // bounds at the collection's last TakeDamage
 };
 

@@ -189,6 +189,65 @@ TEST_F(SceneTest, UpdatesRecomposeOnlyWhatChangedAndMatchAFullComposition)
     EXPECT_EQ(scene->Presented(), freshPresentation());
 }
 
+TEST_F(SceneTest, BaseMovesMatchAFullCompositionAtEveryStep)
+{
+    // A drag of the base: steps that only move it, in a row (a picture of
+    // the protractor may be moved instead of composed), partly off the
+    // desktop and back, and steps that change something else as well. Both
+    // a kept presentation and a window that renders only the damage must
+    // show at every step what a scene built from scratch shows.
+    struct TStep {
+        QPoint move;
+        float turnB;
+        bool active;
+    };
+    const TStep steps[] = {
+        {{3, 0}, 0, true},     {{3, 0}, 0, true},     {{-7, 5}, 0, true},   {{120, -33}, 0, true},
+        {{-450, 0}, 0, true},  {{-5, 2}, 0, true},    {{455, 0}, 0, true},  {{1, 1}, 2.5f, true},
+        {{2, -1}, 0, true},    {{2, -1}, 0, true},    {{2, -1}, 0, false},  {{-3, 4}, 0, false},
+        {{0, 0}, 0, true},     {{0, 1}, 0, true},     {{0, 1}, 0, true},
+    };
+    const QRect whole(QPoint(0, 0), desktop);
+    for (const bool quality : {true, false}) {
+        options->Quality = quality;
+        state.BaseX = 300;
+        state.BaseY = 200;
+        state.AngleA = 33.3f;
+        state.AngleB = 137;
+        state.LengthA = 99.6f;
+        state.LengthB = 140.25f;
+        scene->RebuildLayers(*skin, *options, state);
+        update();
+
+        TScene onDemand(desktop, TScene::TPresentation::OnDemand);
+        TProtractorState copy = state;
+        copy.HasLayers = false;
+        TDexelSkin copySkin(skin->DescriptorPath);
+        onDemand.RebuildLayers(copySkin, *options, copy);
+        UpdateFrame(onDemand, copy, *options, *units, copySkin, true, whole);
+        QImage shown(desktop, QImage::Format_ARGB32_Premultiplied);
+        onDemand.Render(shown, whole);
+
+        int n = 0;
+        for (const TStep& step : steps) {
+            for (TProtractorState* s : {&state, &copy}) {
+                s->BaseX += step.move.x();
+                s->BaseY += step.move.y();
+                s->AngleB += step.turnB;
+                s->SceneDirty = true;
+            }
+            update(step.active);
+            const TSceneUpdate u = UpdateFrame(onDemand, copy, *options, *units, copySkin, step.active, whole);
+            for (const QRect& rect : u.Damage)
+                onDemand.Render(shown, rect);
+            const QImage fresh = freshPresentation();
+            ASSERT_EQ(scene->Presented(), fresh) << "quality " << quality << ", step " << n;
+            ASSERT_EQ(shown, fresh) << "quality " << quality << ", step " << n;
+            ++n;
+        }
+    }
+}
+
 TEST_F(SceneTest, RenderedOnDemandAnyPieceMatchesTheKeptPresentation)
 {
     // What a window that keeps no copy asks for: pieces of any size and

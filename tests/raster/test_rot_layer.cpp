@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -245,6 +246,56 @@ TEST(RotLayer, AtAScaleTheLayerIsResampledAtThatResolutionNotEnlarged)
             EXPECT_EQ(enlargedUnlikeTheShape, 0) << "unturned, each pixel becomes four";
         } else {
             EXPECT_GT(enlargedUnlikeTheShape, 40) << "the enlarged picture keeps the coarse staircase";
+        }
+    }
+}
+
+TEST(RotLayer, MovedByWholePixelsItDrawsAndHitsTheSamePixelsMoved)
+{
+    // What lets a moved picture be copied instead of drawn anew: at any
+    // angle, any fraction of a position and any distance, whole-pixel moves
+    // move every drawn pixel, its value and its hit test alike.
+    // Snapped angles and centres on pixel corners put pixel centres exactly
+    // on the bitmap's edges, where the least rounding decides.
+    struct TTurn {
+        float angle;
+        QPointF centre;
+    };
+    for (const TTurn turn : {TTurn{45, {0, 0}}, TTurn{135, {15.5, 6.5}}, TTurn{-30, {0, 0}}, TTurn{27, {15.5, 6.5}},
+                             TTurn{33.3f, {15.5, 6.5}}, TTurn{-47, {0, 0}}, TTurn{359.5f, {15.5, 6.5}}}) {
+        const float angle = turn.angle;
+        for (const TResampler resampler : {TResampler::Nearest, TResampler::Draft}) {
+            for (const QPointF position : {QPointF(20, 20), QPointF(20.3, 17.75), QPointF(19.5, 20.5)}) {
+                for (const QPoint shift : {QPoint(1, 0), QPoint(-3, 2), QPoint(3001, -1703), QPoint(-1863, 938)}) {
+                    TRotLayer layer;
+                    layer.SetBitmap(placeCoded(30, 12));
+                    layer.SetRotationCentre(turn.centre);
+                    layer.SetAngle(angle);
+                    layer.SetResampler(resampler);
+                    layer.SetPosition(position);
+                    const QRect before = layer.GetTransformedBounds();
+                    TBitmap32Ex there(before.width(), before.height());
+                    layer.Paint(there, before, before.topLeft());
+                    std::vector<bool> hitsThere;
+                    for (int y = before.top(); y <= before.bottom(); ++y)
+                        for (int x = before.left(); x <= before.right(); ++x)
+                            hitsThere.push_back(layer.DoHitTest(x, y));
+
+                    layer.SetPosition(position + QPointF(shift));
+                    const QRect after = layer.GetTransformedBounds();
+                    ASSERT_EQ(after, before.translated(shift)) << angle;
+                    TBitmap32Ex here(after.width(), after.height());
+                    layer.Paint(here, after, after.topLeft());
+                    std::size_t i = 0;
+                    for (int y = 0; y < after.height(); ++y)
+                        for (int x = 0; x < after.width(); ++x) {
+                            ASSERT_EQ(here.Pixel(x, y), there.Pixel(x, y))
+                                << angle << " " << int(resampler) << " at " << x << "," << y << " shift " << shift.x()
+                                << "," << shift.y();
+                            ASSERT_EQ(layer.DoHitTest(after.left() + x, after.top() + y), hitsThere[i++]);
+                        }
+                }
+            }
         }
     }
 }
