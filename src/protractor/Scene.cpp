@@ -32,6 +32,16 @@ constexpr TColor32 Opaque(TColor32 c)
 
 // Replaces the layer's picture only when it differs, so that a bitmap drawn
 // anew at every update but unchanged does not count as damage.
+// Whether a picture drawn from `now` may differ from the one drawn last
+// (from `drawn`), and then remembers `now`: what did not change is not drawn
+// again at every step of a drag.
+template <class T> bool NeedsDrawing(std::optional<T>& drawn, const T& now)
+{
+    if (drawn && *drawn == now) return false;
+    drawn = now;
+    return true;
+}
+
 void SetBitmapIfChanged(TRotLayer& layer, TBitmap32Ex&& bitmap)
 {
     const TBitmap32Ex& current = layer.Bitmap();
@@ -112,6 +122,8 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     const bool hadSkin = m_base != nullptr;
     m_layers.Clear();
     m_updatedLooks.clear();
+    m_textBoxDrawn.reset();
+    m_arcDrawn.reset();
     m_picture = QImage();
     m_pictureLooks.clear();
     m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = m_loupe = nullptr;
@@ -224,15 +236,19 @@ void TScene::PlaceSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtr
 void TScene::DrawTextBox(const TProtractorState& state, const TDexelSkin& skin)
 {
     if (!m_textBox) return;
-    const TBitmap32Ex& current = m_textBox->Bitmap();
-    TBitmap32Ex bitmap(current.Width(), current.Height());
-    bitmap.Font = TTextFont{skin.FontFace, skin.FontSize, skin.FontBold, skin.FontItalic};
-    // The background colour is taken as a raw pixel value: its alpha byte is
-    // 0, so it only colours the edges the smoother resampler blends with.
-    bitmap.Fill(skin.GetFontColorBack());
-    const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(state.MeasurementText));
-    bitmap.RenderText(x, 0, state.MeasurementText, WinColorToColor32(skin.GetFontColor()));
-    SetBitmapIfChanged(*m_textBox, std::move(bitmap));
+    const TTextFont font{skin.FontFace, skin.FontSize, skin.FontBold, skin.FontItalic};
+    if (NeedsDrawing(m_textBoxDrawn,
+                     TTextBoxDrawn{state.MeasurementText, font, skin.GetFontColorBack(), skin.GetFontColor()})) {
+        const TBitmap32Ex& current = m_textBox->Bitmap();
+        TBitmap32Ex bitmap(current.Width(), current.Height());
+        bitmap.Font = font;
+        // The background colour is taken as a raw pixel value: its alpha byte
+        // is 0, so it only colours the edges the smoother resampler blends with.
+        bitmap.Fill(skin.GetFontColorBack());
+        const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(state.MeasurementText));
+        bitmap.RenderText(x, 0, state.MeasurementText, WinColorToColor32(skin.GetFontColor()));
+        SetBitmapIfChanged(*m_textBox, std::move(bitmap));
+    }
 
     const QPointF pos = ControlLayerPosition(skin.SizeRect, skin, state);
     float angle = 0.0f;
@@ -252,6 +268,7 @@ void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options
     const QPointF c = state.Centre();
     m_arc->SetPosition(QPointF(c.x() - r - 1, c.y() - r - 1));
     m_arc->SetAngle(0.0f);
+    if (!NeedsDrawing(m_arcDrawn, TArcDrawn{state.ShownAngleA, state.ShownAngleB, r, colour, options.Quality})) return;
 
     TBitmap32Ex bitmap(2 * r + 4, 2 * r + 4);
     bitmap.Fill(Transparent(colour));

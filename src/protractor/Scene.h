@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class TDexelOptions;
@@ -138,6 +139,11 @@ private:
     QRect m_layerBounds;
     QRect m_presentedBounds; // LayerBounds at the last present
     std::vector<TLayerLook> m_updatedLooks; // the layers at the last update
+    // What the text box's and the arc's pictures were drawn from.
+    using TTextBoxDrawn = std::tuple<QString, TTextFont, TColor, TColor>;
+    using TArcDrawn = std::tuple<float, float, int, TColor32, bool>;
+    std::optional<TTextBoxDrawn> m_textBoxDrawn;
+    std::optional<TArcDrawn> m_arcDrawn;
     QImage m_picture; // premultiplied, of the layers' bounds; null when none is kept
     std::vector<TLayerLook> m_pictureLooks; // the layers it shows
     QRect m_pictureBounds; // where it was composed

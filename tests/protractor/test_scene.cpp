@@ -202,10 +202,9 @@ TEST_F(SceneTest, BaseMovesMatchAFullCompositionAtEveryStep)
         bool active;
     };
     const TStep steps[] = {
-        {{3, 0}, 0, true},     {{3, 0}, 0, true},     {{-7, 5}, 0, true},   {{120, -33}, 0, true},
-        {{-450, 0}, 0, true},  {{-5, 2}, 0, true},    {{455, 0}, 0, true},  {{1, 1}, 2.5f, true},
-        {{2, -1}, 0, true},    {{2, -1}, 0, true},    {{2, -1}, 0, false},  {{-3, 4}, 0, false},
-        {{0, 0}, 0, true},     {{0, 1}, 0, true},     {{0, 1}, 0, true},
+        {{3, 0}, 0, true},   {{3, 0}, 0, true},   {{-7, 5}, 0, true},   {{120, -33}, 0, true}, {{-450, 0}, 0, true},
+        {{-5, 2}, 0, true},  {{455, 0}, 0, true}, {{1, 1}, 2.5f, true}, {{2, -1}, 0, true},    {{2, -1}, 0, true},
+        {{2, -1}, 0, false}, {{-3, 4}, 0, false}, {{0, 0}, 0, true},    {{0, 1}, 0, true},     {{0, 1}, 0, true},
     };
     const QRect whole(QPoint(0, 0), desktop);
     for (const bool quality : {true, false}) {
