@@ -50,7 +50,10 @@ std::unique_ptr<TAnimatedCursor> TAnimatedCursor::FromFile(const QString& path, 
 void TAnimatedCursor::ShowOn(QWidget* widget)
 {
     if (!widget) return;
-    widget->setCursor(CurrentCursor());
+    // Asked at every mouse move: setting the same cursor again would still
+    // cost a request to the server each time.
+    const QCursor cursor = CurrentCursor();
+    if (!widget->testAttribute(Qt::WA_SetCursor) || !(widget->cursor() == cursor)) widget->setCursor(cursor);
     if (!IsShownOn(widget)) widgets_.emplace_back(widget);
     UpdateTimer();
 }
