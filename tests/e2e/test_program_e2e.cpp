@@ -59,6 +59,44 @@ QPoint Along(double length, double degrees)
     return kCentre + QPoint(int(std::lround(length * std::cos(t))), int(std::lround(length * std::sin(t))));
 }
 
+// The part of the screen that differs from the desktop's colour `desktop`.
+QRect Drawn(const QImage& screen, QRgb desktop)
+{
+    QRect drawn;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if ((screen.pixel(x, y) & 0xffffff) != (desktop & 0xffffff)) drawn |= QRect(x, y, 1, 1);
+    return drawn;
+}
+
+// The screen once two grabs a moment apart agree (within a few seconds).
+QImage SettledScreen(const TXSession& session)
+{
+    QImage last = session.grabScreen();
+    for (int i = 0; i < 20; ++i) {
+        QThread::msleep(250);
+        QImage now = session.grabScreen();
+        if (now == last) break;
+        last = std::move(now);
+    }
+    return last;
+}
+
+// Whether the protractor's window gets the keys (within a few seconds).
+bool WaitForFocus(const TXSession& session)
+{
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        const auto protractor = session.runTool("xdotool", {"search", "--name", "^Gyrolan "}, &error, 3000);
+        const auto focus = session.runTool("xdotool", {"getwindowfocus"}, &error, 3000);
+        if (protractor && focus && protractor->split('\n').contains(focus->trimmed())) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 class ProgramOnDesktop : public ::testing::Test {
 protected:
     TXSession session;
@@ -149,6 +187,50 @@ TEST_F(ProgramOnDesktop, ShowsTheProtractorOverTheDesktopAndLetsClicksThrough)
     ASSERT_TRUE(through.has_value());
     EXPECT_EQ(*through, QPoint(1100, 650));
     click(kCentre + QPoint(0, -60));
+    EXPECT_FALSE(session.waitForButtonPress(below, 1500).has_value());
+}
+
+TEST_F(ProgramOnDesktop, DraggingTheBaseMovesItsPictureAndWhereItCatchesClicks)
+{
+    const QRgb green = 0x2e7d32u;
+    const xcb_window_t below = session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
+    // Without the loupe, which shows beside the pointer during a drag.
+    FreshStores(programFolder, "Loupe=0\n");
+    startProgram();
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
+
+    // A first short drag puts the window in front (a window that is not is
+    // drawn fainter), as it is after the drag that is compared.
+    const QPoint grip = kCentre + QPoint(0, -60);
+    const QPoint start = grip + QPoint(10, 0);
+    drag(grip, start, 2);
+    ASSERT_TRUE(WaitForFocus(session));
+    const QImage before = SettledScreen(session);
+    const QRect drawn = Drawn(before, green);
+    ASSERT_FALSE(drawn.isEmpty());
+    const QPoint by(240, 110);
+    ASSERT_TRUE(QRect(QPoint(0, 0), kScreen).contains(drawn.translated(by)));
+
+    drag(start, start + by, 12);
+    QImage after;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        after = session.grabScreen();
+        if (after.copy(drawn.translated(by)) == before.copy(drawn)) break;
+        QThread::msleep(100);
+    } while (timer.elapsed() < 10000);
+    // The same picture, moved, and nothing left behind.
+    EXPECT_EQ(after.copy(drawn.translated(by)), before.copy(drawn));
+    EXPECT_EQ(Drawn(after, green), drawn.translated(by));
+
+    // Clicks pass where it was and are caught where it is now.
+    ASSERT_EQ(after.pixel(start) & 0xffffff, green);
+    click(start);
+    const auto through = session.waitForButtonPress(below, 3000);
+    ASSERT_TRUE(through.has_value());
+    EXPECT_EQ(*through, start);
+    click(start + by);
     EXPECT_FALSE(session.waitForButtonPress(below, 1500).has_value());
 }
 
