@@ -280,6 +280,31 @@ TEST_F(ProgramOnDesktop, SnappingNeverMovesAnArmNobodyDragged)
     EXPECT_TRUE(options.contains("AngleB=227.5\n")) << options.toStdString();
 }
 
+TEST_F(ProgramOnDesktop, CtrlHeldDuringADragTurnsTheSnappingOff)
+{
+    FreshStores(programFolder, "StickyAngle=1\n");
+    startProgram();
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
+    // Without Ctrl arm B snaps from 10 to 60 degrees, dragged to 62.
+    drag(Along(226, 10), Along(226, 62));
+    ASSERT_EQ(WaitForTitle(session, QString::fromUtf8("Gyrolan 60 度")), QString::fromUtf8("Gyrolan 60 度"));
+    // Ctrl pressed once the arm is gripped: it stays where it is dragged.
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, Along(226, 60), {"mousedown", "1"}, &error)) << error.toStdString();
+    ASSERT_TRUE(session.runTool("xdotool", {"keydown", "Control_L"}, &error)) << error.toStdString();
+    // Without Ctrl 77 would snap to 75.
+    for (const int degrees : {63, 66, 69, 72, 75, 77}) {
+        const QPoint p = Along(226, degrees);
+        session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, &error);
+        QThread::msleep(30);
+    }
+    session.runTool("xdotool", {"mouseup", "1"}, &error);
+    session.runTool("xdotool", {"keyup", "Control_L"}, &error);
+    const QString title = WaitForTitleOtherThan(session, QString::fromUtf8("Gyrolan 60 度"));
+    const double angle = title.section(' ', 1, 1).toDouble();
+    EXPECT_NEAR(angle, 77, 1) << title.toStdString();
+}
+
 TEST_F(ProgramOnDesktop, QuickDoubleClicksAlwaysLandOnThePreset)
 {
     startProgram();
