@@ -197,16 +197,29 @@ std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const 
     QElapsedTimer hidden;
     hidden.start();
     QImage part;
+    QImage gone; // the probe without the window
     bool shown = false;
     {
         const TStepAside aside(window, connection, QRegion(mine.translated(-windowOrigin)) + probe);
         while (!shown && hidden.elapsed() < kRepaintTimeoutMs) {
             QThread::usleep(500);
-            const QImage now = ReadScreen(connection, *screen, probeOnRoot);
-            shown = !now.isNull() && RepaintShown(own, before, now);
+            gone = ReadScreen(connection, *screen, probeOnRoot);
+            shown = !gone.isNull() && RepaintShown(own, before, gone);
         }
         // Without the repaint the screen still shows the window there.
         part = ReadScreen(connection, *screen, mine);
+    }
+    // The window is back on the screen before this returns: a reading right
+    // after this one would otherwise take the screen still without it for
+    // the window in place, and the window's return for the repaint without it.
+    if (shown) {
+        QElapsedTimer back;
+        back.start();
+        while (back.elapsed() < kRepaintTimeoutMs) {
+            const QImage now = ReadScreen(connection, *screen, probeOnRoot);
+            if (!now.isNull() && RepaintShown(own, gone, now)) break;
+            QThread::usleep(500);
+        }
     }
     result.HiddenMs = double(hidden.nsecsElapsed()) / 1e6;
     if (part.isNull()) return std::nullopt;

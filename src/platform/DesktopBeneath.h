@@ -16,7 +16,8 @@ class TLayeredWindow;
 // that rectangle alone; without one its visible shape is emptied and the
 // windows below repaint. That rectangle is read from the screen and the
 // window's pixels come back: only that part of the window is gone, for
-// about one frame of the compositor. HiddenMs is how long it was gone,
+// about one frame of the compositor. HiddenMs is how long it was gone (until
+// the screen showed it again),
 // ReadMs the whole reading. Complete is false when the repaint did not show
 // in time: the protractor's rectangle then holds the screen as it was, the
 // window's pixels over the desktop.

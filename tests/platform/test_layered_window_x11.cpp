@@ -634,22 +634,32 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
                     command.section(QLatin1Char(' '), 3, 3).toInt(), command.section(QLatin1Char(' '), 4, 4).toInt());
                 QRect probe(0, 0, 48, 48);
                 probe.moveCenter(centre);
-                const std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(window, area, DiscBounds(centre),
-                                                                                  probe, window.Buffer().copy(probe));
+                // Three readings back to back, as a drag's may come: the
+                // worst is told.
+                bool complete = true;
+                int wrong = 0;
+                std::optional<TDesktopBeneath> beneath;
+                for (int reading = 0; reading < 3; ++reading) {
+                    beneath = ReadDesktopBeneath(window, area, DiscBounds(centre), probe, window.Buffer().copy(probe));
+                    if (!beneath) break;
+                    const QImage& image = beneath->Image;
+                    int wrongHere = 0;
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            wrongHere += image.pixel(x, y)
+                                != PatternAt(beneath->Origin.x() + x, beneath->Origin.y() + y);
+                    wrong = std::max(wrong, wrongHere);
+                    complete = complete && beneath->Complete;
+                }
                 if (!beneath) {
                     Say(QStringLiteral("READ nothing"));
                     continue;
                 }
-                const QImage& image = beneath->Image;
-                int wrong = 0;
-                for (int y = 0; y < image.height(); ++y)
-                    for (int x = 0; x < image.width(); ++x)
-                        wrong += image.pixel(x, y) != PatternAt(beneath->Origin.x() + x, beneath->Origin.y() + y);
                 Say(QStringLiteral("READ %1, %2 wrong of %3x%4 at %5,%6")
-                        .arg(beneath->Complete ? "complete" : "incomplete")
+                        .arg(complete ? "complete" : "incomplete")
                         .arg(wrong)
-                        .arg(image.width())
-                        .arg(image.height())
+                        .arg(beneath->Image.width())
+                        .arg(beneath->Image.height())
                         .arg(beneath->Origin.x())
                         .arg(beneath->Origin.y()));
             } else if (command == QLatin1String("ping")) {
