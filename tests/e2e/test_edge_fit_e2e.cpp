@@ -137,9 +137,15 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
         run({"mousemove", QString::number(p.x()), QString::number(p.y())});
         QThread::msleep(40);
     }
-    // A rim 160 px across is some 900 pixels more than the screen holds otherwise.
-    const QImage during = WaitForScreen(session,
-                                        [&](const QImage& screen) { return RimPixels(screen) > rimBefore + 600; });
+    // A rim 160 px across is some 900 pixels more than the screen holds
+    // otherwise; on a busy machine the rim can reach the screen a frame
+    // before the picture inside it, so wait for the light line too.
+    const auto lookInside = [&](const QImage& screen) {
+        return LoupeLook(screen, NewRimBounds(before, screen).adjusted(12, 12, -12, -12));
+    };
+    const QImage during = WaitForScreen(session, [&](const QImage& screen) {
+        return RimPixels(screen) > rimBefore + 600 && lookInside(screen).Light > 500;
+    });
     run({"mouseup", "1"});
     const QImage after = WaitForScreen(session,
                                        [&](const QImage& screen) { return RimPixels(screen) < rimBefore + 50; });
@@ -152,7 +158,7 @@ TEST_F(ArmsOnACorner, TheLoupeShowsDuringADragAndIsGoneAfter)
     // corner's light line), not the arm's own orange slide lying over it.
     const QRect disc = NewRimBounds(before, during).adjusted(12, 12, -12, -12);
     ASSERT_GT(disc.width(), 100);
-    const TLoupeLook look = LoupeLook(during, disc);
+    const TLoupeLook look = lookInside(during);
     EXPECT_GT(look.Light, 500);
     EXPECT_LT(look.Slide, 50);
 }
