@@ -28,6 +28,7 @@
 #include "settings/ProgramPaths.h"
 
 #include "platform/DesktopBeneath.h"
+#include "protractor/LoupeDesktopStore.h"
 #include "protractor/LoupePicture.h"
 #include "protractor/LoupeSubject.h"
 
@@ -153,13 +154,9 @@ private:
     std::unique_ptr<TSkinList> m_skins;
     std::unique_ptr<TScene> m_scene;
     // The loupe: the desktop beneath as far as it has been read in this
-    // motion (desktop-sized, valid over Known); the last view drawn; the
-    // fade after the drag.
-    struct TLoupeDesktop {
-        QImage Image;
-        QRegion Known;
-    };
-    std::optional<TLoupeDesktop> m_loupeDesktop;
+    // motion, around the protractor; the last view drawn; the fade after
+    // the drag.
+    std::optional<TLoupeDesktopStore> m_loupeDesktop;
     TLoupeView m_loupeView;
     QPoint m_loupeAt;
     std::optional<QPoint> m_loupePress; // where the drag started

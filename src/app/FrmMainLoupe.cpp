@@ -3,7 +3,6 @@
 #include "protractor/LoupeReading.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -14,6 +13,20 @@ constexpr int kLoupeFadeStepMs = 30;
 constexpr int kLoupeFollowDistance = 60;
 // Pixels the pointer moves in a drag before the loupe appears.
 constexpr int kLoupeStartDistance = 3;
+
+// The desktop pixels the loupe shows around focus, and one more.
+QRect LoupeNeed(const QPointF& focus)
+{
+    const int reach = kLoupeDiameter / (2 * kLoupeZoom) + 2;
+    const QPoint at(int(std::floor(focus.x())), int(std::floor(focus.y())));
+    return QRect(at - QPoint(reach, reach), QSize(2 * reach + 2, 2 * reach + 2));
+}
+
+TBitmap32Ex DrawLoupeOf(const TLoupeDesktopStore& desktop, const TLoupeView& view)
+{
+    const QRect need = LoupeNeed(view.Focus);
+    return DrawLoupe(desktop.Picture(need), need.topLeft(), view);
+}
 
 } // namespace
 
@@ -57,26 +70,15 @@ void TfrmMain::NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat)
 bool TfrmMain::ReadForLoupe(const QPointF& focus)
 {
     const QRect desktop(QPoint(0, 0), PixelSize());
-    if (!m_loupeDesktop) m_loupeDesktop = TLoupeDesktop{QImage(PixelSize(), QImage::Format_RGB32), {}};
-    // The desktop pixels the loupe shows around focus, and one more.
-    const int reach = kLoupeDiameter / (2 * kLoupeZoom) + 2;
-    const QPoint at(int(std::floor(focus.x())), int(std::floor(focus.y())));
-    const QRect need(at - QPoint(reach, reach), QSize(2 * reach + 2, 2 * reach + 2));
-    const TLoupeReading plan = PlanLoupeReading(m_loupeDesktop->Known, need, m_scene->LayerBounds(), desktop);
+    if (!m_loupeDesktop) m_loupeDesktop.emplace();
+    const QRect need = LoupeNeed(focus);
+    const QRect window = m_scene->LayerBounds();
+    const TLoupeReading plan = PlanLoupeReading(m_loupeDesktop->Known(), need, window, desktop);
     const bool trace = qEnvironmentVariableIsSet("GYROLAN_TRACE_READS");
-    auto keep = [this](const TDesktopBeneath& read) {
-        QImage& image = m_loupeDesktop->Image;
-        const QRect rect = QRect(read.Origin, read.Image.size()) & image.rect();
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            std::memcpy(image.scanLine(y) + std::size_t(rect.left()) * 4,
-                        read.Image.constScanLine(y - read.Origin.y()) + std::size_t(rect.left() - read.Origin.x()) * 4,
-                        std::size_t(rect.width()) * 4);
-        m_loupeDesktop->Known += rect;
-    };
     if (!plan.Beneath.isEmpty()) {
         const std::optional<TDesktopBeneath> read = ReadBeneath(plan.Beneath);
         if (!read) return false;
-        keep(*read);
+        m_loupeDesktop->Keep(read->Image, read->Origin);
         if (trace)
             qInfo("desktop beneath read for the loupe in %.1f ms, the protractor hidden for %.1f ms%s", read->ReadMs,
                   read->HiddenMs, read->Complete ? "" : " (no repaint in time)");
@@ -85,10 +87,13 @@ bool TfrmMain::ReadForLoupe(const QPointF& focus)
         // None of it lies under the window: read as the screen shows it.
         const std::optional<TDesktopBeneath> read = ReadBeneath(rect);
         if (!read) continue;
-        keep(*read);
+        m_loupeDesktop->Keep(read->Image, read->Origin);
         if (trace) qInfo("desktop ahead of the protractor read for the loupe in %.1f ms", read->ReadMs);
     }
-    return (QRegion(need & desktop) - m_loupeDesktop->Known).isEmpty();
+    // What the protractor left behind is read again should it come back.
+    const int keep = 2 * kLoupeReadMargin;
+    m_loupeDesktop->KeepOnlyNear((window | need).adjusted(-keep, -keep, keep, keep));
+    return (QRegion(need & desktop) - m_loupeDesktop->Known()).isEmpty();
 }
 
 void TfrmMain::UpdateLoupe()
@@ -116,7 +121,7 @@ void TfrmMain::UpdateLoupe()
         const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer)
             && !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
         if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), PixelSize()));
-        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, QPoint(0, 0), view), m_loupeAt);
+        m_scene->ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
         m_loupeFadeClock.invalidate();
         m_state.SceneDirty = true;
         return;
@@ -136,7 +141,7 @@ void TfrmMain::UpdateLoupe()
     } else {
         TLoupeView view = m_loupeView;
         view.Opacity = int(255 * (kLoupeFadeMs - elapsed) / kLoupeFadeMs);
-        m_scene->ShowLoupe(DrawLoupe(m_loupeDesktop->Image, QPoint(0, 0), view), m_loupeAt);
+        m_scene->ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
     }
     m_state.SceneDirty = true;
 }
