@@ -51,6 +51,22 @@ inline void WriteTestSkin(const QString& folder, const QPoint& baseCenter = QPoi
     ASSERT_TRUE(ini.SaveAs(folder + "/skin.ini"));
 }
 
+// A second scene, over copies of the state and the skin, that keeps no
+// presentation: what a window that renders only the damage sees.
+struct TOnDemandTwin {
+    TScene Scene;
+    TProtractorState State;
+    TDexelSkin Skin;
+    TOnDemandTwin(QSize desktop, const TProtractorState& state, const QString& skinPath, TDexelOptions& options)
+        : Scene(desktop, TScene::TPresentation::OnDemand)
+        , State(state)
+        , Skin(skinPath)
+    {
+        State.HasLayers = false;
+        Scene.RebuildLayers(Skin, options, State);
+    }
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;

@@ -218,11 +218,10 @@ TEST_F(SceneTest, BaseMovesMatchAFullCompositionAtEveryStep)
         scene->RebuildLayers(*skin, *options, state);
         update();
 
-        TScene onDemand(desktop, TScene::TPresentation::OnDemand);
-        TProtractorState copy = state;
-        copy.HasLayers = false;
-        TDexelSkin copySkin(skin->DescriptorPath);
-        onDemand.RebuildLayers(copySkin, *options, copy);
+        TOnDemandTwin twin(desktop, state, skin->DescriptorPath, *options);
+        TScene& onDemand = twin.Scene;
+        TProtractorState& copy = twin.State;
+        TDexelSkin& copySkin = twin.Skin;
         UpdateFrame(onDemand, copy, *options, *units, copySkin, true, whole);
         QImage shown(desktop, QImage::Format_ARGB32_Premultiplied);
         onDemand.Render(shown, whole);
@@ -254,11 +253,10 @@ TEST_F(SceneTest, RenderedOnDemandAnyPieceMatchesTheKeptPresentation)
     state.AngleA = 20;
     state.AngleB = 137;
     update();
-    TScene onDemand(desktop, TScene::TPresentation::OnDemand);
-    TProtractorState copy = state;
-    copy.HasLayers = false;
-    TDexelSkin copySkin(skin->DescriptorPath);
-    onDemand.RebuildLayers(copySkin, *options, copy);
+    TOnDemandTwin twin(desktop, state, skin->DescriptorPath, *options);
+    TScene& onDemand = twin.Scene;
+    TProtractorState& copy = twin.State;
+    TDexelSkin& copySkin = twin.Skin;
     const TSceneUpdate u = UpdateFrame(onDemand, copy, *options, *units, copySkin, true, QRect(QPoint(0, 0), desktop));
     EXPECT_TRUE(onDemand.Presented().isNull());
     EXPECT_TRUE(u.Damage.contains(onDemand.LayerBounds()));
