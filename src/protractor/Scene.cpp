@@ -30,8 +30,6 @@ constexpr TColor32 Opaque(TColor32 c)
     return c | 0xFF000000u;
 }
 
-// Replaces the layer's picture only when it differs, so that a bitmap drawn
-// anew at every update but unchanged does not count as damage.
 // Whether a picture drawn from `now` may differ from the one drawn last
 // (from `drawn`), and then remembers `now`: what did not change is not drawn
 // again at every step of a drag.
@@ -42,6 +40,8 @@ template <class T> bool NeedsDrawing(std::optional<T>& drawn, const T& now)
     return true;
 }
 
+// Replaces the layer's picture only when it differs, so that a bitmap drawn
+// anew at every update but unchanged does not count as damage.
 void SetBitmapIfChanged(TRotLayer& layer, TBitmap32Ex&& bitmap)
 {
     const TBitmap32Ex& current = layer.Bitmap();
@@ -413,12 +413,11 @@ std::optional<QRect> TScene::PicturePlace()
     return m_pictureBounds.translated(*move);
 }
 
-void TScene::KeepPictureAfterUpdate(bool moved)
+void TScene::KeepPictureAfterUpdate(bool moved, const QRect& bounds)
 {
     if (PicturePlace()) return;
     // A picture pays from the second step of a move on; any other change
     // would only have it composed for nothing.
-    const QRect bounds = ComputeLayerBounds();
     const qint64 width = qint64(bounds.right()) - bounds.left() + 1;
     const qint64 height = qint64(bounds.bottom()) - bounds.top() + 1;
     if (!moved || width <= 0 || height <= 0 || width * height > kMaxPicturePixels) {
@@ -472,7 +471,7 @@ TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOpti
 
     m_drawnInactive = !active;
     result.Damage = TakeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
-    KeepPictureAfterUpdate(move && !move->isNull());
+    KeepPictureAfterUpdate(move && !move->isNull(), bounds);
     result.OnDesktop = true;
     return result;
 }

@@ -129,7 +129,8 @@ private:
     std::optional<QPoint> MoveSince(const std::vector<TLayerLook>& then);
     // Where the picture lies now, when it shows what the layers show.
     std::optional<QRect> PicturePlace();
-    void KeepPictureAfterUpdate(bool moved);
+    // bounds: the layers' bounds after the update.
+    void KeepPictureAfterUpdate(bool moved, const QRect& bounds);
     void CopyPicture(QImage& target, const QRect& area, QPoint origin, const QRect& place) const;
 
     TLayerCollection m_layers;
