@@ -155,7 +155,25 @@ void TLayeredWindow::Present(const QRegion& damage)
         if (!m_pointerHeld) UpdateInputShape();
         xcb_flush(connection);
     }
+    if (m_push) {
+        if (isVisible()) PushPixels(area);
+        return;
+    }
     update(area);
+}
+
+void TLayeredWindow::PushPixels(const QRegion& area)
+{
+    m_push->Push(area & QRect(QPoint(0, 0), m_size), m_seeThrough, [this](QImage& target, const QRect& rect) {
+        if (m_renderer) {
+            m_renderer(target, rect, rect.topLeft(), 1);
+            return;
+        }
+        const QImage& buffer = Buffer();
+        for (int y = 0; y < rect.height(); ++y)
+            std::memcpy(target.scanLine(y), buffer.constScanLine(rect.top() + y) + std::size_t(rect.left()) * 4,
+                        std::size_t(rect.width()) * 4);
+    });
 }
 
 void TLayeredWindow::SeeThrough(const QRegion& area)
@@ -166,6 +184,10 @@ void TLayeredWindow::SeeThrough(const QRegion& area)
     // Painted and pushed now, not at the next turn of the event loop; a
     // change of pixels costs the compositor only their rectangles, where a
     // change of shape would cost it the whole desktop-sized window.
+    if (m_push) {
+        PushPixels(changed);
+        return;
+    }
     repaint(changed);
     if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
 }
@@ -276,6 +298,8 @@ void TLayeredWindow::PrepareNativeWindow()
     m_boundingShape = !m_blends && shapes;
 
     SkipTaskbarAndPager(connection, window);
+    m_push = TX11PixelPush::ForWindow(connection, window);
+    if (m_push) windowHandle()->installEventFilter(this);
     if (shapes) ApplyWholeShape();
     xcb_flush(connection);
 
@@ -353,6 +377,24 @@ bool TLayeredWindow::event(QEvent* event)
     default: break;
     }
     return QWidget::event(event);
+}
+
+bool TLayeredWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_push && watched == windowHandle() && event->type() == QEvent::Expose) {
+        // Qt would paint the exposed part into its backing store, a second
+        // desktop-sized image, and on later exposes show that image even where
+        // the pixels pushed since differ; the window paints it itself.
+        if (windowHandle()->isExposed()) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            const QRegion exposed = static_cast<QExposeEvent*>(event)->region();
+            QT_WARNING_POP
+            PushPixels(exposed.isEmpty() ? QRegion(QRect(QPoint(0, 0), m_size)) : exposed);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TLayeredWindow::showEvent(QShowEvent* event)

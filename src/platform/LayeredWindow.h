@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ShapeMask.h"
+#include "platform/X11PixelPush.h"
 
 class INativeDesktop;
 
@@ -10,6 +11,7 @@ class INativeDesktop;
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // A borderless per-pixel-alpha top-level window as large as the virtual
 // desktop. Whoever draws either writes premultiplied pixels into buffer(), or
@@ -93,6 +95,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -106,6 +109,7 @@ private:
     bool UpdateMask(TShapeMask& mask, const QRegion& area);
     void UpdateInputShape();
     void ReleasePointerHold();
+    void PushPixels(const QRegion& area);
 
     QSize m_size;
     QImage m_buffer;
@@ -125,4 +129,6 @@ private:
     bool m_errorReported = false;
     WId m_preparedWinId = 0;
     INativeDesktop* m_native = nullptr;
+    // On X11 the window's pixels go to the server without Qt's backing store.
+    std::unique_ptr<TX11PixelPush> m_push;
 };

@@ -394,6 +394,46 @@ TEST(LayeredWindowX11, WithoutACompositorReportsOnceAndShowsTheDesktopAround)
     EXPECT_EQ(scene.child.linesStartingWith(QStringLiteral("MESSAGE")).size(), 1) << scene.child.output().toStdString();
 }
 
+TEST(LayeredWindowX11, WhatWasCoveredOrHiddenShowsTheLatestPixelsAgain)
+{
+    // The window draws what is exposed itself: whatever was pushed last must
+    // come back, never an older picture, after another window covered it
+    // (without a compositor the server keeps nothing of what was covered) and
+    // after the window was hidden and shown.
+    for (const auto compositor : {TXSession::TCompositor::None, TXSession::TCompositor::Any}) {
+        const char* setup = compositor == TXSession::TCompositor::None ? "without a compositor" : "with a compositor";
+        TScene scene;
+        ASSERT_TRUE(StartScene(scene, compositor, QStringLiteral("Gyrolan")));
+        const QRgb disc = compositor == TXSession::TCompositor::None ? kDisc : Blended();
+        const QPoint moved = kCentre + QPoint(200, 100);
+        scene.child.send(QStringLiteral("move %1 %2").arg(moved.x()).arg(moved.y()).toUtf8());
+        ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
+        ASSERT_TRUE(Near(WaitForPixel(scene.session, moved, disc).pixel(moved), disc)) << setup;
+
+        xcb_connection_t* connection = scene.session.connection();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t cover = xcb_generate_id(connection);
+        const uint32_t values[] = {0x00ffff00, 1};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, screen->root, 0, 0, uint16_t(kScreen.width()),
+                          uint16_t(kScreen.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(connection, cover);
+        xcb_flush(connection);
+        ASSERT_TRUE(Near(WaitForPixel(scene.session, moved, 0xffffff00).pixel(moved), 0xffffff00)) << setup;
+        xcb_destroy_window(connection, cover);
+        xcb_flush(connection);
+        const QImage uncovered = WaitForPixel(scene.session, moved, disc);
+        EXPECT_TRUE(Near(uncovered.pixel(moved), disc)) << setup << ": " << Hex(uncovered.pixel(moved)).toStdString();
+        EXPECT_EQ(uncovered.pixel(kCentre) & 0xffffffu, kDesktop & 0xffffffu) << setup;
+
+        scene.child.send("hideshow");
+        ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("SHOWN"), 5000));
+        const QImage shown = WaitForPixel(scene.session, moved, disc);
+        EXPECT_TRUE(Near(shown.pixel(moved), disc)) << setup << ": " << Hex(shown.pixel(moved)).toStdString();
+        EXPECT_EQ(shown.pixel(kCentre) & 0xffffffu, kDesktop & 0xffffffu) << setup;
+    }
+}
+
 TEST(LayeredWindowX11, ShownEmptyTheFirstPresentStillShows)
 {
     // Shown while still all transparent: the window is cut to nothing, and
