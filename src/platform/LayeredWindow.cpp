@@ -298,7 +298,9 @@ void TLayeredWindow::PrepareNativeWindow()
     m_boundingShape = !m_blends && shapes;
 
     SkipTaskbarAndPager(connection, window);
-    m_push = TX11PixelPush::ForWindow(connection, window);
+    // Qt's high-DPI scaling is off for this program; with it on, window and
+    // device pixels would differ and only Qt's painting knows how.
+    if (devicePixelRatio() == 1) m_push = TX11PixelPush::ForWindow(connection, window);
     if (m_push) windowHandle()->installEventFilter(this);
     if (shapes) ApplyWholeShape();
     xcb_flush(connection);
@@ -371,8 +373,10 @@ bool TLayeredWindow::event(QEvent* event)
         }
         break;
     case QEvent::WinIdChange:
-        // A new native window starts without our shapes.
+        // A new native window starts without our shapes, and its pixels are
+        // pushed once it is prepared.
         m_preparedWinId = 0;
+        m_push.reset();
         break;
     default: break;
     }

@@ -19,7 +19,10 @@ class INativeDesktop;
 // asks for every rectangle it shows, and calls present() with the rectangles
 // that changed; only those are pushed to the
 // screen and only those are rescanned for the window's shape, so a small
-// change costs little however large the desktop is. While a mouse button is
+// change costs little however large the desktop is. On X11 the window
+// paints what the server exposes and pushes its pixels itself, a band at a
+// time inside the requests: no desktop-sized image in the process (Qt's
+// backing store would be one) and no wait for the server between frames. While a mouse button is
 // held the part of the shape that catches the mouse follows at the release. Pixels of alpha 0 are
 // invisible and let the mouse through to the windows below (X input shape).
 // Without a compositing manager the alpha cannot blend: the user is told
