@@ -7,10 +7,15 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
-// Puts premultiplied ARGB32 pixels straight into a 32-bit X window, a band at
-// a time, so that neither a desktop-sized image nor a wait for the server is
-// needed between two frames: each band is copied into the request itself.
+// Puts premultiplied ARGB32 pixels straight into a 32-bit X window, so that
+// neither a desktop-sized image nor a wait for the server is needed between
+// two frames: the pixels travel inside the requests. A change of up to a few
+// MiB goes in one request, clipped to its rectangles, so that a compositor
+// never shows half of it; a larger one (an expose of the whole desktop) goes
+// a band at a time.
 class TX11PixelPush {
 public:
     // Writes the pixels of `rect` (window coordinates) into `target`, whose
@@ -31,11 +36,16 @@ public:
 
 private:
     TX11PixelPush(xcb_connection_t* connection, xcb_window_t window);
-    void PutBand(const QRect& band, const QRegion& transparent, const TRender& render);
+    // An image of `size` over the scratch pixels, its rows one after another
+    // as the request wants them.
+    QImage Scratch(QSize size);
+    void SetClip(const QRegion* clip);
+    void Put(const QImage& pixels, QPoint at);
 
     xcb_connection_t* m_connection;
     xcb_window_t m_window;
     uint32_t m_gc = 0;
-    int m_maxBandPixels = 0;
-    QImage m_band;
+    bool m_clipped = false;
+    qint64 m_maxPixels = 0;
+    std::vector<uint32_t> m_scratch;
 };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/damage.h>
 #include <xcb/shape.h>
 
 #include <QElapsedTimer>
@@ -392,6 +393,46 @@ TEST(LayeredWindowX11, WithoutACompositorReportsOnceAndShowsTheDesktopAround)
     scene.child.send("ping");
     ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PONG"), 5000));
     EXPECT_EQ(scene.child.linesStartingWith(QStringLiteral("MESSAGE")).size(), 1) << scene.child.output().toStdString();
+}
+
+TEST(LayeredWindowX11, AChangeReachesTheServerInOneDrawingRequest)
+{
+    // A compositor repaints at the first damage it sees; a change sent in
+    // several requests can be shown half done (the disc gone from its old
+    // place, not yet at its new one) and costs it several repaints.
+    TScene scene;
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan")));
+    ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull());
+    xcb_connection_t* connection = scene.session.connection();
+    std::free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+    const uint8_t damageEvents = xcb_get_extension_data(connection, &xcb_damage_id)->first_event;
+    const xcb_damage_damage_t damage = xcb_generate_id(connection);
+    xcb_damage_create(connection, damage, scene.window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        std::free(event);
+
+    // The old and the new place lie apart: two rectangles of one change.
+    const QPoint moved = kCentre + QPoint(300, 150);
+    scene.child.send(QStringLiteral("move %1 %2").arg(moved.x()).arg(moved.y()).toUtf8());
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    int requests = 0;
+    QRegion damaged;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        if ((event->response_type & 0x7f) == damageEvents + XCB_DAMAGE_NOTIFY) {
+            const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+            // The last rectangle of one drawing request comes without "more".
+            if (!(notify->level & 0x80)) ++requests;
+            damaged += QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+        }
+        std::free(event);
+    }
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(damaged.contains(DiscBounds(kCentre)) && damaged.contains(DiscBounds(moved)));
+    xcb_damage_destroy(connection, damage);
+    EXPECT_TRUE(Near(WaitForPixel(scene.session, moved, Blended()).pixel(moved), Blended()));
+    EXPECT_EQ(scene.session.grabScreen().pixel(kCentre) & 0xffffffu, kDesktop & 0xffffffu);
 }
 
 TEST(LayeredWindowX11, WhatWasCoveredOrHiddenShowsTheLatestPixelsAgain)
