@@ -5,6 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include <xcb/shm.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kDepth = 32;
@@ -53,32 +58,103 @@ std::unique_ptr<TX11PixelPush> TX11PixelPush::ForWindow(xcb_connection_t* connec
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
         if (formats.data->depth == kDepth) formatOk = formats.data->bits_per_pixel == 32;
     if (!depthOk || !formatOk) return nullptr;
-    return std::unique_ptr<TX11PixelPush>(new TX11PixelPush(connection, window));
+    // Segments are handed over as file descriptors (version 1.2), which
+    // leaves nothing behind in the system's segment table if we die.
+    bool shm = false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    if (extension && extension->present) {
+        if (xcb_shm_query_version_reply_t* version =
+                xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr)) {
+            shm = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
+            std::free(version);
+        }
+    }
+    return std::unique_ptr<TX11PixelPush>(new TX11PixelPush(connection, window, shm));
 }
 
-TX11PixelPush::TX11PixelPush(xcb_connection_t* connection, xcb_window_t window)
+TX11PixelPush::TX11PixelPush(xcb_connection_t* connection, xcb_window_t window, bool shm)
     : m_connection(connection)
     , m_window(window)
+    , m_shm(shm)
 {
     m_gc = xcb_generate_id(connection);
     xcb_create_gc(connection, m_gc, window, 0, nullptr);
     // The request's header takes 24 of the bytes the server accepts at once;
     // without big requests that still holds more than a 16-bit wide row.
     const qint64 maxBytes = qint64(xcb_get_maximum_request_length(connection)) * 4;
-    m_maxPixels = std::min(kRequestPixelCap, (maxBytes - 24) / 4);
+    m_maxPixels = m_shm ? kRequestPixelCap : std::min(kRequestPixelCap, (maxBytes - 24) / 4);
 }
 
 TX11PixelPush::~TX11PixelPush()
 {
+    for (TSegment& segment : m_segments)
+        Release(segment);
     xcb_free_gc(m_connection, m_gc);
 }
 
-QImage TX11PixelPush::Scratch(QSize size)
+void TX11PixelPush::Release(TSegment& segment)
+{
+    if (segment.FencePending) xcb_discard_reply(m_connection, segment.Fence);
+    if (segment.Pixels) {
+        xcb_shm_detach(m_connection, segment.Id);
+        munmap(segment.Pixels, segment.Bytes);
+    }
+    segment = TSegment();
+}
+
+bool TX11PixelPush::Grow(TSegment& segment, std::size_t bytes)
+{
+    Release(segment);
+    const int fd = memfd_create("gyrolan-window-pixels", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    void* pixels = ftruncate(fd, off_t(bytes)) == 0 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                                                    : MAP_FAILED;
+    if (pixels == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    const uint32_t id = xcb_generate_id(m_connection);
+    // The request takes the descriptor and closes it once sent; the mapping
+    // stays. Checked, once per segment: a server that cannot map it (another
+    // machine, a sandbox) gets the pixels inside the requests from then on.
+    xcb_generic_error_t* error = xcb_request_check(m_connection, xcb_shm_attach_fd_checked(m_connection, id, fd, 1));
+    if (error) {
+        std::free(error);
+        munmap(pixels, bytes);
+        return false;
+    }
+    segment.Id = id;
+    segment.Pixels = static_cast<uchar*>(pixels);
+    segment.Bytes = bytes;
+    return true;
+}
+
+QImage TX11PixelPush::Scratch(QSize size, TSegment** segment)
 {
     const std::size_t pixels = std::size_t(size.width()) * std::size_t(size.height());
-    if (m_scratch.size() < pixels) m_scratch.resize(pixels);
-    return QImage(reinterpret_cast<uchar*>(m_scratch.data()), size.width(), size.height(), size.width() * 4,
-                  QImage::Format_ARGB32_Premultiplied);
+    uchar* bits = nullptr;
+    if (segment) {
+        *segment = nullptr;
+        TSegment& next = m_segments[m_nextSegment];
+        m_nextSegment = 1 - m_nextSegment;
+        // Read by the server two frames ago: its reply is long there, so
+        // this does not wait in practice.
+        if (next.FencePending) {
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus_cookie_t{next.Fence}, nullptr));
+            next.FencePending = false;
+        }
+        if (next.Bytes >= pixels * 4 || Grow(next, std::max<std::size_t>(pixels * 4, 256 * 1024))) {
+            *segment = &next;
+            bits = next.Pixels;
+        } else {
+            m_shm = false;
+        }
+    }
+    if (!bits) {
+        if (m_scratch.size() < pixels) m_scratch.resize(pixels);
+        bits = reinterpret_cast<uchar*>(m_scratch.data());
+    }
+    return QImage(bits, size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
 }
 
 void TX11PixelPush::SetClip(const QRegion* clip)
@@ -99,11 +175,27 @@ void TX11PixelPush::SetClip(const QRegion* clip)
     m_clipped = true;
 }
 
-void TX11PixelPush::Put(const QImage& pixels, QPoint at)
+void TX11PixelPush::Put(const QImage& pixels, QPoint at, TSegment* segment)
 {
-    xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(pixels.width()),
-                  uint16_t(pixels.height()), int16_t(at.x()), int16_t(at.y()), 0, kDepth,
-                  uint32_t(std::size_t(pixels.width()) * std::size_t(pixels.height()) * 4), pixels.constBits());
+    const auto width = uint16_t(pixels.width());
+    const auto height = uint16_t(pixels.height());
+    if (segment) {
+        xcb_shm_put_image(m_connection, m_window, m_gc, width, height, 0, 0, width, height, int16_t(at.x()),
+                          int16_t(at.y()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->Id, 0);
+        segment->Fence = xcb_get_input_focus(m_connection).sequence;
+        segment->FencePending = true;
+        return;
+    }
+    // As many rows as one request holds (fewer than the whole only when
+    // shared memory failed after the frame was laid out for it).
+    const qint64 fit = (qint64(xcb_get_maximum_request_length(m_connection)) * 4 - 24) / 4;
+    const int rows = int(std::clamp<qint64>(fit / std::max<int>(1, width), 1, height));
+    for (int top = 0; top < height; top += rows) {
+        const int count = std::min(rows, height - top);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, width, uint16_t(count),
+                      int16_t(at.x()), int16_t(at.y() + top), 0, kDepth, uint32_t(std::size_t(width) * count * 4),
+                      pixels.constScanLine(top));
+    }
 }
 
 void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const TRender& render)
@@ -112,22 +204,25 @@ void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const 
     const QRect bounds = area.boundingRect();
     if (qint64(bounds.width()) * bounds.height() <= m_maxPixels) {
         // One request: the server, and so a compositor, takes the change
-        // whole; what lies between the rectangles is sent as it is and
-        // clipped away.
-        QImage frame = Scratch(bounds.size());
+        // whole; what lies between the rectangles is clipped away.
+        TSegment* segment = nullptr;
+        QImage frame = Scratch(bounds.size(), m_shm ? &segment : nullptr);
         for (const QRect& rect : area)
             Draw(frame, bounds.topLeft(), rect, transparent, render);
         SetClip(area.rectCount() > 1 ? &area : nullptr);
-        Put(frame, bounds.topLeft());
+        Put(frame, bounds.topLeft(), segment);
     } else {
+        // An expose of much of the desktop: a band at a time, each segment
+        // waiting for the server to have read it two bands before.
         SetClip(nullptr);
         for (const QRect& rect : area) {
             const int rows = int(std::max<qint64>(1, m_maxPixels / rect.width()));
             for (int top = rect.top(); top <= rect.bottom(); top += rows) {
                 const QRect band(rect.left(), top, rect.width(), std::min(rows, rect.bottom() + 1 - top));
-                QImage pixels = Scratch(band.size());
+                TSegment* segment = nullptr;
+                QImage pixels = Scratch(band.size(), m_shm ? &segment : nullptr);
                 Draw(pixels, band.topLeft(), band, transparent, render);
-                Put(pixels, band.topLeft());
+                Put(pixels, band.topLeft(), segment);
             }
         }
     }

@@ -11,11 +11,13 @@
 #include <vector>
 
 // Puts premultiplied ARGB32 pixels straight into a 32-bit X window, so that
-// neither a desktop-sized image nor a wait for the server is needed between
-// two frames: the pixels travel inside the requests. A change of up to a few
-// MiB goes in one request, clipped to its rectangles, so that a compositor
-// never shows half of it; a larger one (an expose of the whole desktop) goes
-// a band at a time.
+// no desktop-sized image is kept in the process and no frame waits for the
+// server: a change of up to a few MiB is drawn into one of two shared memory
+// segments and goes in one request, clipped to its rectangles, so that a
+// compositor never shows half of it; the other segment is free for the next
+// frame by then. A larger change (an expose of the whole desktop) goes a band
+// at a time; a server without shared memory gets the pixels inside the
+// requests instead.
 class TX11PixelPush {
 public:
     // Writes the pixels of `rect` (window coordinates) into `target`, whose
@@ -34,18 +36,35 @@ public:
     // gives; the requests are flushed to the server on return.
     void Push(const QRegion& area, const QRegion& transparent, const TRender& render);
 
+    // Whether frames go through shared memory (else inside the requests).
+    bool SharesMemory() const { return m_shm; }
+
 private:
-    TX11PixelPush(xcb_connection_t* connection, xcb_window_t window);
-    // An image of `size` over the scratch pixels, its rows one after another
-    // as the request wants them.
-    QImage Scratch(QSize size);
+    struct TSegment {
+        uint32_t Id = 0;
+        uchar* Pixels = nullptr;
+        std::size_t Bytes = 0;
+        // A reply that comes once the server has read the segment.
+        unsigned int Fence = 0;
+        bool FencePending = false;
+    };
+
+    TX11PixelPush(xcb_connection_t* connection, xcb_window_t window, bool shm);
+    // An image of `size` over pixels nobody else reads, its rows one after
+    // another as the request wants them; in a segment when `segment` is given.
+    QImage Scratch(QSize size, TSegment** segment);
+    bool Grow(TSegment& segment, std::size_t bytes);
+    void Release(TSegment& segment);
     void SetClip(const QRegion* clip);
-    void Put(const QImage& pixels, QPoint at);
+    void Put(const QImage& pixels, QPoint at, TSegment* segment);
 
     xcb_connection_t* m_connection;
     xcb_window_t m_window;
     uint32_t m_gc = 0;
     bool m_clipped = false;
+    bool m_shm = false;
     qint64 m_maxPixels = 0;
     std::vector<uint32_t> m_scratch;
+    TSegment m_segments[2];
+    int m_nextSegment = 0;
 };

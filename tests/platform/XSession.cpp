@@ -48,7 +48,7 @@ void TXSession::stopProcess(std::unique_ptr<QProcess>& process)
     process.reset();
 }
 
-bool TXSession::start(QSize size, TCompositor compositor, QString* error)
+bool TXSession::start(QSize size, TCompositor compositor, QString* error, const QStringList& serverOptions)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
@@ -56,8 +56,9 @@ bool TXSession::start(QSize size, TCompositor compositor, QString* error)
         return false;
     }
     m_size = size;
-    const QStringList arguments{QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())};
+    const QStringList arguments = QStringList{QStringLiteral("-screen"), QStringLiteral("0"),
+                                              QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height())}
+        + serverOptions;
     if (!startServer(xvfb, arguments, QProcessEnvironment::systemEnvironment(), error)) return false;
     if (compositor == TCompositor::Any && !startCompositor(error)) return false;
     return true;

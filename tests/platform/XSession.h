@@ -30,8 +30,9 @@ public:
     TXSession& operator=(const TXSession&) = delete;
 
     // Starts the server (and the compositor). On failure returns false with
-    // a message naming what is missing or what went wrong.
-    bool start(QSize size, TCompositor compositor, QString* error);
+    // a message naming what is missing or what went wrong. `serverOptions`
+    // go to Xvfb as they are (say, "-extension MIT-SHM" to leave one out).
+    bool start(QSize size, TCompositor compositor, QString* error, const QStringList& serverOptions = {});
 
     // Monitors of the given sizes side by side, joined by Xinerama into one
     // X screen: a nested server (Xephyr) on a private Xvfb. With RandR on,

@@ -110,10 +110,12 @@ struct TScene {
 };
 
 ::testing::AssertionResult StartScene(TScene& scene, TXSession::TCompositor compositor, const QString& title,
-                                      const QString& scenario = QStringLiteral("disc"))
+                                      const QString& scenario = QStringLiteral("disc"),
+                                      const QStringList& serverOptions = {})
 {
     QString error;
-    if (!scene.session.start(kScreen, compositor, &error)) return ::testing::AssertionFailure() << error.toStdString();
+    if (!scene.session.start(kScreen, compositor, &error, serverOptions))
+        return ::testing::AssertionFailure() << error.toStdString();
     if (!scene.session.setRootColour(kDesktop, &error)) return ::testing::AssertionFailure() << error.toStdString();
     // Mapped before the child's window, so it lies underneath it.
     scene.recorder = scene.session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
@@ -399,40 +401,53 @@ TEST(LayeredWindowX11, AChangeReachesTheServerInOneDrawingRequest)
 {
     // A compositor repaints at the first damage it sees; a change sent in
     // several requests can be shown half done (the disc gone from its old
-    // place, not yet at its new one) and costs it several repaints.
-    TScene scene;
-    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan")));
-    ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull());
-    xcb_connection_t* connection = scene.session.connection();
-    std::free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
-    const uint8_t damageEvents = xcb_get_extension_data(connection, &xcb_damage_id)->first_event;
-    const xcb_damage_damage_t damage = xcb_generate_id(connection);
-    xcb_damage_create(connection, damage, scene.window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
-        std::free(event);
+    // place, not yet at its new one) and costs it several repaints. The
+    // pixels come through shared memory where the server has it, inside the
+    // request where it has not.
+    for (const QStringList& serverOptions : {QStringList(), QStringList{"-extension", "MIT-SHM"}}) {
+        const std::string setup = serverOptions.isEmpty() ? "with shared memory" : "without shared memory";
+        TScene scene;
+        ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan"), QStringLiteral("disc"),
+                               serverOptions));
+        ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull()) << setup;
+        xcb_connection_t* connection = scene.session.connection();
+        std::free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+        const uint8_t damageEvents = xcb_get_extension_data(connection, &xcb_damage_id)->first_event;
+        const xcb_damage_damage_t damage = xcb_generate_id(connection);
+        xcb_damage_create(connection, damage, scene.window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            std::free(event);
 
-    // The old and the new place lie apart: two rectangles of one change.
-    const QPoint moved = kCentre + QPoint(300, 150);
-    scene.child.send(QStringLiteral("move %1 %2").arg(moved.x()).arg(moved.y()).toUtf8());
-    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    int requests = 0;
-    QRegion damaged;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-        if ((event->response_type & 0x7f) == damageEvents + XCB_DAMAGE_NOTIFY) {
-            const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-            // The last rectangle of one drawing request comes without "more".
-            if (!(notify->level & 0x80)) ++requests;
-            damaged += QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+        // The old and the new place lie apart: two rectangles of one change,
+        // made twice, so that a buffer the server may still read is not
+        // drawn over.
+        QPoint moved = kCentre;
+        for (const QPoint& to : {kCentre + QPoint(300, 150), kCentre - QPoint(300, 150)}) {
+            const QPoint from = moved;
+            moved = to;
+            scene.child.send(QStringLiteral("move %1 %2").arg(moved.x()).arg(moved.y()).toUtf8());
+            ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            int requests = 0;
+            QRegion damaged;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                if ((event->response_type & 0x7f) == damageEvents + XCB_DAMAGE_NOTIFY) {
+                    const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                    // The last rectangle of one drawing request comes without "more".
+                    if (!(notify->level & 0x80)) ++requests;
+                    damaged += QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+                }
+                std::free(event);
+            }
+            EXPECT_EQ(requests, 1) << setup;
+            EXPECT_TRUE(damaged.contains(DiscBounds(from)) && damaged.contains(DiscBounds(moved))) << setup;
+            const QImage screen = WaitForPixel(scene.session, moved, Blended());
+            EXPECT_TRUE(Near(screen.pixel(moved), Blended())) << setup << ": " << Hex(screen.pixel(moved)).toStdString();
+            EXPECT_EQ(screen.pixel(from) & 0xffffffu, kDesktop & 0xffffffu) << setup;
         }
-        std::free(event);
+        xcb_damage_destroy(connection, damage);
     }
-    EXPECT_EQ(requests, 1);
-    EXPECT_TRUE(damaged.contains(DiscBounds(kCentre)) && damaged.contains(DiscBounds(moved)));
-    xcb_damage_destroy(connection, damage);
-    EXPECT_TRUE(Near(WaitForPixel(scene.session, moved, Blended()).pixel(moved), Blended()));
-    EXPECT_EQ(scene.session.grabScreen().pixel(kCentre) & 0xffffffu, kDesktop & 0xffffffu);
 }
 
 TEST(LayeredWindowX11, WhatWasCoveredOrHiddenShowsTheLatestPixelsAgain)
