@@ -79,10 +79,18 @@ TX11PixelPush::TX11PixelPush(xcb_connection_t* connection, xcb_window_t window, 
 {
     m_gc = xcb_generate_id(connection);
     xcb_create_gc(connection, m_gc, window, 0, nullptr);
+}
+
+qint64 TX11PixelPush::RequestPixels() const
+{
     // The request's header takes 24 of the bytes the server accepts at once;
     // without big requests that still holds more than a 16-bit wide row.
-    const qint64 maxBytes = qint64(xcb_get_maximum_request_length(connection)) * 4;
-    m_maxPixels = m_shm ? kRequestPixelCap : std::min(kRequestPixelCap, (maxBytes - 24) / 4);
+    return (qint64(xcb_get_maximum_request_length(m_connection)) * 4 - 24) / 4;
+}
+
+qint64 TX11PixelPush::FramePixels() const
+{
+    return m_shm ? kRequestPixelCap : std::min(kRequestPixelCap, RequestPixels());
 }
 
 TX11PixelPush::~TX11PixelPush()
@@ -188,8 +196,7 @@ void TX11PixelPush::Put(const QImage& pixels, QPoint at, TSegment* segment)
     }
     // As many rows as one request holds (fewer than the whole only when
     // shared memory failed after the frame was laid out for it).
-    const qint64 fit = (qint64(xcb_get_maximum_request_length(m_connection)) * 4 - 24) / 4;
-    const int rows = int(std::clamp<qint64>(fit / std::max<int>(1, width), 1, height));
+    const int rows = int(std::clamp<qint64>(RequestPixels() / std::max<int>(1, width), 1, height));
     for (int top = 0; top < height; top += rows) {
         const int count = std::min(rows, height - top);
         xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, width, uint16_t(count),
@@ -202,7 +209,8 @@ void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const 
 {
     if (area.isEmpty()) return;
     const QRect bounds = area.boundingRect();
-    if (qint64(bounds.width()) * bounds.height() <= m_maxPixels) {
+    const qint64 framePixels = FramePixels();
+    if (qint64(bounds.width()) * bounds.height() <= framePixels) {
         // One request: the server, and so a compositor, takes the change
         // whole; what lies between the rectangles is clipped away.
         TSegment* segment = nullptr;
@@ -216,7 +224,7 @@ void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const 
         // waiting for the server to have read it two bands before.
         SetClip(nullptr);
         for (const QRect& rect : area) {
-            const int rows = int(std::max<qint64>(1, m_maxPixels / rect.width()));
+            const int rows = int(std::max<qint64>(1, framePixels / rect.width()));
             for (int top = rect.top(); top <= rect.bottom(); top += rows) {
                 const QRect band(rect.left(), top, rect.width(), std::min(rows, rect.bottom() + 1 - top));
                 TSegment* segment = nullptr;

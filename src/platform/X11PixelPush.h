@@ -57,13 +57,16 @@ private:
     void Release(TSegment& segment);
     void SetClip(const QRegion* clip);
     void Put(const QImage& pixels, QPoint at, TSegment* segment);
+    // Pixels one PutImage request can carry, and the most one frame sends at
+    // once (through a segment, or inside a request).
+    qint64 RequestPixels() const;
+    qint64 FramePixels() const;
 
     xcb_connection_t* m_connection;
     xcb_window_t m_window;
     uint32_t m_gc = 0;
     bool m_clipped = false;
     bool m_shm = false;
-    qint64 m_maxPixels = 0;
     std::vector<uint32_t> m_scratch;
     TSegment m_segments[2];
     int m_nextSegment = 0;
