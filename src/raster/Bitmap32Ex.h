@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -65,6 +66,10 @@ inline TColor32 MergeColor32(TColor32 src, TColor32 dst)
     const unsigned b = ((src & 0xFFu) * fa + (dst & 0xFFu) * fb + half) / t;
     return (TColor32(a) << 24) | (TColor32(r) << 16) | (TColor32(g) << 8) | TColor32(b);
 }
+
+// dst[i] = MergeColor32(src[i], dst[i]) for n pixels. Where a layer lies
+// over nothing yet, or is opaque or transparent, four pixels at once.
+void MergeRow(const TColor32* src, TColor32* dst, std::size_t n);
 
 // A point in 16.16 fixed point: 65536 is one pixel. A whole-number
 // coordinate (x·65536) is the centre of pixel x.

@@ -117,6 +117,31 @@ TEST(Bitmap32Ex, MergeRectBlends)
     EXPECT_EQ(dst.Pixel(1, 0), 0xFF00FF00u);
 }
 
+// The row merge takes whole groups of pixels at once where it can; every
+// mix of the cases it treats alike and those it cannot must still give what
+// merging one pixel at a time gives.
+TEST(Bitmap32Ex, MergeRowIsMergeColor32ForEveryMixOfPixels)
+{
+    const TColor32 kinds[] = {0x00000000u, 0x00A0B0C0u, 0xFF102030u, 0x80FF0000u, 0x01FFFFFFu, 0xFE00FF7Fu};
+    constexpr std::size_t kKinds = std::size(kinds);
+    // Every pair of source and destination kinds, in runs of every length
+    // up to a few groups, with the start of the runs moved along.
+    std::vector<TColor32> src, dst;
+    for (std::size_t a = 0; a < kKinds * kKinds * 7; ++a) {
+        src.push_back(kinds[a % kKinds] ^ TColor32(a * 0x010203u & 0x00FFFFFFu));
+        dst.push_back(kinds[(a / kKinds) % kKinds] ^ TColor32(a * 0x030201u & 0x00FFFFFFu));
+    }
+    for (std::size_t length : {std::size_t(1), std::size_t(3), std::size_t(4), std::size_t(9), src.size()}) {
+        for (std::size_t start = 0; start + length <= src.size(); start += length) {
+            std::vector<TColor32> merged(dst.begin() + std::ptrdiff_t(start),
+                                         dst.begin() + std::ptrdiff_t(start + length));
+            MergeRow(src.data() + start, merged.data(), length);
+            for (std::size_t i = 0; i < length; ++i)
+                ASSERT_EQ(merged[i], MergeColor32(src[start + i], dst[start + i])) << "pixel " << start + i;
+        }
+    }
+}
+
 TEST(MergeColor32, FormulaCases)
 {
     EXPECT_EQ(MergeColor32(0xFF010203u, 0x80FFFFFFu), 0xFF010203u);
