@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 TAffine TAffine::Inverted(bool* ok) const
 {
@@ -103,7 +104,7 @@ inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double
 }
 
 // (sin, cos) of an angle in degrees, exact at multiples of 90.
-void sinCosDegrees(float degrees, double& s, double& c)
+void computeSinCosDegrees(float degrees, double& s, double& c)
 {
     long double a = std::fmod(static_cast<long double>(degrees), 360.0L);
     if (a < 0) a += 360.0L;
@@ -120,6 +121,20 @@ void sinCosDegrees(float degrees, double& s, double& c)
         s = double(std::sin(r));
         c = double(std::cos(r));
     }
+}
+
+// The same; the layers of an arm all turn by its angle, so the last angle's
+// values are kept for the next layer.
+void sinCosDegrees(float degrees, double& s, double& c)
+{
+    thread_local float lastDegrees = 0.0f;
+    thread_local double lastSin = 0.0, lastCos = 1.0;
+    if (degrees != lastDegrees) {
+        computeSinCosDegrees(degrees, lastSin, lastCos);
+        lastDegrees = degrees;
+    }
+    s = lastSin;
+    c = lastCos;
 }
 
 // Look numbers are never reused, so that no layer, not even one made
@@ -227,8 +242,19 @@ bool TCustomAffineLayer::WindowPixelToBitmapPixel(int x, int y, int& col, int& r
 QRect TCustomAffineLayer::GetTransformedBounds()
 {
     if (m_bitmap.Empty()) return {};
+    return PlacedBounds().translated(m_anchor);
+}
+
+QRect TCustomAffineLayer::PlacedBounds()
+{
     AdjustTransformation();
-    return BoundsUnder(m_placement).translated(m_anchor);
+    const QSize size(m_bitmap.Width(), m_bitmap.Height());
+    if (m_placedBoundsLook != m_look || m_placedBoundsSize != size) {
+        m_placedBounds = BoundsUnder(m_placement);
+        m_placedBoundsLook = m_look;
+        m_placedBoundsSize = size;
+    }
+    return m_placedBounds;
 }
 
 QRect TCustomAffineLayer::BoundsUnder(const TAffine& t) const
@@ -255,6 +281,60 @@ QRect TCustomAffineLayer::BoundsUnder(const TAffine& t) const
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+QRegion TCustomAffineLayer::GetTransformedCover()
+{
+    const QRect bounds = GetTransformedBounds();
+    if (bounds.isEmpty()) return {};
+    const TAffine& t = m_placement;
+    if (t.M12 == 0 && t.M21 == 0) return bounds; // upright: the bounds are all drawn
+    // Rows enough that a band's rectangle stays close to the edges it
+    // follows, few enough that the region stays a handful of rectangles.
+    constexpr int kBand = 16;
+    // A transformation that stretches the bitmap over more rows than any
+    // screen has gains nothing from bands.
+    if (bounds.height() / kBand > 4096) return bounds;
+    const double w = m_bitmap.Width();
+    const double h = m_bitmap.Height();
+    const QPointF shift(m_anchor);
+    const QPointF corners[4] = {t.Map({0, 0}) + shift, t.Map({w, 0}) + shift, t.Map({w, h}) + shift,
+                                t.Map({0, h}) + shift};
+    QRegion cover;
+    for (int top = bounds.top(); top <= bounds.bottom(); top += kBand) {
+        const int bottom = std::min(bounds.bottom(), top + kBand - 1);
+        // The outline's x extent within the band's rows (whose pixel centres
+        // lie between top and bottom + 1): every edge cut to the band.
+        const double y0 = top;
+        const double y1 = double(bottom) + 1;
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        for (int i = 0; i < 4; ++i) {
+            const QPointF p = corners[i];
+            const QPointF q = corners[(i + 1) % 4];
+            if (std::max(p.y(), q.y()) < y0 || std::min(p.y(), q.y()) > y1) continue;
+            const auto take = [&](double x) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            };
+            if (p.y() == q.y()) {
+                take(p.x());
+                take(q.x());
+                continue;
+            }
+            for (const double y : {y0, y1}) {
+                const double f = std::clamp((y - p.y()) / (q.y() - p.y()), 0.0, 1.0);
+                take(p.x() + f * (q.x() - p.x()));
+            }
+        }
+        if (!(lo <= hi)) continue;
+        // A pixel is drawn when its centre maps inside: a pixel either side
+        // more than covers the rounding of that map.
+        const int left = int(std::max<double>(bounds.left(), std::floor(lo) - 1));
+        const int right = int(std::min<double>(bounds.right(), std::ceil(hi) + 1));
+        if (left <= right) cover += QRect(left, top, right - left + 1, bottom - top + 1);
+    }
+    return cover;
+}
+
 bool TCustomAffineLayer::DoHitTest(int x, int y)
 {
     int col = 0, row = 0;
@@ -273,8 +353,8 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
         t.M11 *= scale, t.M12 *= scale, t.M21 *= scale, t.M22 *= scale, t.Dx *= scale, t.Dy *= scale;
         anchor *= scale;
     }
-    const QRect area = BoundsUnder(t).translated(anchor).intersected(clip).intersected(
-        buffer.BoundsRect().translated(origin));
+    const QRect bounds = scale == 1 ? PlacedBounds() : BoundsUnder(t);
+    const QRect area = bounds.translated(anchor).intersected(clip).intersected(buffer.BoundsRect().translated(origin));
     if (area.isEmpty()) return;
 
     // Unturned and unscaled at a whole-number offset: pixel for pixel.
@@ -371,7 +451,7 @@ void TRotLayer::AdjustTransformation()
 void TLayerCollection::Clear()
 {
     for (const auto& layer : m_layers)
-        m_removedDamage += layer->m_damageBounds;
+        m_removedDamage += layer->m_damageCover;
     m_layers.clear();
 }
 
@@ -389,8 +469,9 @@ QRegion TLayerCollection::TakeDamage()
     for (const auto& layer : m_layers) {
         const QRect now = layer->Visible() ? layer->GetTransformedBounds() : QRect();
         if (layer->Changed() || now != layer->m_damageBounds) {
-            damage += layer->m_damageBounds;
-            damage += now;
+            damage += layer->m_damageCover;
+            layer->m_damageCover = now.isEmpty() ? QRegion() : layer->GetTransformedCover();
+            damage += layer->m_damageCover;
         }
         layer->m_damageBounds = now;
         layer->ClearChanged();

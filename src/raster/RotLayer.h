@@ -80,6 +80,11 @@ public:
     // The whole-pixel window rectangle holding the transformed bitmap (empty
     // for an empty bitmap). Does not look at Visible.
     QRect GetTransformedBounds();
+    // The window pixels the layer may draw: its bounds, or for a turned
+    // layer the bounds of each band of rows it crosses, which leaves out the
+    // empty corners a turned bitmap's bounds hold (most of them for a thin
+    // arm). Empty for an empty bitmap. Does not look at Visible.
+    QRegion GetTransformedCover();
 
     // Whether window point (x, y) lies on the layer's bitmap (and, with
     // AlphaHit, on a pixel of non-zero alpha). Does not look at Visible;
@@ -123,6 +128,9 @@ protected:
 private:
     // The whole-pixel rectangle holding the bitmap mapped through `t`.
     QRect BoundsUnder(const TAffine& t) const;
+    // BoundsUnder(Placement()), kept for the look and bitmap size it was
+    // computed for: a frame asks for it once for every rectangle it composes.
+    QRect PlacedBounds();
 
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;
@@ -131,7 +139,11 @@ private:
     TResampler m_resampler = TResampler::Nearest;
     bool m_changed = true;
     std::uint64_t m_look = 0;
+    QRect m_placedBounds;
+    std::uint64_t m_placedBoundsLook = ~std::uint64_t(0);
+    QSize m_placedBoundsSize;
     QRect m_damageBounds; // bounds at the collection's last TakeDamage
+    QRegion m_damageCover; // and the cover
 };
 
 // A layer turned about a point of its bitmap and placed in the window:
@@ -182,7 +194,7 @@ public:
 
     // The window area to recompose since the last call: for every layer that
     // is changed or whose bounds moved (or that appeared, disappeared or was
-    // removed), its bounds at the last call and its bounds now (nothing for
+    // removed), its cover at the last call and its cover now (nothing for
     // hidden layers). Clears the layers' changed marks.
     QRegion TakeDamage();
 

@@ -189,6 +189,34 @@ TEST_F(SceneTest, UpdatesRecomposeOnlyWhatChangedAndMatchAFullComposition)
     EXPECT_EQ(scene->Presented(), freshPresentation());
 }
 
+TEST_F(SceneTest, ArmTurnsAtAnyAngleMatchAFullComposition)
+{
+    // Each step recomposes only what the turned layers covered and cover
+    // now; angles where the arms lie along a diagonal leave the most of
+    // their bounds out, those near an axis the least.
+    struct TStep {
+        float angleA, angleB, lengthB;
+    };
+    const TStep steps[] = {{0, 7.5f, 120},       {0, 44.9f, 120},    {0.3f, 45, 121.5f},    {10, 89.99f, 121.5f},
+                           {10, 90.5f, 60},      {135, 179, 60},     {136.7f, 226.3f, 150}, {271, 300, 150},
+                           {271, 359.9f, 33.3f}, {-45, 3.25f, 33.3f}};
+    for (const bool quality : {true, false}) {
+        options->Quality = quality;
+        scene->RebuildLayers(*skin, *options, state);
+        update();
+        int n = 0;
+        for (const TStep& step : steps) {
+            state.AngleA = step.angleA;
+            state.AngleB = step.angleB;
+            state.LengthB = step.lengthB;
+            state.SceneDirty = true;
+            update();
+            ASSERT_EQ(scene->Presented(), freshPresentation()) << "quality " << quality << ", step " << n;
+            ++n;
+        }
+    }
+}
+
 TEST_F(SceneTest, BaseMovesMatchAFullCompositionAtEveryStep)
 {
     // A drag of the base: steps that only move it, in a row (a picture of

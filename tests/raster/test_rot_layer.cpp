@@ -136,6 +136,56 @@ TEST(RotLayer, NearestDrawingHitTestsAndBoundsAgreeAtAnyAngle)
     }
 }
 
+// What a turned layer reports as its cover (and so as damage when it
+// moves) must hold every pixel it draws, at any angle and place, also at the
+// pixels near the band edges, yet leave out most of a thin arm's bounds.
+TEST(RotLayer, CoverHoldsEveryDrawnPixelAndLeavesOutAThinArmsEmptyCorners)
+{
+    for (float angle : {0.0f, 0.01f, 7.5f, 30.0f, 45.0f, 89.99f, 90.0f, 135.0f, 200.25f, -61.0f, 333.3f}) {
+        for (QPointF position : {QPointF(60, 55), QPointF(60.3, 55.75), QPointF(-40.5, 20.25)}) {
+            for (TResampler resampler : {TResampler::Nearest, TResampler::Draft}) {
+                TRotLayer layer;
+                layer.SetBitmap(placeCoded(150, 6));
+                layer.SetRotationCentre({3.5, 3});
+                layer.SetPosition(position);
+                layer.SetAngle(angle);
+                layer.SetResampler(resampler);
+                TBitmap32Ex target(240, 240);
+                layer.Paint(target, target.BoundsRect(), QPoint(-80, -80));
+                const QRegion cover = layer.GetTransformedCover();
+                EXPECT_TRUE(QRegion(layer.GetTransformedBounds()).contains(cover.boundingRect())) << angle;
+                for (int y = 0; y < target.Height(); ++y) {
+                    for (int x = 0; x < target.Width(); ++x) {
+                        if (target.Pixel(x, y) == 0) continue;
+                        ASSERT_TRUE(cover.contains(QPoint(x - 80, y - 80)))
+                            << angle << " at " << x - 80 << "," << y - 80;
+                    }
+                }
+            }
+        }
+    }
+
+    TRotLayer arm;
+    arm.SetBitmap(placeCoded(150, 6));
+    arm.SetAngle(45);
+    qint64 coverArea = 0;
+    for (const QRect& rect : arm.GetTransformedCover())
+        coverArea += qint64(rect.width()) * rect.height();
+    const QRect bounds = arm.GetTransformedBounds();
+    EXPECT_LT(coverArea, qint64(bounds.width()) * bounds.height() / 3);
+
+    // Stretched over more rows than any screen has, it answers at once.
+    TCustomAffineLayer stretched;
+    stretched.SetBitmap(placeCoded(4, 4));
+    TAffine stretch;
+    stretch.M11 = 1e8;
+    stretch.M12 = 1e8;
+    stretch.M21 = -1e8;
+    stretch.M22 = 1e8;
+    stretched.SetTransformation(stretch);
+    EXPECT_EQ(stretched.GetTransformedCover(), QRegion(stretched.GetTransformedBounds()));
+}
+
 TEST(RotLayer, TurnedBoundsAtNinetyDegrees)
 {
     TRotLayer layer;
@@ -477,6 +527,46 @@ TEST(LayerCollection, ComposesInOrderAndReportsDamage)
     layers.Clear();
     EXPECT_EQ(layers.Count(), 0);
     EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(2, 2, 4, 4)));
+}
+
+// Turning a thin arm a little recomposes what it covered and covers now,
+// not the two squares holding it; composing only that still gives the
+// picture composed from nothing.
+TEST(LayerCollection, ATurnedArmDamagesWhatItCoversNotItsBounds)
+{
+    TLayerCollection layers;
+    TRotLayer& base = layers.Add();
+    TBitmap32Ex disc(200, 200);
+    disc.Fill(0x80306090u);
+    base.SetBitmap(disc);
+    TRotLayer& arm = layers.Add();
+    arm.SetBitmap(placeCoded(140, 5));
+    arm.SetResampler(TResampler::Draft);
+    arm.SetRotationCentre({2.5, 2.5});
+    arm.SetPosition({97.5, 97.5});
+    arm.SetAngle(40);
+
+    TBitmap32Ex shown(200, 200);
+    layers.Paint(shown, layers.TakeDamage().boundingRect());
+    const QRect before = arm.GetTransformedBounds();
+    arm.SetAngle(41.5f);
+    const QRegion damage = layers.TakeDamage();
+    for (const QRect& rect : damage)
+        layers.Paint(shown, rect);
+
+    TBitmap32Ex fresh(200, 200);
+    layers.Paint(fresh, fresh.BoundsRect());
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(shown.Pixel(x, y), fresh.Pixel(x, y)) << x << "," << y;
+    qint64 area = 0;
+    for (const QRect& rect : damage)
+        area += qint64(rect.width()) * rect.height();
+    const QRegion squares = QRegion(before) + arm.GetTransformedBounds();
+    qint64 squaresArea = 0;
+    for (const QRect& rect : squares)
+        squaresArea += qint64(rect.width()) * rect.height();
+    EXPECT_LT(area, squaresArea / 2);
 }
 
 TEST(RotLayerNonFinite, ATransformationThatWentNonFiniteDrawsAndHitsNothing)
