@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TAffine TAffine::Inverted(bool* ok) const
 {
@@ -140,6 +141,11 @@ void sinCosDegrees(float degrees, double& s, double& c)
 // Look numbers are never reused, so that no layer, not even one made
 // after another was thrown away, can pass for another's earlier look.
 std::atomic<std::uint64_t> g_lastLook{0};
+
+// Rows of a band of a layer's cover: enough that a band's rectangle stays
+// close to the edges it follows, few enough that the region stays a
+// handful of rectangles.
+constexpr int kCoverBand = 16;
 
 // Whole-pixel anchors stay small enough that bounds computed about them
 // cannot overflow an int, also on a screen of a few times the scale.
@@ -281,26 +287,64 @@ QRect TCustomAffineLayer::BoundsUnder(const TAffine& t) const
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+const QRegion& TCustomAffineLayer::Content()
+{
+    const TBitmap32Ex& bitmap = m_bitmap;
+    const qint64 key = bitmap.Image().cacheKey();
+    if (key == m_contentKey) return m_content;
+    m_content = QRegion();
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    for (int top = 0; top < h; top += kCoverBand) {
+        const int end = std::min(h, top + kCoverBand);
+        int first = w;
+        int last = -1;
+        for (int y = top; y < end; ++y) {
+            // Only the columns outside those found so far need a look.
+            const TColor32* line = bitmap.ScanLine(y);
+            int x = 0;
+            while (x < first && (line[x] >> 24) == 0)
+                ++x;
+            first = std::min(first, x);
+            int r = w - 1;
+            while (r > last && (line[r] >> 24) == 0)
+                --r;
+            last = std::max(last, r);
+        }
+        if (first <= last) m_content += QRect(first, top, last - first + 1, end - top);
+    }
+    m_contentKey = key;
+    return m_content;
+}
+
 QRegion TCustomAffineLayer::GetTransformedCover()
 {
     const QRect bounds = GetTransformedBounds();
     if (bounds.isEmpty()) return {};
     const TAffine& t = m_placement;
-    if (t.M12 == 0 && t.M21 == 0) return bounds; // upright: the bounds are all drawn
-    // Rows enough that a band's rectangle stays close to the edges it
-    // follows, few enough that the region stays a handful of rectangles.
-    constexpr int kBand = 16;
+    if (t.M12 == 0 && t.M21 == 0) {
+        if (t.M11 != 1 || t.M22 != 1) return bounds;
+        // Unturned: the bands of drawn pixels, moved into the window; for a
+        // place between whole pixels, a pixel more on each side, where the
+        // smoother resampler blends the edge in.
+        const int margin = t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy) ? 0 : 1;
+        const QPoint offset(int(std::floor(t.Dx)), int(std::floor(t.Dy)));
+        QRegion cover;
+        for (const QRect& drawn : Content())
+            cover += drawn.translated(offset + m_anchor).adjusted(-margin, -margin, margin, margin) & bounds;
+        return cover;
+    }
     // A transformation that stretches the bitmap over more rows than any
     // screen has gains nothing from bands.
-    if (bounds.height() / kBand > 4096) return bounds;
+    if (bounds.height() / kCoverBand > 4096) return bounds;
     const double w = m_bitmap.Width();
     const double h = m_bitmap.Height();
     const QPointF shift(m_anchor);
     const QPointF corners[4] = {t.Map({0, 0}) + shift, t.Map({w, 0}) + shift, t.Map({w, h}) + shift,
                                 t.Map({0, h}) + shift};
     QRegion cover;
-    for (int top = bounds.top(); top <= bounds.bottom(); top += kBand) {
-        const int bottom = std::min(bounds.bottom(), top + kBand - 1);
+    for (int top = bounds.top(); top <= bounds.bottom(); top += kCoverBand) {
+        const int bottom = std::min(bounds.bottom(), top + kCoverBand - 1);
         // The outline's x extent within the band's rows (whose pixel centres
         // lie between top and bottom + 1): every edge cut to the band.
         const double y0 = top;
@@ -370,7 +414,8 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     const TAffine inv = t.Inverted();
     const int w = m_bitmap.Width();
     const int h = m_bitmap.Height();
-    const TColor32* bits = m_bitmap.Bits();
+    // Read only: the bitmap's contents keep their key (Content()).
+    const TColor32* bits = std::as_const(m_bitmap).Bits();
     const bool draft = m_resampler == TResampler::Draft;
     for (int y = placed.top(); y <= placed.bottom(); ++y) {
         int left = placed.left();

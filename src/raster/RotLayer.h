@@ -131,6 +131,10 @@ private:
     // BoundsUnder(Placement()), kept for the look and bitmap size it was
     // computed for: a frame asks for it once for every rectangle it composes.
     QRect PlacedBounds();
+    // The bitmap's drawn pixels (alpha above 0) a band of rows at a time:
+    // for each band, the columns from its first to its last such pixel.
+    // Kept for the bitmap contents it was found in.
+    const QRegion& Content();
 
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;
@@ -142,6 +146,8 @@ private:
     QRect m_placedBounds;
     std::uint64_t m_placedBoundsLook = ~std::uint64_t(0);
     QSize m_placedBoundsSize;
+    QRegion m_content;
+    qint64 m_contentKey = -1;
     QRect m_damageBounds; // bounds at the collection's last TakeDamage
     QRegion m_damageCover; // and the cover
 };

@@ -17,6 +17,29 @@ TBitmap32Ex placeCoded(int w, int h)
     return bmp;
 }
 
+// A quarter of a ring about the middle, drawn from right to bottom, the rest
+// transparent: as an arc leaves most of its bitmap.
+TBitmap32Ex quarterRing(int size)
+{
+    TBitmap32Ex bmp(size, size);
+    bmp.Fill(0x00FFFFFFu);
+    const double r = size / 2.0 - 3;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (x >= size / 2 && y >= size / 2
+                && std::abs(std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) - r) < 1.2)
+                bmp.SetPixel(x, y, Color32(unsigned(x), unsigned(y), 0x5A, 200));
+    return bmp;
+}
+
+qint64 areaOf(const QRegion& region)
+{
+    qint64 area = 0;
+    for (const QRect& rect : region)
+        area += qint64(rect.width()) * rect.height();
+    return area;
+}
+
 void expectNear(QPointF actual, QPointF expected)
 {
     EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
@@ -136,43 +159,48 @@ TEST(RotLayer, NearestDrawingHitTestsAndBoundsAgreeAtAnyAngle)
     }
 }
 
-// What a turned layer reports as its cover (and so as damage when it
-// moves) must hold every pixel it draws, at any angle and place, also at the
-// pixels near the band edges, yet leave out most of a thin arm's bounds.
-TEST(RotLayer, CoverHoldsEveryDrawnPixelAndLeavesOutAThinArmsEmptyCorners)
+// What a layer reports as its cover (and so as damage when it changes)
+// must hold every pixel it draws, at any angle and place, also near the band
+// edges, yet leave out most of a thin turned arm's bounds and the empty
+// three quarters of an unturned quarter ring's.
+TEST(RotLayer, CoverHoldsEveryDrawnPixelAndLeavesOutWhatNothingIsDrawnOn)
 {
-    for (float angle : {0.0f, 0.01f, 7.5f, 30.0f, 45.0f, 89.99f, 90.0f, 135.0f, 200.25f, -61.0f, 333.3f}) {
-        for (QPointF position : {QPointF(60, 55), QPointF(60.3, 55.75), QPointF(-40.5, 20.25)}) {
-            for (TResampler resampler : {TResampler::Nearest, TResampler::Draft}) {
-                TRotLayer layer;
-                layer.SetBitmap(placeCoded(150, 6));
-                layer.SetRotationCentre({3.5, 3});
-                layer.SetPosition(position);
-                layer.SetAngle(angle);
-                layer.SetResampler(resampler);
-                TBitmap32Ex target(240, 240);
-                layer.Paint(target, target.BoundsRect(), QPoint(-80, -80));
-                const QRegion cover = layer.GetTransformedCover();
-                EXPECT_TRUE(QRegion(layer.GetTransformedBounds()).contains(cover.boundingRect())) << angle;
-                for (int y = 0; y < target.Height(); ++y) {
-                    for (int x = 0; x < target.Width(); ++x) {
-                        if (target.Pixel(x, y) == 0) continue;
-                        ASSERT_TRUE(cover.contains(QPoint(x - 80, y - 80)))
-                            << angle << " at " << x - 80 << "," << y - 80;
+    for (const TBitmap32Ex& bitmap : {placeCoded(150, 6), quarterRing(70)})
+        for (float angle : {0.0f, 0.01f, 7.5f, 30.0f, 45.0f, 89.99f, 90.0f, 135.0f, 200.25f, -61.0f, 333.3f}) {
+            for (QPointF position : {QPointF(60, 55), QPointF(60.3, 55.75), QPointF(-40.5, 20.25)}) {
+                for (TResampler resampler : {TResampler::Nearest, TResampler::Draft}) {
+                    TRotLayer layer;
+                    layer.SetBitmap(bitmap);
+                    layer.SetRotationCentre({3.5, 3});
+                    layer.SetPosition(position);
+                    layer.SetAngle(angle);
+                    layer.SetResampler(resampler);
+                    TBitmap32Ex target(240, 240);
+                    layer.Paint(target, target.BoundsRect(), QPoint(-80, -80));
+                    const QRegion cover = layer.GetTransformedCover();
+                    EXPECT_TRUE(QRegion(layer.GetTransformedBounds()).contains(cover.boundingRect())) << angle;
+                    for (int y = 0; y < target.Height(); ++y) {
+                        for (int x = 0; x < target.Width(); ++x) {
+                            if (target.Pixel(x, y) == 0) continue;
+                            ASSERT_TRUE(cover.contains(QPoint(x - 80, y - 80)))
+                                << angle << " at " << x - 80 << "," << y - 80;
+                        }
                     }
                 }
             }
         }
-    }
 
     TRotLayer arm;
     arm.SetBitmap(placeCoded(150, 6));
     arm.SetAngle(45);
-    qint64 coverArea = 0;
-    for (const QRect& rect : arm.GetTransformedCover())
-        coverArea += qint64(rect.width()) * rect.height();
-    const QRect bounds = arm.GetTransformedBounds();
-    EXPECT_LT(coverArea, qint64(bounds.width()) * bounds.height() / 3);
+    EXPECT_LT(areaOf(arm.GetTransformedCover()), areaOf(arm.GetTransformedBounds()) / 3);
+    TRotLayer arc;
+    arc.SetBitmap(quarterRing(200));
+    arc.SetPosition({10.5, 20});
+    EXPECT_LT(areaOf(arc.GetTransformedCover()), areaOf(arc.GetTransformedBounds()) / 3);
+    // Drawn on anew, the arc's cover follows what the bitmap holds now.
+    arc.EditBitmap().Fill(0x00FFFFFFu);
+    EXPECT_TRUE(arc.GetTransformedCover().isEmpty());
 
     // Stretched over more rows than any screen has, it answers at once.
     TCustomAffineLayer stretched;
