@@ -142,10 +142,11 @@ void sinCosDegrees(float degrees, double& s, double& c)
 // after another was thrown away, can pass for another's earlier look.
 std::atomic<std::uint64_t> g_lastLook{0};
 
-// Rows of a band of a layer's cover: enough that a band's rectangle stays
-// close to the edges it follows, few enough that the region stays a
-// handful of rectangles.
-constexpr int kCoverBand = 16;
+// Rows of a band of a layer's cover. Every rectangle of damage costs a pass
+// over the layers and one more rectangle for the X server and a compositor:
+// drags measured faster with bands of 48 rows than of 16, although these
+// follow the edges less closely.
+constexpr int kCoverBand = 48;
 
 // Whole-pixel anchors stay small enough that bounds computed about them
 // cannot overflow an int, also on a screen of a few times the scale.

@@ -191,7 +191,7 @@ TEST(RotLayer, CoverHoldsEveryDrawnPixelAndLeavesOutWhatNothingIsDrawnOn)
         }
 
     TRotLayer arm;
-    arm.SetBitmap(placeCoded(150, 6));
+    arm.SetBitmap(placeCoded(400, 6));
     arm.SetAngle(45);
     EXPECT_LT(areaOf(arm.GetTransformedCover()), areaOf(arm.GetTransformedBounds()) / 3);
     TRotLayer arc;
@@ -564,17 +564,17 @@ TEST(LayerCollection, ATurnedArmDamagesWhatItCoversNotItsBounds)
 {
     TLayerCollection layers;
     TRotLayer& base = layers.Add();
-    TBitmap32Ex disc(200, 200);
+    TBitmap32Ex disc(400, 400);
     disc.Fill(0x80306090u);
     base.SetBitmap(disc);
     TRotLayer& arm = layers.Add();
-    arm.SetBitmap(placeCoded(140, 5));
+    arm.SetBitmap(placeCoded(300, 5));
     arm.SetResampler(TResampler::Draft);
     arm.SetRotationCentre({2.5, 2.5});
-    arm.SetPosition({97.5, 97.5});
+    arm.SetPosition({197.5, 197.5});
     arm.SetAngle(40);
 
-    TBitmap32Ex shown(200, 200);
+    TBitmap32Ex shown(400, 400);
     layers.Paint(shown, layers.TakeDamage().boundingRect());
     const QRect before = arm.GetTransformedBounds();
     arm.SetAngle(41.5f);
@@ -582,10 +582,10 @@ TEST(LayerCollection, ATurnedArmDamagesWhatItCoversNotItsBounds)
     for (const QRect& rect : damage)
         layers.Paint(shown, rect);
 
-    TBitmap32Ex fresh(200, 200);
+    TBitmap32Ex fresh(400, 400);
     layers.Paint(fresh, fresh.BoundsRect());
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
             ASSERT_EQ(shown.Pixel(x, y), fresh.Pixel(x, y)) << x << "," << y;
     qint64 area = 0;
     for (const QRect& rect : damage)
