@@ -339,16 +339,6 @@ QRegion TScene::TakeDamage(QRegion damage, int opacityFactor)
         m_opacityFactor = opacityFactor;
     }
     damage &= QRect(QPoint(0, 0), DesktopSize());
-    // Every rectangle costs a pass over the layers here and a clip
-    // rectangle at the server: where the bands fill most of their bounding
-    // box anyway (the whole protractor moved), the box is cheaper.
-    if (damage.rectCount() > 8) {
-        const QRect box = damage.boundingRect();
-        qint64 area = 0;
-        for (const QRect& rect : damage)
-            area += qint64(rect.width()) * rect.height();
-        if (area * 4 >= qint64(box.width()) * box.height() * 3) damage = box;
-    }
     if (!m_presented.isNull()) {
         for (const QRect& rect : damage)
             Render(m_presented, rect);
