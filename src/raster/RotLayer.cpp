@@ -41,34 +41,58 @@ inline bool insideBitmap(double u, double v, int w, int h)
     return u >= 0 && v >= 0 && u < w && v < h;
 }
 
-// The columns of row y (a window row) whose pixel centres may map into a
-// w x h bitmap under inv, within [left, right]: the bitmap's bounds solved
-// along the row, widened by a pixel either side so that rounding cannot lose
-// one (each pixel is still tested). False when no column can.
-bool RowSpan(const TAffine& inv, int y, int w, int h, int& left, int& right)
-{
-    const double cy = y + 0.5;
-    double lo = double(left) - 1;
-    double hi = double(right) + 1;
-    // 0 <= slope * cx + offset < limit, cx the pixel centre x + 0.5.
-    auto keep = [&](double slope, double offset, double limit) {
-        if (slope == 0) {
-            if (offset < 0 || offset >= limit) hi = lo - 1;
-            return;
-        }
-        double a = -offset / slope;
-        double b = (limit - offset) / slope;
-        if (a > b) std::swap(a, b);
-        lo = std::max(lo, a - 0.5);
-        hi = std::min(hi, b - 0.5);
-    };
-    keep(inv.M11, inv.M21 * cy + inv.Dx, w);
-    keep(inv.M12, inv.M22 * cy + inv.Dy, h);
-    if (!(lo <= hi)) return false;
-    left = std::max(left, int(std::floor(lo)) - 1);
-    right = std::min(right, int(std::ceil(hi)) + 1);
-    return left <= right;
-}
+// The columns of a window row whose pixel centres may map into a w x h
+// bitmap under inv: the bitmap's bounds solved along the row, widened by a
+// pixel either side so that rounding (here and in the map) cannot lose one;
+// each pixel is still tested. Solving takes no division per row: it runs
+// for every row of every turned layer a frame composes.
+class TRowSpans {
+public:
+    TRowSpans(const TAffine& inv, int w, int h)
+        : m_inv(inv)
+        , m_w(w)
+        , m_h(h)
+        , m_perU(inv.M11 == 0 ? 0 : 1 / inv.M11)
+        , m_perV(inv.M12 == 0 ? 0 : 1 / inv.M12)
+    { }
+
+    // Narrows [left, right] to the columns of row y that may map inside;
+    // false when none can.
+    bool Narrow(int y, int& left, int& right) const
+    {
+        const double cy = y + 0.5;
+        double lo = double(left) - 1;
+        double hi = double(right) + 1;
+        // 0 <= slope * cx + offset < limit, cx the pixel centre x + 0.5.
+        auto keep = [&](double slope, double per, double offset, double limit) {
+            if (slope == 0) {
+                if (offset < 0 || offset >= limit) hi = lo - 1;
+                return;
+            }
+            double a = -offset * per;
+            double b = (limit - offset) * per;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a - 0.5);
+            hi = std::min(hi, b - 0.5);
+        };
+        keep(m_inv.M11, m_perU, m_inv.M21 * cy + m_inv.Dx, m_w);
+        keep(m_inv.M12, m_perV, m_inv.M22 * cy + m_inv.Dy, m_h);
+        if (!(lo <= hi)) return false;
+        // Both lie within [left - 1, right + 1] now: whole parts by a cast.
+        int first = int(lo);
+        if (first > lo) --first;
+        int last = int(hi);
+        if (last < hi) ++last;
+        left = std::max(left, first - 1);
+        right = std::min(right, last + 1);
+        return left <= right;
+    }
+
+private:
+    const TAffine& m_inv;
+    double m_w, m_h;
+    double m_perU, m_perV;
+};
 
 // Bilinear sample at bitmap position (u, v), pixel centres at half-integers,
 // edges clamped; each straight channel interpolated on its own. Works on the
@@ -84,14 +108,22 @@ inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double
     if (sv < iv) --iv;
     const unsigned wx = unsigned((su - iu) * 256 + 0.5); // 0..256
     const unsigned wy = unsigned((sv - iv) * 256 + 0.5);
-    const int x0 = std::clamp(iu, 0, w - 1);
-    const int y0 = std::clamp(iv, 0, h - 1);
-    const int x1 = std::clamp(iu + 1, 0, w - 1);
-    const int y1 = std::clamp(iv + 1, 0, h - 1);
-    const TColor32* row0 = bits + std::size_t(y0) * std::size_t(w);
-    const TColor32* row1 = bits + std::size_t(y1) * std::size_t(w);
-    const TColor32 p00 = row0[x0], p10 = row0[x1];
-    const TColor32 p01 = row1[x0], p11 = row1[x1];
+    TColor32 p00, p10, p01, p11;
+    if (unsigned(iu) < unsigned(w - 1) && unsigned(iv) < unsigned(h - 1)) {
+        // All four inside, as for all but the edge pixels.
+        const TColor32* row0 = bits + std::size_t(iv) * std::size_t(w) + std::size_t(iu);
+        p00 = row0[0], p10 = row0[1];
+        p01 = row0[w], p11 = row0[w + 1];
+    } else {
+        const int x0 = std::clamp(iu, 0, w - 1);
+        const int y0 = std::clamp(iv, 0, h - 1);
+        const int x1 = std::clamp(iu + 1, 0, w - 1);
+        const int y1 = std::clamp(iv + 1, 0, h - 1);
+        const TColor32* row0 = bits + std::size_t(y0) * std::size_t(w);
+        const TColor32* row1 = bits + std::size_t(y1) * std::size_t(w);
+        p00 = row0[x0], p10 = row0[x1];
+        p01 = row1[x0], p11 = row1[x1];
+    }
     if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
     const unsigned w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
     const unsigned w01 = (256 - wx) * wy, w11 = wx * wy;
@@ -418,11 +450,15 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     // Read only: the bitmap's contents keep their key (Content()).
     const TColor32* bits = std::as_const(m_bitmap).Bits();
     const bool draft = m_resampler == TResampler::Draft;
+    const TRowSpans spans(inv, w, h);
+    // Rows are contiguous: one lookup of the buffer's pixels, not one a row.
+    TColor32* const pixels = buffer.Bits();
+    const auto stride = std::size_t(buffer.Width());
     for (int y = placed.top(); y <= placed.bottom(); ++y) {
         int left = placed.left();
         int right = placed.right();
-        if (!RowSpan(inv, y, w, h, left, right)) continue;
-        TColor32* line = buffer.ScanLine(y - bufferOrigin.y());
+        if (!spans.Narrow(y, left, right)) continue;
+        TColor32* line = pixels + std::size_t(y - bufferOrigin.y()) * stride;
         for (int x = left; x <= right; ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
