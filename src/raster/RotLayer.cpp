@@ -296,11 +296,16 @@ QRect TCustomAffineLayer::PlacedBounds()
     return m_placedBounds;
 }
 
-QRect TCustomAffineLayer::BoundsUnder(const TAffine& t) const
+std::array<QPointF, 4> TCustomAffineLayer::CornersUnder(const TAffine& t) const
 {
     const double w = m_bitmap.Width();
     const double h = m_bitmap.Height();
-    const QPointF corners[4] = {t.Map({0, 0}), t.Map({w, 0}), t.Map({0, h}), t.Map({w, h})};
+    return {t.Map({0, 0}), t.Map({w, 0}), t.Map({w, h}), t.Map({0, h})};
+}
+
+QRect TCustomAffineLayer::BoundsUnder(const TAffine& t) const
+{
+    const std::array<QPointF, 4> corners = CornersUnder(t);
     for (const QPointF& p : corners)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             return {}; // a transformation that went non-finite draws nothing
@@ -370,11 +375,13 @@ QRegion TCustomAffineLayer::GetTransformedCover()
     // A transformation that stretches the bitmap over more rows than any
     // screen has gains nothing from bands.
     if (bounds.height() / kCoverBand > 4096) return bounds;
-    const double w = m_bitmap.Width();
-    const double h = m_bitmap.Height();
-    const QPointF shift(m_anchor);
-    const QPointF corners[4] = {t.Map({0, 0}) + shift, t.Map({w, 0}) + shift, t.Map({w, h}) + shift,
-                                t.Map({0, h}) + shift};
+    std::array<QPointF, 4> corners = CornersUnder(t);
+    for (QPointF& corner : corners)
+        corner += QPointF(m_anchor);
+    const auto take = [](double x, double& lo, double& hi) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    };
     QRegion cover;
     for (int top = bounds.top(); top <= bounds.bottom(); top += kCoverBand) {
         const int bottom = std::min(bounds.bottom(), top + kCoverBand - 1);
@@ -385,21 +392,17 @@ QRegion TCustomAffineLayer::GetTransformedCover()
         double lo = std::numeric_limits<double>::infinity();
         double hi = -lo;
         for (int i = 0; i < 4; ++i) {
-            const QPointF p = corners[i];
-            const QPointF q = corners[(i + 1) % 4];
+            const QPointF p = corners[std::size_t(i)];
+            const QPointF q = corners[std::size_t(i + 1) % 4];
             if (std::max(p.y(), q.y()) < y0 || std::min(p.y(), q.y()) > y1) continue;
-            const auto take = [&](double x) {
-                lo = std::min(lo, x);
-                hi = std::max(hi, x);
-            };
             if (p.y() == q.y()) {
-                take(p.x());
-                take(q.x());
+                take(p.x(), lo, hi);
+                take(q.x(), lo, hi);
                 continue;
             }
             for (const double y : {y0, y1}) {
                 const double f = std::clamp((y - p.y()) / (q.y() - p.y()), 0.0, 1.0);
-                take(p.x() + f * (q.x() - p.x()));
+                take(p.x() + f * (q.x() - p.x()), lo, hi);
             }
         }
         if (!(lo <= hi)) continue;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <array>
 #include <cstdint>
 
 #include <memory>
@@ -128,6 +129,8 @@ protected:
 private:
     // The whole-pixel rectangle holding the bitmap mapped through `t`.
     QRect BoundsUnder(const TAffine& t) const;
+    // The bitmap's corners mapped through `t`, in order round its outline.
+    std::array<QPointF, 4> CornersUnder(const TAffine& t) const;
     // BoundsUnder(Placement()), kept for the look and bitmap size it was
     // computed for: a frame asks for it once for every rectangle it composes.
     QRect PlacedBounds();

@@ -587,14 +587,7 @@ TEST(LayerCollection, ATurnedArmDamagesWhatItCoversNotItsBounds)
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 400; ++x)
             ASSERT_EQ(shown.Pixel(x, y), fresh.Pixel(x, y)) << x << "," << y;
-    qint64 area = 0;
-    for (const QRect& rect : damage)
-        area += qint64(rect.width()) * rect.height();
-    const QRegion squares = QRegion(before) + arm.GetTransformedBounds();
-    qint64 squaresArea = 0;
-    for (const QRect& rect : squares)
-        squaresArea += qint64(rect.width()) * rect.height();
-    EXPECT_LT(area, squaresArea / 2);
+    EXPECT_LT(areaOf(damage), areaOf(QRegion(before) + arm.GetTransformedBounds()) / 2);
 }
 
 TEST(RotLayerNonFinite, ATransformationThatWentNonFiniteDrawsAndHitsNothing)
