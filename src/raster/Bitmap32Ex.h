@@ -56,6 +56,17 @@ inline TColor32 MergeColor32(TColor32 src, TColor32 dst)
     if (as == 0) return dst;
     const unsigned ad = dst >> 24;
     if (ad == 0) return src;
+    if (ad == 255) {
+        // The same sums over an opaque pixel, whose total weight is always
+        // 255 * 255: a division by a constant costs a multiplication.
+        constexpr unsigned t = 255 * 255;
+        const unsigned fa = as * 255;
+        const unsigned fb = 255 * (255 - as);
+        const auto channel = [&](int shift) {
+            return ((((src >> shift) & 0xFFu) * fa + ((dst >> shift) & 0xFFu) * fb + t / 2) / t) << shift;
+        };
+        return 0xFF000000u | channel(16) | channel(8) | channel(0);
+    }
     const unsigned fa = as * 255;
     const unsigned fb = ad * (255 - as);
     const unsigned t = fa + fb;

@@ -154,6 +154,19 @@ TEST(MergeColor32, FormulaCases)
     EXPECT_EQ(BlueOf(m), 127u);
 }
 
+TEST(MergeColor32, OverAnOpaquePixelEveryChannelIsTheRoundedWeightedMean)
+{
+    for (unsigned as = 1; as < 255; ++as)
+        for (unsigned s = 0; s < 256; ++s)
+            for (unsigned d = 0; d < 256; ++d) {
+                const unsigned fa = as * 255, fb = 255 * (255 - as), t = fa + fb;
+                const unsigned mean = (s * fa + d * fb + t / 2) / t;
+                const TColor32 m = MergeColor32((as << 24) | (s << 16) | (d << 8) | s, 0xFF000000u | (d << 16) | (s << 8) | d);
+                ASSERT_EQ(m, 0xFF000000u | (mean << 16) | (((d * fa + s * fb + t / 2) / t) << 8) | mean)
+                    << as << " " << s << " " << d;
+            }
+}
+
 TEST(DrawPolyline, PlainLineLightsExactlyThePixelsOfItsPoints)
 {
     TBitmap32Ex bmp = canvas(12, 12);
