@@ -125,15 +125,21 @@ inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double
         p01 = row1[x0], p11 = row1[x1];
     }
     if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
-    const unsigned w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
-    const unsigned w01 = (256 - wx) * wy, w11 = wx * wy;
-    TColor32 out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const unsigned c = ((p00 >> shift) & 0xFFu) * w00 + ((p10 >> shift) & 0xFFu) * w10
-            + ((p01 >> shift) & 0xFFu) * w01 + ((p11 >> shift) & 0xFFu) * w11;
-        out |= TColor32((c + 32768) >> 16) << shift;
-    }
-    return out;
+    // Nothing drawn around: nothing to blend (the caller skips alpha 0).
+    if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;
+    const std::uint64_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
+    const std::uint64_t w01 = (256 - wx) * wy, w11 = wx * wy;
+    // Two channels a multiplication, each in its own 32 bits: a channel's
+    // weighted sum stays below 2^24, since the weights add up to 2^16.
+    const auto spread = [](TColor32 p, int shift) {
+        return std::uint64_t((p >> shift) & 0xFFu) | (std::uint64_t((p >> (shift + 16)) & 0xFFu) << 32);
+    };
+    const auto blend = [&](int shift) {
+        const std::uint64_t c = spread(p00, shift) * w00 + spread(p10, shift) * w10 + spread(p01, shift) * w01
+            + spread(p11, shift) * w11 + ((std::uint64_t(32768) << 32) | 32768u);
+        return TColor32(((c >> 16) & 0xFFu) | (((c >> 48) & 0xFFu) << 16)) << shift;
+    };
+    return blend(0) | blend(8);
 }
 
 // (sin, cos) of an angle in degrees, exact at multiples of 90.

@@ -432,6 +432,40 @@ TEST(RotLayer, DraftResamplerInterpolatesStraightChannels)
     EXPECT_EQ(target.Pixel(1, 0), 0x80800080u);
 }
 
+TEST(RotLayer, DraftResamplerWeighsEachChannelOfItsFourPixels)
+{
+    // At a place of (0.375, 0.625) every window pixel's centre falls 5/8 of
+    // the way across and 3/8 of the way down between four bitmap pixels.
+    TBitmap32Ex bmp(16, 16);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            bmp.SetPixel(x, y, seed);
+        }
+    TRotLayer layer;
+    layer.SetBitmap(bmp);
+    layer.SetResampler(TResampler::Draft);
+    layer.SetPosition({0.375, 0.625});
+    TBitmap32Ex target(18, 18);
+    layer.Paint(target, target.BoundsRect());
+    const unsigned wx = 160, wy = 96;
+    for (int y = 1; y < 16; ++y)
+        for (int x = 1; x < 16; ++x) {
+            const TColor32 p00 = bmp.Pixel(x - 1, y - 1), p10 = bmp.Pixel(x, y - 1);
+            const TColor32 p01 = bmp.Pixel(x - 1, y), p11 = bmp.Pixel(x, y);
+            TColor32 expected = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const auto c = [&](TColor32 p) { return (p >> shift) & 0xFFu; };
+                const unsigned sum = c(p00) * (256 - wx) * (256 - wy) + c(p10) * wx * (256 - wy)
+                    + c(p01) * (256 - wx) * wy + c(p11) * wx * wy;
+                expected |= TColor32((sum + 32768) >> 16) << shift;
+            }
+            if (AlphaOf(expected) == 0) expected = 0; // nothing is merged
+            ASSERT_EQ(target.Pixel(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(RotLayer, MergeBlendsOverTheTarget)
 {
     TBitmap32Ex target(4, 1);
