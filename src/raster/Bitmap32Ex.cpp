@@ -165,6 +165,27 @@ void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)
     }
 }
 
+QImage& TBitmap32Ex::ClearedMask(QImage& made) const
+{
+    constexpr std::size_t kKept = 4;
+    constexpr qint64 kKeptPixels = qint64(1) << 18;
+    const QSize size(Width(), Height());
+    if (qint64(size.width()) * size.height() > kKeptPixels) {
+        made = QImage(size, QImage::Format_Alpha8);
+        made.fill(0);
+        return made;
+    }
+    thread_local std::vector<QImage> masks;
+    auto it = std::find_if(masks.begin(), masks.end(), [&](const QImage& m) { return m.size() == size; });
+    if (it == masks.end()) {
+        if (masks.size() == kKept) masks.erase(masks.begin());
+        masks.emplace_back(size, QImage::Format_Alpha8);
+        it = masks.end() - 1;
+    }
+    it->fill(0);
+    return *it;
+}
+
 void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 colour, TPolyFillMode fillMode,
                                bool closed, unsigned flags)
 {
@@ -186,9 +207,9 @@ void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 col
         return poly;
     };
 
-    QImage mask(Width(), Height(), QImage::Format_Alpha8);
+    QImage made;
+    QImage& mask = ClearedMask(made);
     if (mask.isNull()) return;
-    mask.fill(0);
     {
         QPainter painter(&mask);
         painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -205,5 +205,12 @@ public:
     const QImage& Image() const { return m_image; }
 
 private:
+    // A cleared coverage mask of the bitmap's size to draw on. Small masks
+    // of the last few sizes are kept, with their paint engines: the text box
+    // and the arc are drawn anew at every step of a drag, and setting up a
+    // new image and engine for each cost more than drawing on it. A larger
+    // one is made in `made`.
+    QImage& ClearedMask(QImage& made) const;
+
     QImage m_image;
 };

@@ -67,9 +67,9 @@ void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
 {
     if (Empty() || text.isEmpty() || AlphaOf(colour) == 0) return;
     const QFont f = MakeQFont(Font);
-    QImage mask(Width(), Height(), QImage::Format_Alpha8);
+    QImage made;
+    QImage& mask = ClearedMask(made);
     if (mask.isNull()) return;
-    mask.fill(0);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
