@@ -25,25 +25,35 @@ float toSingle(long double value)
 
 } // namespace
 
-float MeasuredValueOf(double measuredAngleDegrees, const UnitRecord& unit)
+namespace {
+
+// The measured angle in the unit as its text shows it unsigned.
+QString plainText(long double angle, const UnitRecord& unit)
 {
     const UnitFormat format{unit.DecimalNum, unit.Padding};
-    const long double value = UnitValueFromDegrees(finiteAngle(measuredAngleDegrees), unit);
-    return toSingle(DecimalTextValue(format.Format(value)));
+    return format.Format(UnitValueFromDegrees(angle, unit));
+}
+
+} // namespace
+
+float MeasuredValueOf(double measuredAngleDegrees, const UnitRecord& unit)
+{
+    return toSingle(DecimalTextValue(plainText(finiteAngle(measuredAngleDegrees), unit)));
 }
 
 MeasurementDisplay FormatMeasurement(double measuredAngleDegrees, const UnitRecord& unit)
 {
     const long double angle = finiteAngle(measuredAngleDegrees);
-    const UnitFormat format{unit.DecimalNum, unit.Padding};
+    const QString plain = plainText(angle, unit);
 
     MeasurementDisplay display;
-    display.MeasuredValue = MeasuredValueOf(measuredAngleDegrees, unit);
+    display.MeasuredValue = toSingle(DecimalTextValue(plain));
 
     // Exactly 180 stays positive.
     const bool negative = unit.NegativeAngles && angle > 180;
-    const long double value = UnitValueFromDegrees(negative ? std::fabs(angle - 360) : angle, unit);
-    QString text = format.Format(value);
+    // Formatted once when the text is the plain value: this runs at every
+    // step of a drag.
+    QString text = negative ? plainText(std::fabs(angle - 360), unit) : plain;
 
     if (const auto n = FindFractionNumerator(text, unit)) text = FractionText(*n, unit.Denominator, unit.NumeratorIsPI);
 
