@@ -184,14 +184,32 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
         m_textBox->SetBitmap(std::move(bitmap));
     }
 
+    // A control's picture in its slide's: where its layers lie, less where
+    // the slide's lies (both follow the arm's length alike).
+    const QPoint slideCentre(skin.SlideCenter.X - skin.SlideRect.Left, skin.SlideCenter.Y - skin.SlideRect.Top);
+    auto carryControls = [&](TAttachment attachment, TRotLayer* slide, TArmPicture& picture) {
+        picture.Reset(slide);
+        for (int i = 0; i < kSkinControlCount; ++i) {
+            const TControlLayers& layers = m_controls[std::size_t(i)];
+            if (!layers.Normal || layers.Attachment != attachment) continue;
+            const TSkinRect main = skin.Controls[std::size_t(i)].GetRect(TRectPlus::Placement);
+            const qint64 x = qint64(main.Left) - skin.BaseCenter.X + slideCentre.x();
+            const qint64 y = qint64(main.Top) - skin.BaseCenter.Y + slideCentre.y();
+            if (x < 0 || y < 0 || x > slide->Bitmap().Width() || y > slide->Bitmap().Height()) continue;
+            picture.Carry({layers.Normal, layers.Pressed, layers.Hover}, QPoint(int(x), int(y)));
+        }
+    };
+
     m_slideA = &addPiece(skin.SlideRect, images.Arm, bleed, turning);
     addControls(TAttachment::SlideA, turning);
+    carryControls(TAttachment::SlideA, m_slideA, m_armPictureA);
     if (options.ThinColorBars) {
         skin.SlideAColorIndex = options.SelectedSlideAColor;
         m_barA = &addLayer(turning);
     }
     m_slideB = &addPiece(skin.SlideBRect, images.Arm, bleed, turning);
     addControls(TAttachment::SlideB, turning);
+    carryControls(TAttachment::SlideB, m_slideB, m_armPictureB);
     if (options.ThinColorBars) {
         skin.SlideBColorIndex = options.SelectedSlideBColor;
         m_barB = &addLayer(turning);
@@ -201,7 +219,7 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     m_loupe = &m_layers.Add<TRotLayer>();
     m_loupe->SetVisible(false);
 
-    m_slideCentre = QPoint(skin.SlideCenter.X - skin.SlideRect.Left, skin.SlideCenter.Y - skin.SlideRect.Top);
+    m_slideCentre = slideCentre;
     // A new skin keeps the centre on the pixel where the old one had it.
     if (hadSkin)
         state.ChangeBasePivot(pivot);
@@ -317,6 +335,12 @@ void TScene::ShowLoupe(TBitmap32Ex picture, const QPoint& topLeft)
 void TScene::HideLoupe()
 {
     if (m_loupe) m_loupe->SetVisible(false);
+}
+
+void TScene::RefreshArmPictures()
+{
+    m_armPictureA.Refresh();
+    m_armPictureB.Refresh();
 }
 
 QRect TScene::ComputeLayerBounds()
@@ -461,6 +485,7 @@ TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOpti
     TSceneDamage result;
     if (!HasLayers()) return result;
     PlaceLayers(state, options, skin);
+    RefreshArmPictures();
     const std::optional<QPoint> move = MoveSince(m_updatedLooks);
     m_updatedLooks = LayerLooks();
 
@@ -480,6 +505,7 @@ QRegion TScene::Present(const TDexelOptions& options, bool active)
 {
     if (!HasLayers()) return {};
     m_drawnInactive = !active;
+    RefreshArmPictures();
     m_layerBounds = ComputeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
     return TakeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
 }
@@ -488,6 +514,7 @@ QRegion TScene::PresentAll(const TDexelOptions& options, bool active)
 {
     if (!HasLayers()) return {};
     m_drawnInactive = !active;
+    RefreshArmPictures();
     m_layerBounds = ComputeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
     m_layers.TakeDamage();
     m_opacityFactor = OpacityFactorFor(options.Transparency, active);

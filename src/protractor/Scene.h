@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protractor/ArmPicture.h"
 #include "protractor/ProtractorState.h"
 #include "skins/DexelSkin.h"
 #include "raster/RotLayer.h"
@@ -108,6 +109,9 @@ private:
                     const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
     void DrawTextBox(const TProtractorState& state, const TDexelSkin& skin);
     void DrawArc(const TProtractorState& state, const TDexelOptions& options, const TDexelSkin& skin, TColor32 colour);
+    // The arms' controls that lie on their slides drawn into the slides'
+    // pictures, as they show now.
+    void RefreshArmPictures();
     QRect ComputeLayerBounds();
     QRegion TakeDamage(QRegion damage, int opacityFactor);
     // Composes and premultiplies `area` into target, whose top-left pixel
@@ -161,5 +165,7 @@ private:
     TRotLayer* m_slideB = nullptr;
     TRotLayer* m_barB = nullptr;
     std::array<TControlLayers, kSkinControlCount> m_controls{};
+    TArmPicture m_armPictureA;
+    TArmPicture m_armPictureB;
     QPoint m_slideCentre; // SlideCenter less the top-left of SlideRect
 };

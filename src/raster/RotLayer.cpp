@@ -232,6 +232,15 @@ void TCustomAffineLayer::SetVisible(bool visible)
     }
 }
 
+void TCustomAffineLayer::SetDrawnByCarrier(bool carried)
+{
+    if (m_drawnByCarrier != carried) {
+        m_drawnByCarrier = carried;
+        m_changed = true;
+        NewLook();
+    }
+}
+
 void TCustomAffineLayer::SetResampler(TResampler resampler)
 {
     if (m_resampler != resampler) {
@@ -430,7 +439,7 @@ bool TCustomAffineLayer::DoHitTest(int x, int y)
 
 void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int scale)
 {
-    if (!m_visible || m_bitmap.Empty() || buffer.Empty()) return;
+    if (!m_visible || m_drawnByCarrier || m_bitmap.Empty() || buffer.Empty()) return;
     AdjustTransformation();
     TAffine t = m_placement;
     QPoint anchor = m_anchor;
@@ -558,7 +567,7 @@ QRegion TLayerCollection::TakeDamage()
     QRegion damage = m_removedDamage;
     m_removedDamage = QRegion();
     for (const auto& layer : m_layers) {
-        const QRect now = layer->Visible() ? layer->GetTransformedBounds() : QRect();
+        const QRect now = layer->Visible() && !layer->DrawnByCarrier() ? layer->GetTransformedBounds() : QRect();
         if (layer->Changed() || now != layer->m_damageBounds) {
             damage += layer->m_damageCover;
             layer->m_damageCover = now.isEmpty() ? QRegion() : layer->GetTransformedCover();

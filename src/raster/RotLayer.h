@@ -57,6 +57,11 @@ public:
 
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
+    // A layer whose picture another layer draws merged into its own (a
+    // control that turns with its arm's slide): it still hits, moves and
+    // shows or hides, but draws nothing and damages nothing itself.
+    bool DrawnByCarrier() const { return m_drawnByCarrier; }
+    void SetDrawnByCarrier(bool carried);
     // Hit tests count only pixels whose alpha is not 0. Off at creation.
     bool AlphaHit() const { return m_alphaHit; }
     void SetAlphaHit(bool alphaHit) { m_alphaHit = alphaHit; }
@@ -142,6 +147,7 @@ private:
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;
     bool m_visible = true;
+    bool m_drawnByCarrier = false;
     bool m_alphaHit = false;
     TResampler m_resampler = TResampler::Nearest;
     bool m_changed = true;

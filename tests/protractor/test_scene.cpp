@@ -62,6 +62,67 @@ TEST_F(SceneTest, ControlOnArmTurnsAndMovesWithIt)
     EXPECT_EQ(out.Pressed->Bitmap().Pixel(0, 0), 0xFF00FAFAu);
 }
 
+// The test skin's control pictures, yellow (normal) and cyan (hovered), as
+// the window shows them, a little translucent.
+bool Yellow(const QColor& c)
+{
+    return c.red() > 200 && c.green() > 200 && c.blue() < 50;
+}
+bool Cyan(const QColor& c)
+{
+    return c.red() < 50 && c.green() > 200 && c.blue() > 200;
+}
+
+// The control on arm A lies on its slide: it is drawn into the slide's
+// picture and turns with it, showing the look its layers show.
+TEST_F(SceneTest, AControlOnItsSlideIsDrawnWithItInTheLookItShows)
+{
+    const TControlLayers& out = scene->ControlLayers(TSkinControl::OutARect);
+    ASSERT_NE(out.Normal, nullptr);
+    EXPECT_TRUE(out.Normal->DrawnByCarrier());
+    EXPECT_TRUE(out.Hover->DrawnByCarrier());
+    state.AngleA = 30;
+    state.LengthA = 80;
+    update();
+    const QPointF middle = out.Normal->Transform(QPointF(5, 5));
+    const QPoint pixel(int(std::floor(middle.x())), int(std::floor(middle.y())));
+    const auto shown = [&] { return scene->Presented().pixelColor(pixel); };
+    EXPECT_TRUE(Yellow(shown()));
+    EXPECT_TRUE(out.Normal->HitTest(pixel.x(), pixel.y()));
+
+    // Hovered, as the mouse shows it: only the change is presented again.
+    out.Normal->SetVisible(false);
+    out.Hover->SetVisible(true);
+    const QRegion damage = scene->Present(*options, true);
+    EXPECT_TRUE(damage.contains(pixel));
+    EXPECT_LT(damage.boundingRect().width(), 100);
+    EXPECT_TRUE(Cyan(shown()));
+    // A step of the arm keeps the look.
+    state.AngleA = 31;
+    state.SceneDirty = true;
+    update();
+    const QPointF turned = out.Hover->Transform(QPointF(5, 5));
+    EXPECT_TRUE(Cyan(scene->Presented().pixelColor(int(std::floor(turned.x())), int(std::floor(turned.y())))));
+}
+
+// A control reaching past its slide's end draws itself.
+TEST_F(SceneTest, AControlReachingPastItsSlideDrawsItself)
+{
+    IniFile ini(dir.filePath("skin/skin.ini"));
+    ini.WriteString("Horizontal", "OutARect", "78, 45, 10, 10, 1");
+    ASSERT_TRUE(ini.Save());
+    skin = std::make_unique<TDexelSkin>(dir.filePath("skin/skin.ini"));
+    scene->RebuildLayers(*skin, *options, state);
+    const TControlLayers& out = scene->ControlLayers(TSkinControl::OutARect);
+    ASSERT_NE(out.Normal, nullptr);
+    EXPECT_FALSE(out.Normal->DrawnByCarrier());
+    state.AngleA = 30;
+    update();
+    const QPointF middle = out.Normal->Transform(QPointF(5, 5));
+    EXPECT_TRUE(Yellow(scene->Presented().pixelColor(int(std::floor(middle.x())), int(std::floor(middle.y())))));
+    EXPECT_EQ(scene->Presented(), freshPresentation());
+}
+
 TEST_F(SceneTest, ColourBarsAndArcFollowTheOptions)
 {
     state.AngleA = 0;

@@ -591,6 +591,31 @@ TEST(LayerCollection, ComposesInOrderAndReportsDamage)
     EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(2, 2, 4, 4)));
 }
 
+// A layer merged into another's picture: shown, it still hits, but neither
+// draws nor damages; handed back, it does both.
+TEST(LayerCollection, ALayerDrawnByItsCarrierOnlyHits)
+{
+    TLayerCollection layers;
+    TRotLayer& carried = layers.Add();
+    TBitmap32Ex blue(2, 2);
+    blue.Fill(0xFF0000FFu);
+    carried.SetBitmap(blue);
+    carried.SetPosition({7, 7});
+    carried.SetDrawnByCarrier(true);
+    EXPECT_TRUE(layers.TakeDamage().isEmpty());
+    EXPECT_TRUE(carried.HitTest(8, 8));
+    TBitmap32Ex buffer(10, 10);
+    layers.Paint(buffer, buffer.BoundsRect());
+    EXPECT_EQ(buffer.Pixel(8, 8), 0u);
+    carried.SetPosition({6, 6});
+    EXPECT_TRUE(layers.TakeDamage().isEmpty());
+
+    carried.SetDrawnByCarrier(false);
+    EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(6, 6, 2, 2)));
+    layers.Paint(buffer, buffer.BoundsRect());
+    EXPECT_EQ(buffer.Pixel(7, 7), 0xFF0000FFu);
+}
+
 // Turning a thin arm a little recomposes what it covered and covers now,
 // not the two squares holding it; composing only that still gives the
 // picture composed from nothing.

@@ -1,0 +1,40 @@
+#include "protractor/ArmPicture.h"
+
+#include <algorithm>
+
+void TArmPicture::Reset(TRotLayer* slide)
+{
+    m_slide = slide;
+    m_piece = slide ? slide->Bitmap() : TBitmap32Ex();
+    m_carried.clear();
+    m_shown.clear();
+}
+
+bool TArmPicture::Carry(std::initializer_list<TRotLayer*> layers, QPoint offset)
+{
+    if (!m_slide) return false;
+    const QRect inside = m_piece.BoundsRect();
+    for (const TRotLayer* layer : layers)
+        if (!layer || layer->Bitmap().Empty() || !inside.contains(layer->Bitmap().BoundsRect().translated(offset)))
+            return false;
+    for (TRotLayer* layer : layers) {
+        layer->SetDrawnByCarrier(true);
+        m_carried.push_back({layer, offset});
+    }
+    m_shown.clear();
+    return true;
+}
+
+void TArmPicture::Refresh()
+{
+    if (!m_slide || m_carried.empty()) return;
+    std::vector<bool> shown(m_carried.size());
+    std::transform(m_carried.begin(), m_carried.end(), shown.begin(),
+                   [](const TCarried& c) { return c.Layer->Visible(); });
+    if (shown == m_shown) return;
+    TBitmap32Ex picture = m_piece;
+    for (const TCarried& c : m_carried)
+        if (c.Layer->Visible()) picture.MergeRect(c.Layer->Bitmap(), c.Layer->Bitmap().BoundsRect(), c.Offset);
+    m_slide->SetBitmap(std::move(picture));
+    m_shown = std::move(shown);
+}
