@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -186,6 +187,36 @@ std::atomic<std::uint64_t> g_lastLook{0};
 // follow the edges less closely.
 constexpr int kCoverBand = 48;
 
+// The bands of rows (kCoverBand high) in which two bitmaps of one size
+// differ, each from its first to its last differing column.
+QRegion DifferingBands(const TBitmap32Ex& a, const TBitmap32Ex& b)
+{
+    QRegion bands;
+    const int w = a.Width();
+    const int h = a.Height();
+    for (int top = 0; top < h; top += kCoverBand) {
+        const int end = std::min(h, top + kCoverBand);
+        int first = w;
+        int last = -1;
+        for (int y = top; y < end; ++y) {
+            const TColor32* p = a.ScanLine(y);
+            const TColor32* q = b.ScanLine(y);
+            if (std::memcmp(p, q, std::size_t(w) * sizeof(TColor32)) == 0) continue;
+            // Only the columns outside those found so far need a look.
+            int x = 0;
+            while (x < first && p[x] == q[x])
+                ++x;
+            first = std::min(first, x);
+            int r = w - 1;
+            while (r > last && p[r] == q[r])
+                --r;
+            last = std::max(last, r);
+        }
+        if (first <= last) bands += QRect(first, top, last - first + 1, end - top);
+    }
+    return bands;
+}
+
 // Whole-pixel anchors stay small enough that bounds computed about them
 // cannot overflow an int, also on a screen of a few times the scale.
 constexpr double kAnchorLimit = 1 << 26;
@@ -211,15 +242,23 @@ std::uint64_t TCustomAffineLayer::LookVersion()
 
 TBitmap32Ex& TCustomAffineLayer::EditBitmap()
 {
-    m_changed = true;
+    MarkChanged();
     NewLook();
     return m_bitmap;
 }
 
 void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap)
 {
+    // A picture drawn anew at the same size and place (the text box, the
+    // arc) changes a few of its pixels at a drag step: those are kept, so
+    // that only they are composed again.
+    const bool onlyPixels = (!m_changed || m_onlyPixelsChanged) && !m_bitmap.Empty()
+        && bitmap.Width() == m_bitmap.Width() && bitmap.Height() == m_bitmap.Height();
+    QRegion changed = onlyPixels ? m_changedPixels + DifferingBands(m_bitmap, bitmap) : QRegion();
+    MarkChanged();
+    m_onlyPixelsChanged = onlyPixels;
+    m_changedPixels = std::move(changed);
     m_bitmap = std::move(bitmap);
-    m_changed = true;
     NewLook();
 }
 
@@ -227,7 +266,7 @@ void TCustomAffineLayer::SetVisible(bool visible)
 {
     if (m_visible != visible) {
         m_visible = visible;
-        m_changed = true;
+        MarkChanged();
         NewLook();
     }
 }
@@ -236,7 +275,7 @@ void TCustomAffineLayer::SetDrawnByCarrier(bool carried)
 {
     if (m_drawnByCarrier != carried) {
         m_drawnByCarrier = carried;
-        m_changed = true;
+        MarkChanged();
         NewLook();
     }
 }
@@ -245,7 +284,7 @@ void TCustomAffineLayer::SetResampler(TResampler resampler)
 {
     if (m_resampler != resampler) {
         m_resampler = resampler;
-        m_changed = true;
+        MarkChanged();
         NewLook();
     }
 }
@@ -262,7 +301,7 @@ void TCustomAffineLayer::SetTransformation(const TAffine& transformation)
         m_transformation = transformation;
         m_placement = transformation;
         m_anchor = QPoint();
-        m_changed = true;
+        MarkChanged();
         NewLook();
     }
 }
@@ -430,6 +469,22 @@ QRegion TCustomAffineLayer::GetTransformedCover()
     return cover;
 }
 
+std::optional<QRegion> TCustomAffineLayer::ChangedPixelsInWindow()
+{
+    const QRect bounds = GetTransformedBounds();
+    const TAffine& t = m_placement;
+    if (!m_onlyPixelsChanged || bounds.isEmpty() || t.M11 != 1 || t.M22 != 1 || t.M12 != 0 || t.M21 != 0)
+        return std::nullopt;
+    // As for the cover: a pixel more on each side at a place between whole
+    // pixels, where the smoother resampler blends the edge in.
+    const int margin = t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy) ? 0 : 1;
+    const QPoint offset = QPoint(int(std::floor(t.Dx)), int(std::floor(t.Dy))) + m_anchor;
+    QRegion changed;
+    for (const QRect& rect : m_changedPixels)
+        changed += rect.translated(offset).adjusted(-margin, -margin, margin, margin) & bounds;
+    return changed;
+}
+
 bool TCustomAffineLayer::DoHitTest(int x, int y)
 {
     int col = 0, row = 0;
@@ -569,9 +624,15 @@ QRegion TLayerCollection::TakeDamage()
     for (const auto& layer : m_layers) {
         const QRect now = layer->Visible() && !layer->DrawnByCarrier() ? layer->GetTransformedBounds() : QRect();
         if (layer->Changed() || now != layer->m_damageBounds) {
-            damage += layer->m_damageCover;
+            const std::optional<QRegion> changed =
+                now == layer->m_damageBounds ? layer->ChangedPixelsInWindow() : std::nullopt;
+            if (changed) {
+                damage += *changed;
+            } else {
+                damage += layer->m_damageCover;
+            }
             layer->m_damageCover = now.isEmpty() ? QRegion() : layer->GetTransformedCover();
-            damage += layer->m_damageCover;
+            if (!changed) damage += layer->m_damageCover;
         }
         layer->m_damageBounds = now;
         layer->ClearChanged();

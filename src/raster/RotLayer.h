@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // An affine map of the plane: x' = M11·x + M21·y + Dx, y' = M12·x + M22·y + Dy.
@@ -111,8 +112,18 @@ public:
 
     // Set by every change that alters what the layer draws or where.
     bool Changed() const { return m_changed; }
-    void MarkChanged() { m_changed = true; }
-    void ClearChanged() { m_changed = false; }
+    void MarkChanged()
+    {
+        m_changed = true;
+        m_onlyPixelsChanged = false;
+        m_changedPixels = QRegion();
+    }
+    void ClearChanged()
+    {
+        m_changed = false;
+        m_onlyPixelsChanged = false;
+        m_changedPixels = QRegion();
+    }
 
     // Drawing, hit tests and bounds map window pixels through Placement()
     // less Anchor(), a whole-pixel offset, so that a layer moved by whole
@@ -143,6 +154,10 @@ private:
     // for each band, the columns from its first to its last such pixel.
     // Kept for the bitmap contents it was found in.
     const QRegion& Content();
+    // When only the bitmap's pixels changed since ClearChanged (pictures of
+    // its size, nothing else) and the layer is unturned and unscaled: the
+    // window pixels that may show the change. nullopt otherwise.
+    std::optional<QRegion> ChangedPixelsInWindow();
 
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;
@@ -151,6 +166,8 @@ private:
     bool m_alphaHit = false;
     TResampler m_resampler = TResampler::Nearest;
     bool m_changed = true;
+    bool m_onlyPixelsChanged = false; // since ClearChanged, only SetBitmap with pictures of one size
+    QRegion m_changedPixels; // and where they differed, in bands of rows
     std::uint64_t m_look = 0;
     QRect m_placedBounds;
     std::uint64_t m_placedBoundsLook = ~std::uint64_t(0);

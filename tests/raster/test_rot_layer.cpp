@@ -616,6 +616,49 @@ TEST(LayerCollection, ALayerDrawnByItsCarrierOnlyHits)
     EXPECT_EQ(buffer.Pixel(7, 7), 0xFF0000FFu);
 }
 
+// A picture drawn anew at its size and place (the text box, the arc) damages
+// the bands of rows where its pixels changed, not all it covers; with any
+// other change it damages what it covered and covers.
+TEST(LayerCollection, APictureDrawnAnewDamagesOnlyWhereItsPixelsChanged)
+{
+    TLayerCollection layers;
+    TRotLayer& box = layers.Add();
+    TBitmap32Ex picture(100, 100);
+    picture.Fill(0xFF808080u);
+    box.SetBitmap(picture);
+    box.SetPosition({10, 20});
+    layers.TakeDamage();
+    const auto changedAt = [](TBitmap32Ex from, std::initializer_list<QPoint> pixels) {
+        for (const QPoint& p : pixels)
+            from.SetPixel(p.x(), p.y(), 0xFF000000u);
+        return from;
+    };
+
+    // Bands of 48 rows, from the first to the last changed column.
+    box.SetBitmap(changedAt(picture, {{70, 60}, {75, 62}}));
+    EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(80, 68, 6, 48)));
+    // Drawn twice before the damage is taken: both changes.
+    box.SetBitmap(changedAt(picture, {{5, 5}}));
+    box.SetBitmap(changedAt(picture, {{5, 5}, {5, 99}}));
+    EXPECT_EQ(layers.TakeDamage(),
+              QRegion(QRect(80, 68, 6, 48)) + QRect(15, 20, 1, 48) + QRect(15, 116, 1, 4));
+    // Drawn anew and moved: what it covered and covers.
+    box.SetBitmap(picture);
+    box.SetPosition({11, 20});
+    EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(10, 20, 101, 100)));
+    // Between whole pixels the smoother resampler blends a pixel further.
+    box.SetResampler(TResampler::Draft);
+    box.SetPosition({11.5, 20});
+    layers.TakeDamage();
+    box.SetBitmap(changedAt(picture, {{50, 10}}));
+    EXPECT_EQ(layers.TakeDamage(), QRegion(QRect(60, 20, 3, 49)));
+    // Turned, it damages its covers.
+    box.SetAngle(30);
+    layers.TakeDamage();
+    box.SetBitmap(picture);
+    EXPECT_EQ(layers.TakeDamage(), box.GetTransformedCover());
+}
+
 // Turning a thin arm a little recomposes what it covered and covers now,
 // not the two squares holding it; composing only that still gives the
 // picture composed from nothing.
