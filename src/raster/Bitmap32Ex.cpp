@@ -157,6 +157,15 @@ void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)
         const uchar* m = mask.constScanLine(y);
         TColor32* line = ScanLine(y);
         for (int x = 0; x < w; ++x) {
+            // Most of a text's or an arc's mask is empty: eight bytes a look.
+            if (x + 8 <= w) {
+                std::uint64_t eight = 0;
+                std::memcpy(&eight, m + x, sizeof eight);
+                if (eight == 0) {
+                    x += 7;
+                    continue;
+                }
+            }
             const unsigned cov = m[x];
             if (cov == 0) continue;
             const unsigned a = (cov * ca + 127) / 255;
