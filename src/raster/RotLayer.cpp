@@ -416,15 +416,8 @@ QRegion TCustomAffineLayer::GetTransformedCover()
     const TAffine& t = m_placement;
     if (t.M12 == 0 && t.M21 == 0) {
         if (t.M11 != 1 || t.M22 != 1) return bounds;
-        // Unturned: the bands of drawn pixels, moved into the window; for a
-        // place between whole pixels, a pixel more on each side, where the
-        // smoother resampler blends the edge in.
-        const int margin = t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy) ? 0 : 1;
-        const QPoint offset(int(std::floor(t.Dx)), int(std::floor(t.Dy)));
-        QRegion cover;
-        for (const QRect& drawn : Content())
-            cover += drawn.translated(offset + m_anchor).adjusted(-margin, -margin, margin, margin) & bounds;
-        return cover;
+        // Unturned: the bands of drawn pixels.
+        return UnturnedInWindow(Content(), bounds);
     }
     // A transformation that stretches the bitmap over more rows than any
     // screen has gains nothing from bands.
@@ -469,20 +462,26 @@ QRegion TCustomAffineLayer::GetTransformedCover()
     return cover;
 }
 
+QRegion TCustomAffineLayer::UnturnedInWindow(const QRegion& pixels, const QRect& bounds) const
+{
+    // For a place between whole pixels, a pixel more on each side, where the
+    // smoother resampler blends the edge in.
+    const TAffine& t = m_placement;
+    const int margin = t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy) ? 0 : 1;
+    const QPoint offset = QPoint(int(std::floor(t.Dx)), int(std::floor(t.Dy))) + m_anchor;
+    QRegion inWindow;
+    for (const QRect& rect : pixels)
+        inWindow += rect.translated(offset).adjusted(-margin, -margin, margin, margin) & bounds;
+    return inWindow;
+}
+
 std::optional<QRegion> TCustomAffineLayer::ChangedPixelsInWindow()
 {
     const QRect bounds = GetTransformedBounds();
     const TAffine& t = m_placement;
     if (!m_onlyPixelsChanged || bounds.isEmpty() || t.M11 != 1 || t.M22 != 1 || t.M12 != 0 || t.M21 != 0)
         return std::nullopt;
-    // As for the cover: a pixel more on each side at a place between whole
-    // pixels, where the smoother resampler blends the edge in.
-    const int margin = t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy) ? 0 : 1;
-    const QPoint offset = QPoint(int(std::floor(t.Dx)), int(std::floor(t.Dy))) + m_anchor;
-    QRegion changed;
-    for (const QRect& rect : m_changedPixels)
-        changed += rect.translated(offset).adjusted(-margin, -margin, margin, margin) & bounds;
-    return changed;
+    return UnturnedInWindow(m_changedPixels, bounds);
 }
 
 bool TCustomAffineLayer::DoHitTest(int x, int y)
@@ -626,13 +625,9 @@ QRegion TLayerCollection::TakeDamage()
         if (layer->Changed() || now != layer->m_damageBounds) {
             const std::optional<QRegion> changed =
                 now == layer->m_damageBounds ? layer->ChangedPixelsInWindow() : std::nullopt;
-            if (changed) {
-                damage += *changed;
-            } else {
-                damage += layer->m_damageCover;
-            }
-            layer->m_damageCover = now.isEmpty() ? QRegion() : layer->GetTransformedCover();
-            if (!changed) damage += layer->m_damageCover;
+            const QRegion cover = now.isEmpty() ? QRegion() : layer->GetTransformedCover();
+            damage += changed ? *changed : layer->m_damageCover + cover;
+            layer->m_damageCover = cover;
         }
         layer->m_damageBounds = now;
         layer->ClearChanged();

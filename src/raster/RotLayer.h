@@ -158,6 +158,9 @@ private:
     // its size, nothing else) and the layer is unturned and unscaled: the
     // window pixels that may show the change. nullopt otherwise.
     std::optional<QRegion> ChangedPixelsInWindow();
+    // Bitmap pixels of an unturned, unscaled layer in the window, within
+    // its bounds.
+    QRegion UnturnedInWindow(const QRegion& pixels, const QRect& bounds) const;
 
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;

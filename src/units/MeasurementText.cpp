@@ -23,10 +23,6 @@ float toSingle(long double value)
     return static_cast<float>(value);
 }
 
-} // namespace
-
-namespace {
-
 // The measured angle in the unit as its text shows it unsigned.
 QString plainText(long double angle, const UnitRecord& unit)
 {
