@@ -10,19 +10,18 @@ void TArmPicture::Reset(TRotLayer* slide)
     m_shown.clear();
 }
 
-bool TArmPicture::Carry(std::initializer_list<TRotLayer*> layers, QPoint offset)
+void TArmPicture::Carry(std::initializer_list<TRotLayer*> layers, QPoint offset)
 {
-    if (!m_slide) return false;
+    if (!m_slide) return;
     const QRect inside = m_piece.BoundsRect();
     for (const TRotLayer* layer : layers)
         if (!layer || layer->Bitmap().Empty() || !inside.contains(layer->Bitmap().BoundsRect().translated(offset)))
-            return false;
+            return;
     for (TRotLayer* layer : layers) {
         layer->SetDrawnByCarrier(true);
         m_carried.push_back({layer, offset});
     }
     m_shown.clear();
-    return true;
 }
 
 void TArmPicture::Refresh()

@@ -17,9 +17,9 @@ public:
     // Starts over with the slide's own picture, what `slide` holds now.
     void Reset(TRotLayer* slide);
     // Carries the layers of one control, whose pictures lie at `offset` in
-    // the slide's picture, when all of them lie inside it; false (and
-    // nothing carried) otherwise: that control draws itself.
-    bool Carry(std::initializer_list<TRotLayer*> layers, QPoint offset);
+    // the slide's picture, when all of them lie inside it; otherwise that
+    // control draws itself.
+    void Carry(std::initializer_list<TRotLayer*> layers, QPoint offset);
     // Gives the slide its picture anew when a carried layer was shown or
     // hidden since the last time.
     void Refresh();

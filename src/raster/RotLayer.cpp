@@ -187,34 +187,44 @@ std::atomic<std::uint64_t> g_lastLook{0};
 // follow the edges less closely.
 constexpr int kCoverBand = 48;
 
-// The bands of rows (kCoverBand high) in which two bitmaps of one size
-// differ, each from its first to its last differing column.
-QRegion DifferingBands(const TBitmap32Ex& a, const TBitmap32Ex& b)
+// The bands of rows (kCoverBand high) of a w x h bitmap that hold pixels
+// for which holds(x, y), each from its first to its last such column; rows
+// for which mayHold(y) is false are passed over at once.
+template <class MayHold, class Holds> QRegion ColumnBands(int w, int h, MayHold mayHold, Holds holds)
 {
     QRegion bands;
-    const int w = a.Width();
-    const int h = a.Height();
     for (int top = 0; top < h; top += kCoverBand) {
         const int end = std::min(h, top + kCoverBand);
         int first = w;
         int last = -1;
         for (int y = top; y < end; ++y) {
-            const TColor32* p = a.ScanLine(y);
-            const TColor32* q = b.ScanLine(y);
-            if (std::memcmp(p, q, std::size_t(w) * sizeof(TColor32)) == 0) continue;
+            if (!mayHold(y)) continue;
             // Only the columns outside those found so far need a look.
             int x = 0;
-            while (x < first && p[x] == q[x])
+            while (x < first && !holds(x, y))
                 ++x;
             first = std::min(first, x);
             int r = w - 1;
-            while (r > last && p[r] == q[r])
+            while (r > last && !holds(r, y))
                 --r;
             last = std::max(last, r);
         }
         if (first <= last) bands += QRect(first, top, last - first + 1, end - top);
     }
     return bands;
+}
+
+// The bands in which two bitmaps of one size differ.
+QRegion DifferingBands(const TBitmap32Ex& a, const TBitmap32Ex& b)
+{
+    // Rows are contiguous: one lookup of each bitmap's pixels.
+    const TColor32* p = a.Bits();
+    const TColor32* q = b.Bits();
+    const auto w = std::size_t(a.Width());
+    return ColumnBands(
+        a.Width(), a.Height(),
+        [&](int y) { return std::memcmp(p + std::size_t(y) * w, q + std::size_t(y) * w, w * sizeof(TColor32)) != 0; },
+        [&](int x, int y) { return p[std::size_t(y) * w + std::size_t(x)] != q[std::size_t(y) * w + std::size_t(x)]; });
 }
 
 // Whole-pixel anchors stay small enough that bounds computed about them
@@ -384,27 +394,11 @@ const QRegion& TCustomAffineLayer::Content()
     const TBitmap32Ex& bitmap = m_bitmap;
     const qint64 key = bitmap.Image().cacheKey();
     if (key == m_contentKey) return m_content;
-    m_content = QRegion();
-    const int w = bitmap.Width();
-    const int h = bitmap.Height();
-    for (int top = 0; top < h; top += kCoverBand) {
-        const int end = std::min(h, top + kCoverBand);
-        int first = w;
-        int last = -1;
-        for (int y = top; y < end; ++y) {
-            // Only the columns outside those found so far need a look.
-            const TColor32* line = bitmap.ScanLine(y);
-            int x = 0;
-            while (x < first && (line[x] >> 24) == 0)
-                ++x;
-            first = std::min(first, x);
-            int r = w - 1;
-            while (r > last && (line[r] >> 24) == 0)
-                --r;
-            last = std::max(last, r);
-        }
-        if (first <= last) m_content += QRect(first, top, last - first + 1, end - top);
-    }
+    const TColor32* bits = bitmap.Bits();
+    const auto w = std::size_t(bitmap.Width());
+    m_content = ColumnBands(
+        bitmap.Width(), bitmap.Height(), [](int) { return true; },
+        [&](int x, int y) { return (bits[std::size_t(y) * w + std::size_t(x)] >> 24) != 0; });
     m_contentKey = key;
     return m_content;
 }

@@ -46,6 +46,17 @@ void expectNear(QPointF actual, QPointF expected)
     EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
 }
 
+// A layer of one colour, added on top of `layers`.
+TRotLayer& addFilled(TLayerCollection& layers, QSize size, TColor32 colour, QPointF position = {})
+{
+    TRotLayer& layer = layers.Add();
+    TBitmap32Ex bitmap(size.width(), size.height());
+    bitmap.Fill(colour);
+    layer.SetBitmap(bitmap);
+    layer.SetPosition(position);
+    return layer;
+}
+
 } // namespace
 
 TEST(RotLayer, StartsAtZeroVisibleWithoutAlphaHit)
@@ -552,16 +563,8 @@ TEST(CustomAffineLayer, UsesTheTransformationItIsGiven)
 TEST(LayerCollection, ComposesInOrderAndReportsDamage)
 {
     TLayerCollection layers;
-    TRotLayer& bottom = layers.Add();
-    TBitmap32Ex red(4, 4);
-    red.Fill(0xFFFF0000u);
-    bottom.SetBitmap(red);
-    bottom.SetPosition({2, 2});
-    TRotLayer& top = layers.Add();
-    TBitmap32Ex blue(2, 2);
-    blue.Fill(0xFF0000FFu);
-    top.SetBitmap(blue);
-    top.SetPosition({3, 3});
+    addFilled(layers, {4, 4}, 0xFFFF0000u, {2, 2});
+    TRotLayer& top = addFilled(layers, {2, 2}, 0xFF0000FFu, {3, 3});
     EXPECT_EQ(layers.Count(), 2);
 
     TBitmap32Ex buffer(10, 10);
@@ -596,11 +599,7 @@ TEST(LayerCollection, ComposesInOrderAndReportsDamage)
 TEST(LayerCollection, ALayerDrawnByItsCarrierOnlyHits)
 {
     TLayerCollection layers;
-    TRotLayer& carried = layers.Add();
-    TBitmap32Ex blue(2, 2);
-    blue.Fill(0xFF0000FFu);
-    carried.SetBitmap(blue);
-    carried.SetPosition({7, 7});
+    TRotLayer& carried = addFilled(layers, {2, 2}, 0xFF0000FFu, {7, 7});
     carried.SetDrawnByCarrier(true);
     EXPECT_TRUE(layers.TakeDamage().isEmpty());
     EXPECT_TRUE(carried.HitTest(8, 8));
@@ -665,10 +664,7 @@ TEST(LayerCollection, APictureDrawnAnewDamagesOnlyWhereItsPixelsChanged)
 TEST(LayerCollection, ATurnedArmDamagesWhatItCoversNotItsBounds)
 {
     TLayerCollection layers;
-    TRotLayer& base = layers.Add();
-    TBitmap32Ex disc(400, 400);
-    disc.Fill(0x80306090u);
-    base.SetBitmap(disc);
+    addFilled(layers, {400, 400}, 0x80306090u);
     TRotLayer& arm = layers.Add();
     arm.SetBitmap(placeCoded(300, 5));
     arm.SetResampler(TResampler::Draft);
