@@ -1,5 +1,6 @@
 // One drag step of one arm with the default skin, on a full-HD and a 4K
-// desktop, and one of the base, against recomposing and premultiplying the
+// desktop (at 4K also after a pause, as between two motion events), and one
+// of the base, against recomposing and premultiplying the
 // whole 4K desktop.
 // Run with the default options: every benchmark repeats and reports medians.
 #include "MedianRatioReporter.h"
@@ -15,8 +16,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -59,6 +62,24 @@ template <class Move> void Steps(benchmark::State& bench, QSize desktop, Move mo
 void DragStep(benchmark::State& bench, QSize desktop)
 {
     Steps(bench, desktop, [](TProtractorState& state, int sign) { state.AngleB += 0.5f * float(sign); });
+}
+
+// The same arm step as the running program meets it: after a pause of one
+// motion event at 125 Hz, in which other work has taken the caches. The
+// pause is not timed.
+void DragStepAfterPause(benchmark::State& bench, QSize desktop)
+{
+    TBenchScene s(desktop);
+    float step = 0.5f;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        bench.ResumeTiming();
+        s.state.AngleB += step;
+        step = -step;
+        s.state.SceneDirty = true;
+        s.update();
+    }
 }
 
 // While the base is dragged: everything moves.
@@ -126,6 +147,11 @@ BENCHMARK_CAPTURE(DragStep, 3840x2160, QSize(3840, 2160))
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(DragStepAfterPause, 3840x2160, QSize(3840, 2160))
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BaseStep, 3840x2160, QSize(3840, 2160))
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
@@ -151,6 +177,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TMedianRatioReporter reporter({{"DragStep/3840x2160", "DragStep/1920x1080"},
                                    {"FullDesktop/3840x2160", "DragStep/3840x2160"},
+                                   {"DragStepAfterPause/3840x2160/iterations:200", "DragStep/3840x2160"},
                                    {"DragStepWithLoupe/1920x1080", "DragStep/1920x1080"},
                                    {"DragStepWithLoupe/3840x2160", "DragStep/3840x2160"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
