@@ -45,12 +45,20 @@ struct TBenchScene {
     void update() { UpdateFrame(scene, state, options, units, skin, true, QRect(QPoint(0, 0), scene.DesktopSize())); }
 };
 
-// Mouse moves of a few pixels, to and fro, each followed by a scene update.
-template <class Move> void Steps(benchmark::State& bench, QSize desktop, Move move)
+// Mouse moves of a few pixels, to and fro, each followed by a scene update;
+// with a pause, each step comes after it untimed, as in the running program
+// between two motion events, where other work has taken the caches.
+template <class Move>
+void Steps(benchmark::State& bench, QSize desktop, Move move, std::chrono::milliseconds pause = {})
 {
     TBenchScene s(desktop);
     int sign = 1;
     for (auto _ : bench) {
+        if (pause.count() > 0) {
+            bench.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            bench.ResumeTiming();
+        }
         move(s.state, sign);
         sign = -sign;
         s.state.SceneDirty = true;
@@ -59,27 +67,20 @@ template <class Move> void Steps(benchmark::State& bench, QSize desktop, Move mo
 }
 
 // At the arm's tip: the arm turns.
-void DragStep(benchmark::State& bench, QSize desktop)
+void TurnArmB(TProtractorState& state, int sign)
 {
-    Steps(bench, desktop, [](TProtractorState& state, int sign) { state.AngleB += 0.5f * float(sign); });
+    state.AngleB += 0.5f * float(sign);
 }
 
-// The same arm step as the running program meets it: after a pause of one
-// motion event at 125 Hz, in which other work has taken the caches. The
-// pause is not timed.
+void DragStep(benchmark::State& bench, QSize desktop)
+{
+    Steps(bench, desktop, TurnArmB);
+}
+
+// The same arm step after the pause of one motion event at 125 Hz.
 void DragStepAfterPause(benchmark::State& bench, QSize desktop)
 {
-    TBenchScene s(desktop);
-    float step = 0.5f;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        bench.ResumeTiming();
-        s.state.AngleB += step;
-        step = -step;
-        s.state.SceneDirty = true;
-        s.update();
-    }
+    Steps(bench, desktop, TurnArmB, std::chrono::milliseconds(8));
 }
 
 // While the base is dragged: everything moves.
