@@ -1,11 +1,14 @@
 #include "raster/TextRender.h"
 
+#include "raster/GlyphStrips.h"
+
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -52,8 +55,24 @@ QFont MakeQFont(const TTextFont& font)
     return lastQFont;
 }
 
+namespace {
+
+TGlyphStrips& stripsFor(const TTextFont& font)
+{
+    thread_local TTextFont lastFont;
+    thread_local std::optional<TGlyphStrips> strips;
+    if (!strips || !(font == lastFont)) {
+        strips.emplace(MakeQFont(font));
+        lastFont = font;
+    }
+    return *strips;
+}
+
+} // namespace
+
 int TBitmap32Ex::TextWidth(const QString& text) const
 {
+    if (const auto width = stripsFor(Font).Width(text)) return *width;
     return QFontMetrics(MakeQFont(Font)).horizontalAdvance(text);
 }
 
@@ -70,7 +89,8 @@ void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
     QImage made;
     QImage& mask = ClearedMask(made);
     if (mask.isNull()) return;
-    {
+    TGlyphStrips& strips = stripsFor(Font);
+    if (!strips.Draw(mask, x, y + strips.Ascent(), text)) {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setFont(f);
