@@ -1,10 +1,12 @@
 #include "units/UnitFormat.h"
 
+#include "units/DecimalDigits.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 int UnitFormat::Decimals() const
@@ -32,15 +34,8 @@ struct Expansion {
 
 Expansion expand(long double v)
 {
-    // glibc converts exactly; only the digits and the exponent are used, so
-    // the locale's decimal separator does not matter.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", v);
-    Expansion e;
-    for (const char* p = buf; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') e.digits.push_back(*p);
-    if (const char* ep = std::strchr(buf, 'e')) e.exponent = std::atoi(ep + 1);
-    return e;
+    const TDecimalDigits d = SignificantDigits(v);
+    return Expansion{std::string(d.Digits.data(), d.Digits.size()), d.Exponent};
 }
 
 // Adds one to the last digit; returns false when the carry ran off the front.
@@ -90,6 +85,42 @@ int compareMagnitudes(const SplitText& a, const SplitText& b)
     // Both fractions lack trailing zeros, so plain string order is numeric order.
     if (const int c = a.fraction.compare(b.fraction); c != 0) return c < 0 ? -1 : 1;
     return 0;
+}
+
+// A formatted measurement, [-]digits[.digits] with at most 19 digits, is an
+// integer below 2^64 over a power of ten that long double holds exactly
+// (5^19 < 2^64), and one division rounds the quotient as from_chars does.
+// Its value is read at every step of a drag, where from_chars' path through
+// the C library runs with cold caches.
+std::optional<long double> plainDecimalValue(QStringView t)
+{
+    constexpr int kMostDigits = 19;
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t = t.mid(1);
+    }
+    std::uint64_t n = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('.') && decimals < 0 && digits > 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || ++digits > kMostDigits) return std::nullopt;
+        n = n * 10 + std::uint64_t(c.unicode() - u'0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (digits == 0 || decimals == 0) return std::nullopt;
+    long double v = static_cast<long double>(n);
+    if (decimals > 0) {
+        long double scale = 1;
+        for (int i = 0; i < decimals; ++i)
+            scale *= 10;
+        v /= scale;
+    }
+    return negative ? -v : v;
 }
 
 } // namespace
@@ -158,6 +189,7 @@ int CompareDecimalTexts(const QString& a, const QString& b)
 
 long double DecimalTextValue(const QString& text)
 {
+    if (const auto value = plainDecimalValue(text)) return *value;
     // from_chars ignores the process locale, which Qt sets from the
     // environment: a "," locale must not change how "0.25" reads.
     const QByteArray latin = text.trimmed().toLatin1();

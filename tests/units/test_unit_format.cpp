@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +122,40 @@ TEST(DecimalTextValueTest, ReadsPlainDecimalsRegardlessOfLocale)
     EXPECT_EQ(DecimalTextValue(QStringLiteral("045")), 45.0L);
     EXPECT_EQ(DecimalTextValue(QStringLiteral("-0.25")), -0.25L);
     EXPECT_EQ(DecimalTextValue(QStringLiteral("x")), 0.0L);
+}
+
+// Every text is read to the same value as the C++ library reads it: short
+// decimals, ones too long to hold in 64 bits, and ones it reads only in part.
+TEST(DecimalTextValueTest, ReadsAsFromCharsDoes)
+{
+    std::mt19937 rng(1213);
+    const auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s.push_back(char('0' + std::uniform_int_distribution<int>(0, 9)(rng)));
+        return s;
+    };
+    std::vector<std::string> texts = {"0",  "-0",    "-0.000", "5.",  ".5",   "1e3", "12abc", "-",
+                                      ".",  "1.2.3", "0.1",    "0.3", "1--2", "+1",  " 7.5 "};
+    for (int i = 0; i < 20000; ++i) {
+        std::uniform_int_distribution<int> length(0, i % 2 ? 12 : 24);
+        std::string t = i % 3 == 0 ? "-" : "";
+        t += digits(1 + length(rng) % 12);
+        if (i % 4 != 0) {
+            t.push_back('.');
+            t += digits(1 + length(rng));
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        std::string trimmed = QString::fromStdString(t).trimmed().toStdString();
+        long double expected = 0;
+        const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), expected);
+        if (error != std::errc()) expected = 0;
+        const long double value = DecimalTextValue(QString::fromStdString(t));
+        ASSERT_EQ(value, expected) << t;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << t;
+    }
 }
 
 } // namespace
