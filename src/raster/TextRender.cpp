@@ -38,6 +38,17 @@ QFont BuildQFont(const TTextFont& font)
     return f;
 }
 
+TGlyphStrips& stripsFor(const TTextFont& font)
+{
+    thread_local TTextFont lastFont;
+    thread_local std::optional<TGlyphStrips> strips;
+    if (!strips || !(font == lastFont)) {
+        strips.emplace(MakeQFont(font));
+        lastFont = font;
+    }
+    return *strips;
+}
+
 } // namespace
 
 QFont MakeQFont(const TTextFont& font)
@@ -55,21 +66,6 @@ QFont MakeQFont(const TTextFont& font)
     return lastQFont;
 }
 
-namespace {
-
-TGlyphStrips& stripsFor(const TTextFont& font)
-{
-    thread_local TTextFont lastFont;
-    thread_local std::optional<TGlyphStrips> strips;
-    if (!strips || !(font == lastFont)) {
-        strips.emplace(MakeQFont(font));
-        lastFont = font;
-    }
-    return *strips;
-}
-
-} // namespace
-
 int TBitmap32Ex::TextWidth(const QString& text) const
 {
     if (const auto width = stripsFor(Font).Width(text)) return *width;
@@ -85,7 +81,6 @@ int TBitmap32Ex::TextHeight() const
 void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
 {
     if (Empty() || text.isEmpty() || AlphaOf(colour) == 0) return;
-    const QFont f = MakeQFont(Font);
     QImage made;
     QImage& mask = ClearedMask(made);
     if (mask.isNull()) return;
@@ -93,9 +88,9 @@ void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
     if (!strips.Draw(mask, x, y + strips.Ascent(), text)) {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setFont(f);
+        painter.setFont(MakeQFont(Font));
         painter.setPen(QColor(0, 0, 0, 255));
-        painter.drawText(QPoint(x, y + QFontMetrics(f).ascent()), text);
+        painter.drawText(QPoint(x, y + strips.Ascent()), text);
     }
     MergeCoverage(mask, colour);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 int UnitFormat::Decimals() const
 {
@@ -25,18 +26,6 @@ QString UnitFormat::Pattern() const
 }
 
 namespace {
-
-// v >= 0 as its 18 significant digits and the power of ten of the first.
-struct Expansion {
-    std::string digits;
-    int exponent = 0;
-};
-
-Expansion expand(long double v)
-{
-    const TDecimalDigits d = SignificantDigits(v);
-    return Expansion{std::string(d.Digits.data(), d.Digits.size()), d.Exponent};
-}
 
 // Adds one to the last digit; returns false when the carry ran off the front.
 bool incrementDigits(std::string& digits)
@@ -130,18 +119,19 @@ QString UnitFormat::Format(long double v) const
     if (!std::isfinite(v)) v = 0;
     const bool negative = std::signbit(v);
     const int dec = Decimals();
-    const Expansion e = expand(std::fabs(v));
+    const TDecimalDigits e = SignificantDigits(std::fabs(v));
+    const std::string_view digits(e.Digits.data(), e.Digits.size());
 
-    // Digit k of the expansion stands for 10^(exponent - k); the first "keep"
+    // Digit k of the expansion stands for 10^(Exponent - k); the first "keep"
     // digits lie at or above the last decimal place shown.
-    const long keep = long(e.exponent) + dec + 1;
+    const long keep = long(e.Exponent) + dec + 1;
     std::string kept;
-    long top = e.exponent; // power of ten of kept[0]
-    if (keep >= long(e.digits.size())) {
-        kept = e.digits;
+    long top = e.Exponent; // power of ten of kept[0]
+    if (keep >= long(digits.size())) {
+        kept = digits;
     } else if (keep >= 0) {
-        kept = e.digits.substr(0, std::size_t(keep));
-        if (e.digits[std::size_t(keep)] >= '5' && !incrementDigits(kept)) {
+        kept = digits.substr(0, std::size_t(keep));
+        if (digits[std::size_t(keep)] >= '5' && !incrementDigits(kept)) {
             kept.insert(kept.begin(), '1');
             ++top;
         }
