@@ -80,17 +80,19 @@ bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
         }
     }
 
+    // The turns go by the characters "<" and ">", wherever a layout puts
+    // them: Shift+comma and Shift+period on some, an unshifted key of its
+    // own on others. Qt names the key by the character it gives.
+    if (qtKey == Qt::Key_Less || (shift.Shift && qtKey == Qt::Key_Comma)) {
+        m_motion.RotateArmBy(arm, -step, false, false);
+        ran = true;
+    }
+    if (qtKey == Qt::Key_Greater || (shift.Shift && qtKey == Qt::Key_Period)) {
+        m_motion.RotateArmBy(arm, step, false, false);
+        ran = true;
+    }
     if (shift.Shift) {
         if (ShiftArrow(qtKey, arm, step)) ran = true;
-        // With Shift held Qt reports the shifted symbol of the key.
-        if (qtKey == Qt::Key_Comma || qtKey == Qt::Key_Less) {
-            m_motion.RotateArmBy(arm, -step, false, false);
-            ran = true;
-        }
-        if (qtKey == Qt::Key_Period || qtKey == Qt::Key_Greater) {
-            m_motion.RotateArmBy(arm, step, false, false);
-            ran = true;
-        }
     } else {
         switch (qtKey) {
         case Qt::Key_Up:
