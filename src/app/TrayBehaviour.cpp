@@ -97,8 +97,13 @@ void TTrayBehaviour::Clicked(ITrayIcon::Click click)
 {
     switch (click) {
     case ITrayIcon::Click::Left:
-        // The left button opens the menu as the right one does.
-        if (m_menuOn) m_pendingMenu.start();
+        // The left button opens the menu as the right one does; the menu
+        // holds "显示量角器" while the window is hidden. Without a menu, the
+        // balloon's "click this icon" must still bring a hidden window back.
+        if (m_menuOn)
+            m_pendingMenu.start();
+        else if (m_hidden && m_restore)
+            m_restore();
         break;
     case ITrayIcon::Click::Right:
         // The tray opens its context menu by itself.
