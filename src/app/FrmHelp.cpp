@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QWidget* parent)
@@ -38,6 +39,9 @@ TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QW
     TabSet1->addTab(QStringLiteral("   快速入门   "));
     TabSet1->addTab(QStringLiteral("   完整说明   "));
     TabSet1->setCurrentIndex(0);
+    // 18 px holds no tab of the desktop's font: the strip takes the height its
+    // tabs ask for, hanging down from the page as before.
+    TabSet1->resize(TabSet1->width(), std::max(TabSet1->height(), TabSet1->sizeHint().height()));
 
     OKButton = new QPushButton(QStringLiteral("确定"), this);
     OKButton->setGeometry(249, 414, 75, 21);

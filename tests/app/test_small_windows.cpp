@@ -200,6 +200,27 @@ TEST(Help, CaptionsAndLayout)
     delete help;
 }
 
+// Each tab shows its whole label: inside the strip, the strip inside the
+// window, and clear of the OK button.
+TEST(Help, TabLabelsAreNotClipped)
+{
+    HelpFolder folder;
+    auto* help = new TAboutBox(folder.dir.path());
+    help->ensurePolished();
+    const QTabBar* tabs = help->TabSet1;
+    EXPECT_EQ(tabs->pos(), QPoint(8, 400));
+    EXPECT_TRUE(help->rect().contains(tabs->geometry()));
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect tab = tabs->tabRect(i);
+        EXPECT_TRUE(tabs->rect().contains(tab));
+        EXPECT_GE(tab.height(), tabs->fontMetrics().height() + 4);
+        EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+        EXPECT_FALSE(tab.translated(tabs->pos()).intersects(help->OKButton->geometry()));
+    }
+    delete help;
+}
+
 TEST(Help, TabsSwitchBetweenTheTwoPages)
 {
     HelpFolder folder;
