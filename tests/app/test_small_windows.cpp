@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,40 @@ TEST(Splash, ShowsTheShippedPicture)
     auto* splash = new TfrmSplash(source, {});
     ASSERT_FALSE(splash->Image1->pixmap().isNull());
     EXPECT_EQ(splash->Image1->pixmap().size(), QSize(494, 300));
+    delete splash;
+}
+
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(QColor c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(QColor a, QColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The link's blue stays readable on whatever part of the picture lies under it.
+TEST(Splash, TheLinkIsReadableOnThePicture)
+{
+    auto* splash = new TfrmSplash(QStringLiteral(GYROLAN_SOURCE_DIR "/data"), {});
+    const QImage picture = splash->Image1->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QColor ink = splash->lblLink->palette().color(QPalette::WindowText);
+    const QRect under = splash->lblLink->geometry().translated(-splash->Image1->pos()) & picture.rect();
+    ASSERT_FALSE(under.isEmpty());
+    double worst = 21;
+    for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x)
+            worst = std::min(worst, Contrast(ink, picture.pixelColor(x, y)));
+    EXPECT_GE(worst, 4.5);
     delete splash;
 }
 
