@@ -2,6 +2,7 @@
 
 #include "settings/DexelOptions.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
@@ -33,13 +34,13 @@ QIcon StandInIcon()
 
 const QString& TTrayBehaviour::BalloonTitle()
 {
-    static const QString text = QStringLiteral("Gyrolan仍在运行");
+    static const QString text = QCoreApplication::translate("TTrayBehaviour", "Gyrolan仍在运行");
     return text;
 }
 
 const QString& TTrayBehaviour::BalloonText()
 {
-    static const QString text = QStringLiteral("点击此图标显示Gyrolan");
+    static const QString text = QCoreApplication::translate("TTrayBehaviour", "点击此图标显示Gyrolan");
     return text;
 }
 

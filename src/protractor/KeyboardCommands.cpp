@@ -7,6 +7,7 @@
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QtCore/qnamespace.h>
 
@@ -46,7 +47,7 @@ bool IsAsciiDigit(QChar c)
 
 QString EntryErrorText(const QString& entry)
 {
-    return QStringLiteral("“%1”不是有效的数字").arg(entry);
+    return QCoreApplication::translate("TKeyboardCommands", "“%1”不是有效的数字").arg(entry);
 }
 
 TKeyboardCommands::TKeyboardCommands(TProtractorState& state, TMotionCommands& motion, TMouseInteraction& mouse,
