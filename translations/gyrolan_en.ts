@@ -43,6 +43,14 @@
         <source>&lt;html&gt;&lt;body&gt;&lt;h3&gt;找不到该网页&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;body&gt;&lt;h3&gt;Page not found&lt;/h3&gt;&lt;p&gt;%1&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
+    <message>
+        <source>help/quickStart.html</source>
+        <translation>help/en/quickStart.html</translation>
+    </message>
+    <message>
+        <source>help/help.html</source>
+        <translation>help/en/help.html</translation>
+    </message>
 </context>
 <context>
     <name>TContextMenu</name>

@@ -2,6 +2,7 @@
 // translation holds every text the program shows.
 
 #include "app/CommandLine.h"
+#include "app/FrmHelp.h"
 #include "app/InterfaceLanguage.h"
 #include "protractor/KeyboardCommands.h"
 #include "protractor/MouseInteraction.h"
@@ -111,11 +112,17 @@ TEST(InterfaceLanguage, EnglishTranslatesAndChineseStaysAsWritten)
     EXPECT_TRUE(InstallInterfaceLanguage(*QCoreApplication::instance(), L::English, program));
     EXPECT_EQ(EntryErrorText("4,5"), QStringLiteral("\"4,5\" is not a valid number"));
     EXPECT_EQ(ControlTooltip(TSkinControl::MenuRect, options), QStringLiteral("Show the menu (right click)"));
+    // The help has pages of its own in English.
+    for (const QString& page : {TAboutBox::QuickStartFile(), TAboutBox::FullHelpFile()}) {
+        EXPECT_TRUE(page.startsWith("help/en/")) << page.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(GYROLAN_SOURCE_DIR "/data/") + page)) << page.toStdString();
+    }
     RemoveTranslators();
 
     EXPECT_TRUE(InstallInterfaceLanguage(*QCoreApplication::instance(), L::Chinese, program));
     EXPECT_EQ(EntryErrorText("4,5"), QString::fromUtf8("“4,5”不是有效的数字"));
     EXPECT_EQ(ControlTooltip(TSkinControl::MenuRect, options), QString::fromUtf8("显示菜单 (右键点击)"));
+    EXPECT_EQ(TAboutBox::QuickStartFile(), QStringLiteral("help/quickStart.html"));
     RemoveTranslators();
 
     // Without its file English gives way to Chinese.
