@@ -34,9 +34,9 @@ TEST(InterfaceLanguage, NamesOfTheTwoLanguages)
         const char* name;
         std::optional<L> language;
     } cases[] = {
-        {"zh_CN", L::Chinese},      {"zh", L::Chinese},        {"zh_TW.UTF-8", L::Chinese}, {"en", L::English},
-        {"en_US.UTF-8", L::English}, {"EN-gb", L::English},    {"en@quot", L::English},     {"de_DE", std::nullopt},
-        {"C", std::nullopt},        {"C.UTF-8", std::nullopt}, {"", std::nullopt},          {"eng", std::nullopt},
+        {"zh_CN", L::Chinese},       {"zh", L::Chinese},        {"zh_TW.UTF-8", L::Chinese}, {"en", L::English},
+        {"en_US.UTF-8", L::English}, {"EN-gb", L::English},     {"en@quot", L::English},     {"de_DE", std::nullopt},
+        {"C", std::nullopt},         {"C.UTF-8", std::nullopt}, {"", std::nullopt},          {"eng", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,9 +166,9 @@ TEST(InterfaceLanguage, EveryTextHasAnEnglishTranslation)
     const QString scanned = dir.filePath("scanned.ts");
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
-    lupdate.start(QStringLiteral(GYROLAN_LUPDATE), {"-silent", "-locations", "none", "-source-language", "zh_CN",
-                                                     "-target-language", "en", QStringLiteral(GYROLAN_SOURCE_DIR "/src"),
-                                                     "-ts", scanned});
+    lupdate.start(QStringLiteral(GYROLAN_LUPDATE),
+                  {"-silent", "-locations", "none", "-source-language", "zh_CN", "-target-language", "en",
+                   QStringLiteral(GYROLAN_SOURCE_DIR "/src"), "-ts", scanned});
     ASSERT_TRUE(lupdate.waitForFinished(120000)) << lupdate.errorString().toStdString();
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
 

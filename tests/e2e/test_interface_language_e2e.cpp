@@ -37,8 +37,8 @@ bool WindowShows(const TXSession& session, const QString& name)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 8000) {
-        const auto found =
-            session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"}, &error, 3000);
+        const auto found = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"}, &error,
+                                           3000);
         if (found && !found->trimmed().isEmpty()) return true;
         QThread::msleep(200);
     }
@@ -78,12 +78,11 @@ TEST_P(InterfaceLanguage, TheHelpWindowSpeaksIt)
     StopProgram(program);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, InterfaceLanguage,
-    ::testing::Values(TLanguageCase{"ChineseByDefault", "", "", "Gyrolan帮助"},
-                      TLanguageCase{"EnglishAskedFor", "en_GB:en", "", "Gyrolan Help"},
-                      TLanguageCase{"LangOverridesTheEnvironment", "en", "zh_CN", "Gyrolan帮助"},
-                      TLanguageCase{"LangAsksForEnglish", "", "en", "Gyrolan Help"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Languages, InterfaceLanguage,
+                         ::testing::Values(TLanguageCase{"ChineseByDefault", "", "", "Gyrolan帮助"},
+                                           TLanguageCase{"EnglishAskedFor", "en_GB:en", "", "Gyrolan Help"},
+                                           TLanguageCase{"LangOverridesTheEnvironment", "en", "zh_CN", "Gyrolan帮助"},
+                                           TLanguageCase{"LangAsksForEnglish", "", "en", "Gyrolan Help"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

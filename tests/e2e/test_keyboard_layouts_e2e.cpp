@@ -70,11 +70,8 @@ TEST_P(KeyboardLayouts, LessAndGreaterTurnTheArms)
         QString keys;
         const char* title;
     } steps[] = {
-        {less, "Gyrolan 11 度"},
-        {greater, "Gyrolan 10 度"},
-        {"alt+" + less, "Gyrolan 9 度"},
-        {"ctrl+" + less, "Gyrolan 19 度"},
-        {"ctrl+" + greater, "Gyrolan 9 度"},
+        {less, "Gyrolan 11 度"},           {greater, "Gyrolan 10 度"},          {"alt+" + less, "Gyrolan 9 度"},
+        {"ctrl+" + less, "Gyrolan 19 度"}, {"ctrl+" + greater, "Gyrolan 9 度"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.keys.toStdString());
