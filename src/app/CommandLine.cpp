@@ -9,7 +9,12 @@ bool IsSkinPackagePath(const QString& arg)
 TStartArguments ScanCommandLine(const QStringList& args)
 {
     TStartArguments result;
-    for (const QString& arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QStringLiteral("--lang"))
+            result.Language = i + 1 < args.size() ? args[++i] : arg;
+        else if (arg.startsWith(QStringLiteral("--lang=")))
+            result.Language = arg.mid(7);
         if (arg.toLower() == QStringLiteral("/m")) result.StartMinimised = true;
         if (IsSkinPackagePath(arg)) result.SkinPackages.append(arg);
         if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h") || arg == QStringLiteral("/?"))

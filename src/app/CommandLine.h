@@ -21,6 +21,10 @@ struct TStartArguments {
     bool ShowHelp = false;
     bool ShowVersion = false;
     TDisplayPath DisplayPath = TDisplayPath::Automatic;
+    // "--lang NAME" or "--lang=NAME": the interface's language whatever the
+    // environment says (empty when not given; "--lang" last on the line
+    // gives "--lang" itself, which names no language).
+    QString Language;
 };
 
 // args excludes the program name.

@@ -4,6 +4,7 @@
 #include "skins/SkinList.h"
 #include "units/Measurements.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
@@ -39,60 +40,76 @@ TContextMenu::TContextMenu(TProtractorCommands& commands, QWidget* parent)
 {
     setObjectName(QStringLiteral("PopupMenu1"));
 
-    m_unitsMenu = AddSubmenu(this, QStringLiteral("mnuUnits"), QStringLiteral("单位"));
+    m_unitsMenu = AddSubmenu(this, QStringLiteral("mnuUnits"), QCoreApplication::translate("TContextMenu", "单位"));
 
-    m_skinsMenu = AddSubmenu(this, QStringLiteral("mnuSkins"), QStringLiteral("皮肤"));
-    QMenu* quality = AddSubmenu(m_skinsMenu, QStringLiteral("mnuQuality"), QStringLiteral("皮肤质量"));
+    m_skinsMenu = AddSubmenu(this, QStringLiteral("mnuSkins"), QCoreApplication::translate("TContextMenu", "皮肤"));
+    QMenu* quality = AddSubmenu(m_skinsMenu, QStringLiteral("mnuQuality"),
+                                QCoreApplication::translate("TContextMenu", "皮肤质量"));
     auto* qualityGroup = new QActionGroup(this);
-    m_low = AddNamed(quality, QStringLiteral("mnuLow"), QStringLiteral("低"), true);
-    m_high = AddNamed(quality, QStringLiteral("mnuHigh"), QStringLiteral("高"), true);
+    m_low = AddNamed(quality, QStringLiteral("mnuLow"), QCoreApplication::translate("TContextMenu", "低"), true);
+    m_high = AddNamed(quality, QStringLiteral("mnuHigh"), QCoreApplication::translate("TContextMenu", "高"), true);
     qualityGroup->addAction(m_low);
     qualityGroup->addAction(m_high);
     connect(m_low, &QAction::triggered, this, [this] { m_commands.SetOption(TOption::Quality, false); });
     connect(m_high, &QAction::triggered, this, [this] { m_commands.SetOption(TOption::Quality, true); });
     m_skinsMenu->addSeparator()->setObjectName(QStringLiteral("mnuSeparator4"));
     m_skinGroup = new QActionGroup(this);
-    m_defaultSkin = AddNamed(m_skinsMenu, QStringLiteral("mnuDefaultSkin"), QStringLiteral("基础皮肤"), true);
+    m_defaultSkin = AddNamed(m_skinsMenu, QStringLiteral("mnuDefaultSkin"),
+                             QCoreApplication::translate("TContextMenu", "基础皮肤"), true);
     m_defaultSkin->setData(0);
     m_skinGroup->addAction(m_defaultSkin);
     connect(m_defaultSkin, &QAction::triggered, this, [this] { m_commands.SelectSkin(0); });
     m_separator3 = m_skinsMenu->addSeparator();
     m_separator3->setObjectName(QStringLiteral("mnuSeparator3"));
-    m_aboutThisSkin = AddNamed(m_skinsMenu, QStringLiteral("mnuAboutThisSkin"), QStringLiteral("关于此皮肤"));
+    m_aboutThisSkin = AddNamed(m_skinsMenu, QStringLiteral("mnuAboutThisSkin"),
+                               QCoreApplication::translate("TContextMenu", "关于此皮肤"));
     connect(m_aboutThisSkin, &QAction::triggered, this, [this] { m_commands.ShowAboutThisSkin(); });
-    m_moreSkins = AddNamed(m_skinsMenu, QStringLiteral("MoreSkins1"), QStringLiteral("获取更多皮肤"));
+    m_moreSkins = AddNamed(m_skinsMenu, QStringLiteral("MoreSkins1"),
+                           QCoreApplication::translate("TContextMenu", "获取更多皮肤"));
     connect(m_moreSkins, &QAction::triggered, this, [this] { m_commands.OpenWebLink(QStringLiteral("getskins")); });
 
-    QMenu* optionsMenu = AddSubmenu(this, QStringLiteral("mnuOptions"), QStringLiteral("选项"));
-    AddOption(optionsMenu, QStringLiteral("mnuStayOnTop"), QStringLiteral("总在最上面"), TOption::StayOnTop);
-    AddOption(optionsMenu, QStringLiteral("mnuThinColorBars"), QStringLiteral("细颜色条"), TOption::ColorBars);
-    AddOption(optionsMenu, QStringLiteral("mnuShowTooltips"), QStringLiteral("显示工具提示"), TOption::Tooltips);
-    m_runAtStart = AddOption(optionsMenu, QStringLiteral("mnuRunatStartUp"), QStringLiteral("开机时运行"),
-                             TOption::RunAtStart);
-    AddOption(optionsMenu, QStringLiteral("mnuHideSplash"), QStringLiteral("隐藏初始屏幕"), TOption::HideSplash);
+    QMenu* optionsMenu = AddSubmenu(this, QStringLiteral("mnuOptions"),
+                                    QCoreApplication::translate("TContextMenu", "选项"));
+    AddOption(optionsMenu, QStringLiteral("mnuStayOnTop"), QCoreApplication::translate("TContextMenu", "总在最上面"),
+              TOption::StayOnTop);
+    AddOption(optionsMenu, QStringLiteral("mnuThinColorBars"), QCoreApplication::translate("TContextMenu", "细颜色条"),
+              TOption::ColorBars);
+    AddOption(optionsMenu, QStringLiteral("mnuShowTooltips"),
+              QCoreApplication::translate("TContextMenu", "显示工具提示"), TOption::Tooltips);
+    m_runAtStart = AddOption(optionsMenu, QStringLiteral("mnuRunatStartUp"),
+                             QCoreApplication::translate("TContextMenu", "开机时运行"), TOption::RunAtStart);
+    AddOption(optionsMenu, QStringLiteral("mnuHideSplash"), QCoreApplication::translate("TContextMenu", "隐藏初始屏幕"),
+              TOption::HideSplash);
     optionsMenu->addSeparator()->setObjectName(QStringLiteral("mnuSeparator"));
-    m_transparency = AddNamed(optionsMenu, QStringLiteral("mnuTransparency"), QStringLiteral("透明度"));
+    m_transparency = AddNamed(optionsMenu, QStringLiteral("mnuTransparency"),
+                              QCoreApplication::translate("TContextMenu", "透明度"));
     connect(m_transparency, &QAction::triggered, this, [this] { m_commands.ShowTransparency(); });
-    m_magnifier = AddNamed(optionsMenu, QStringLiteral("mnuMagnifier"), QStringLiteral("放大镜"));
+    m_magnifier = AddNamed(optionsMenu, QStringLiteral("mnuMagnifier"),
+                           QCoreApplication::translate("TContextMenu", "放大镜"));
     connect(m_magnifier, &QAction::triggered, this, [this] { m_commands.LaunchMagnifier(); });
-    QAction* center = AddNamed(optionsMenu, QStringLiteral("mnuCenterOnScreen"), QStringLiteral("在屏幕中心"));
+    QAction* center = AddNamed(optionsMenu, QStringLiteral("mnuCenterOnScreen"),
+                               QCoreApplication::translate("TContextMenu", "在屏幕中心"));
     connect(center, &QAction::triggered, this, [this] { m_commands.CenterOnScreen(); });
     optionsMenu->addSeparator()->setObjectName(QStringLiteral("mnuSeparator2"));
-    m_help = AddNamed(optionsMenu, QStringLiteral("mnuHelp"), QStringLiteral("帮助"));
+    m_help = AddNamed(optionsMenu, QStringLiteral("mnuHelp"), QCoreApplication::translate("TContextMenu", "帮助"));
     connect(m_help, &QAction::triggered, this, [this] { m_commands.ShowHelp(); });
-    m_webLink = AddNamed(optionsMenu, QStringLiteral("mnuWebLink"), QStringLiteral("访问网站"));
+    m_webLink = AddNamed(optionsMenu, QStringLiteral("mnuWebLink"),
+                         QCoreApplication::translate("TContextMenu", "访问网站"));
     m_webLink->setIcon(webLinkIcon());
     connect(m_webLink, &QAction::triggered, this, [this] { m_commands.OpenWebLink(QString()); });
 
     addSeparator()->setObjectName(QStringLiteral("mnuSeparator5"));
-    AddOption(this, QStringLiteral("mnuStickyAngle"), QStringLiteral("粘性角度"), TOption::StickyAngle);
-    AddOption(this, QStringLiteral("mnuLinkAngles"), QStringLiteral("链角度"), TOption::LinkAngles);
-    QAction* swap = AddNamed(this, QStringLiteral("mnuSwapAngles"), QStringLiteral("交换角度"));
+    AddOption(this, QStringLiteral("mnuStickyAngle"), QCoreApplication::translate("TContextMenu", "粘性角度"),
+              TOption::StickyAngle);
+    AddOption(this, QStringLiteral("mnuLinkAngles"), QCoreApplication::translate("TContextMenu", "链角度"),
+              TOption::LinkAngles);
+    QAction* swap = AddNamed(this, QStringLiteral("mnuSwapAngles"),
+                             QCoreApplication::translate("TContextMenu", "交换角度"));
     connect(swap, &QAction::triggered, this, [this] { m_commands.SwapAngles(); });
     addSeparator()->setObjectName(QStringLiteral("mnuSeparator1"));
-    QAction* exitItem = AddNamed(this, QStringLiteral("mnuExit"), QStringLiteral("退出"));
+    QAction* exitItem = AddNamed(this, QStringLiteral("mnuExit"), QCoreApplication::translate("TContextMenu", "退出"));
     connect(exitItem, &QAction::triggered, this, [this] { m_commands.Quit(); });
-    m_open = AddNamed(this, QStringLiteral("mnuOpen"), QStringLiteral("显示量角器"));
+    m_open = AddNamed(this, QStringLiteral("mnuOpen"), QCoreApplication::translate("TContextMenu", "显示量角器"));
     setDefaultAction(m_open);
     m_open->setVisible(false);
     connect(m_open, &QAction::triggered, this, [this] { m_commands.RestoreFromTray(); });
@@ -156,12 +173,14 @@ void TContextMenu::RebuildUnitsMenu()
     delete m_unitGroup;
     m_unitGroup = new QActionGroup(this);
 
-    m_customUnits = AddNamed(m_unitsMenu, QStringLiteral("mnuCustomUnits"), QStringLiteral("校准单位"));
+    m_customUnits = AddNamed(m_unitsMenu, QStringLiteral("mnuCustomUnits"),
+                             QCoreApplication::translate("TContextMenu", "校准单位"));
     m_customUnits->setData(-1);
     EnableFor(m_customUnits, TWindowCommand::CustomUnits);
     connect(m_customUnits, &QAction::triggered, this, [this] { m_commands.ShowCustomUnitsDialog(); });
 
-    m_zeroAngle = AddNamed(m_unitsMenu, QStringLiteral("mnuZeroAngle"), QStringLiteral("设置零角"), true);
+    m_zeroAngle = AddNamed(m_unitsMenu, QStringLiteral("mnuZeroAngle"),
+                           QCoreApplication::translate("TContextMenu", "设置零角"), true);
     m_zeroAngle->setData(-2);
     // Follows the zero offset actually in force, so that choosing it always
     // does what its check mark promises.

@@ -1,5 +1,6 @@
 #include "app/DialogSupport.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -20,9 +21,9 @@ QHBoxLayout* MakeOkCancelRow(QWidget* dialog, QPushButton** ok, QPushButton** ca
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    *ok = new QPushButton(QStringLiteral("确定"), dialog);
+    *ok = new QPushButton(QCoreApplication::translate("DialogSupport", "确定"), dialog);
     (*ok)->setObjectName(QStringLiteral("cmdOk"));
-    *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    *cancel = new QPushButton(QCoreApplication::translate("DialogSupport", "取消"), dialog);
     (*cancel)->setObjectName(QStringLiteral("cmdCancel"));
     (*ok)->setAutoDefault(false);
     (*cancel)->setAutoDefault(false);

@@ -3,6 +3,7 @@
 #include "skins/DexelSkin.h"
 #include "raster/JpegLoader.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -86,7 +87,7 @@ TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& prog
     , m_openLink(std::move(openLink))
     , m_setCursor(setCursor)
 {
-    setWindowTitle(QStringLiteral("关于此皮肤"));
+    setWindowTitle(QCoreApplication::translate("TfrmAboutThisSkin", "关于此皮肤"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
     setFixedSize(384, 216);
@@ -94,7 +95,7 @@ TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& prog
     dialogFont.setPixelSize(11);
     setFont(dialogFont);
 
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
+    cmdOk = new QPushButton(QCoreApplication::translate("TfrmAboutThisSkin", "确定"), this);
     cmdOk->setGeometry(154, 186, 75, 21);
     cmdOk->setDefault(true);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmAboutThisSkin::cmdOkClick);
@@ -122,18 +123,18 @@ TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& prog
     const QString icon = QDir(programFolder).filePath(QStringLiteral("AppTray.ico"));
     if (QFileInfo::exists(icon)) Image4->setPixmap(QIcon(icon).pixmap(32, 32));
 
-    ProductName = MakeLabel(Panel1, QStringLiteral("关于此皮肤"), 49, 11);
+    ProductName = MakeLabel(Panel1, QCoreApplication::translate("TfrmAboutThisSkin", "关于此皮肤"), 49, 11);
     QFont title(QStringLiteral("Verdana"));
     title.setPixelSize(14);
     title.setBold(true);
     ProductName->setFont(title);
     ProductName->adjustSize();
 
-    Label1 = MakeLabel(Panel1, QStringLiteral("名称:"), 11, 65);
+    Label1 = MakeLabel(Panel1, QCoreApplication::translate("TfrmAboutThisSkin", "名称:"), 11, 65);
     lblName = MakeLabel(Panel1, QStringLiteral("---"), 83, 65);
-    Label2 = MakeLabel(Panel1, QStringLiteral("作者:"), 11, 81);
+    Label2 = MakeLabel(Panel1, QCoreApplication::translate("TfrmAboutThisSkin", "作者:"), 11, 81);
     lblAuthor = MakeLabel(Panel1, QStringLiteral("---"), 83, 81);
-    Label3 = MakeLabel(Panel1, QStringLiteral("描述:"), 11, 97);
+    Label3 = MakeLabel(Panel1, QCoreApplication::translate("TfrmAboutThisSkin", "描述:"), 11, 97);
     DescriptionArea = new QScrollArea(Panel1);
     DescriptionArea->setFrameShape(QFrame::NoFrame);
     DescriptionArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -146,11 +147,11 @@ TfrmAboutThisSkin::TfrmAboutThisSkin(const TSkinAbout& skin, const QString& prog
     lblDescription->setAutoFillBackground(false);
     DescriptionArea->setWidget(lblDescription);
     DescriptionArea->setGeometry(83, 97, kValueWidth, Label3->sizeHint().height());
-    Label4 = MakeLabel(Panel1, QStringLiteral("联系:"), 11, 113);
+    Label4 = MakeLabel(Panel1, QCoreApplication::translate("TfrmAboutThisSkin", "联系:"), 11, 113);
     lblContact = MakeLabel(Panel1, QStringLiteral("---"), 83, 113);
-    Label5 = MakeLabel(Panel1, QStringLiteral("网站:"), 11, 129);
+    Label5 = MakeLabel(Panel1, QCoreApplication::translate("TfrmAboutThisSkin", "网站:"), 11, 129);
     lblWebSite = MakeLabel(Panel1, QStringLiteral("---"), 83, 129);
-    Label6 = MakeLabel(Panel1, QStringLiteral("版本:"), 11, 145);
+    Label6 = MakeLabel(Panel1, QCoreApplication::translate("TfrmAboutThisSkin", "版本:"), 11, 145);
     lblVersion = MakeLabel(Panel1, QStringLiteral("---"), 83, 145);
     MakeLink(lblContact);
     MakeLink(lblWebSite);

@@ -8,6 +8,7 @@
 #include "settings/FloatText.h"
 #include "units/Measurements.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -138,7 +139,7 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
     , m_beep([] { QApplication::beep(); })
 {
     setObjectName(QStringLiteral("frmCustomUnits"));
-    setWindowTitle(QStringLiteral("配置自定义单位"));
+    setWindowTitle(QCoreApplication::translate("TfrmCustomUnits", "配置自定义单位"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -157,19 +158,20 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
     layout->addWidget(panel);
 
     auto* panelLayout = new QVBoxLayout(panel);
-    auto* heading = new QLabel(QStringLiteral("校准单位"), panel);
+    auto* heading = new QLabel(QCoreApplication::translate("TfrmCustomUnits", "校准单位"), panel);
     heading->setObjectName(QStringLiteral("lblHeading"));
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     panelLayout->addWidget(heading);
     auto* noteRow = new QHBoxLayout;
-    auto* note = new QLabel(QStringLiteral("下面列表中包含您自定义的测量单位"), panel);
+    auto* note = new QLabel(QCoreApplication::translate("TfrmCustomUnits", "下面列表中包含您自定义的测量单位"), panel);
     note->setObjectName(QStringLiteral("lblNote"));
     noteRow->addWidget(note);
     noteRow->addStretch();
     lblHelp = new QLabel(
-        QStringLiteral("<a href=\"helpCalibrate\" style=\"color:#0000ff; text-decoration:underline\">校准帮助</a>"),
+        QStringLiteral("<a href=\"helpCalibrate\" style=\"color:#0000ff; text-decoration:underline\">%1</a>")
+            .arg(QCoreApplication::translate("TfrmCustomUnits", "校准帮助")),
         panel);
     lblHelp->setObjectName(QStringLiteral("lblHelp"));
     lblHelp->setTextFormat(Qt::RichText);
@@ -182,12 +184,12 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
     panelLayout->addLayout(noteRow);
 
     auto* unitButtons = new QHBoxLayout;
-    cmdAddUnit = new QPushButton(QStringLiteral("添加单位"), panel);
+    cmdAddUnit = new QPushButton(QCoreApplication::translate("TfrmCustomUnits", "添加单位"), panel);
     cmdAddUnit->setObjectName(QStringLiteral("cmdAddUnit"));
-    cmdAddUnit->setToolTip(QStringLiteral("添加新单位到列表"));
-    cmdRemoveUnit = new QPushButton(QStringLiteral("删除单位"), panel);
+    cmdAddUnit->setToolTip(QCoreApplication::translate("TfrmCustomUnits", "添加新单位到列表"));
+    cmdRemoveUnit = new QPushButton(QCoreApplication::translate("TfrmCustomUnits", "删除单位"), panel);
     cmdRemoveUnit->setObjectName(QStringLiteral("cmdRemoveUnit"));
-    cmdRemoveUnit->setToolTip(QStringLiteral("从列表中删除选择单位"));
+    cmdRemoveUnit->setToolTip(QCoreApplication::translate("TfrmCustomUnits", "从列表中删除选择单位"));
     for (QPushButton* b : {cmdAddUnit, cmdRemoveUnit}) {
         b->setFlat(true);
         b->setAutoDefault(false);
@@ -259,8 +261,10 @@ bool TfrmCustomUnits::Execute(TMeasurements& units, TProtractorCommands* command
 
 void TfrmCustomUnits::UpdateFields()
 {
-    gridUnits->setHorizontalHeaderLabels(
-        {QStringLiteral("单位名称"), QStringLiteral("度"), QStringLiteral("长度单位"), QStringLiteral("单位格式")});
+    gridUnits->setHorizontalHeaderLabels({QCoreApplication::translate("TfrmCustomUnits", "单位名称"),
+                                          QCoreApplication::translate("TfrmCustomUnits", "度"),
+                                          QCoreApplication::translate("TfrmCustomUnits", "长度单位"),
+                                          QCoreApplication::translate("TfrmCustomUnits", "单位格式")});
     const int widths[] = {153, 100, 100, 100};
     for (int c = 0; c < 4; ++c)
         gridUnits->setColumnWidth(c, widths[c]);

@@ -3,6 +3,7 @@
 #include "app/DialogSupport.h"
 #include "app/SmallWindowCursor.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -53,7 +54,7 @@ TfrmFractionUnits::TfrmFractionUnits(Confirmed onConfirmed, TCursorTable* cursor
     , m_cursors(cursors)
 {
     setObjectName(QStringLiteral("frmFractionUnits"));
-    setWindowTitle(QStringLiteral("定义单位格式"));
+    setWindowTitle(QCoreApplication::translate("TfrmFractionUnits", "定义单位格式"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     QFont f = font();
@@ -62,20 +63,22 @@ TfrmFractionUnits::TfrmFractionUnits(Confirmed onConfirmed, TCursorTable* cursor
 
     auto* layout = new QVBoxLayout(this);
 
-    auto* grpDecimals = new QGroupBox(QStringLiteral("小数位数"), this);
+    auto* grpDecimals = new QGroupBox(QCoreApplication::translate("TfrmFractionUnits", "小数位数"), this);
     grpDecimals->setObjectName(QStringLiteral("grpDecimals"));
     auto* decLayout = new QHBoxLayout(grpDecimals);
-    decLayout->addWidget(new QLabel(QStringLiteral("显示单位的小数位数"), grpDecimals));
+    decLayout->addWidget(
+        new QLabel(QCoreApplication::translate("TfrmFractionUnits", "显示单位的小数位数"), grpDecimals));
     txtDecimalUnits = digitsEdit(1, QStringLiteral("0"), grpDecimals);
     txtDecimalUnits->setObjectName(QStringLiteral("txtDecimalUnits"));
     decLayout->addWidget(txtDecimalUnits);
     decLayout->addStretch();
     layout->addWidget(grpDecimals);
 
-    auto* grpFractions = new QGroupBox(QStringLiteral("分数"), this);
+    auto* grpFractions = new QGroupBox(QCoreApplication::translate("TfrmFractionUnits", "分数"), this);
     grpFractions->setObjectName(QStringLiteral("grpFractions"));
     auto* fracLayout = new QGridLayout(grpFractions);
-    chkFractions = new QCheckBox(QStringLiteral("此分数的倍数作为显示角度:"), grpFractions);
+    chkFractions = new QCheckBox(QCoreApplication::translate("TfrmFractionUnits", "此分数的倍数作为显示角度:"),
+                                 grpFractions);
     chkFractions->setObjectName(QStringLiteral("chkFractions"));
     fracLayout->addWidget(chkFractions, 0, 0, 1, 4);
     cboNumerator = new QComboBox(grpFractions);
@@ -94,22 +97,23 @@ TfrmFractionUnits::TfrmFractionUnits(Confirmed onConfirmed, TCursorTable* cursor
     fracLayout->setColumnStretch(3, 1);
     layout->addWidget(grpFractions);
 
-    auto* grpPadding = new QGroupBox(QStringLiteral("单位填充"), this);
+    auto* grpPadding = new QGroupBox(QCoreApplication::translate("TfrmFractionUnits", "单位填充"), this);
     grpPadding->setObjectName(QStringLiteral("GroupBox1"));
     auto* padLayout = new QHBoxLayout(grpPadding);
     // The edit sits inside the sentence, where the label's run of blanks is.
-    padLayout->addWidget(new QLabel(QStringLiteral("总是显示填充显示"), grpPadding));
+    padLayout->addWidget(new QLabel(QCoreApplication::translate("TfrmFractionUnits", "总是显示填充显示"), grpPadding));
     txtUnitPadding = digitsEdit(1, QStringLiteral("0"), grpPadding);
     txtUnitPadding->setObjectName(QStringLiteral("txtUnitPadding"));
     padLayout->addWidget(txtUnitPadding);
-    padLayout->addWidget(new QLabel(QStringLiteral("数字"), grpPadding));
+    padLayout->addWidget(new QLabel(QCoreApplication::translate("TfrmFractionUnits", "数字"), grpPadding));
     padLayout->addStretch();
     layout->addWidget(grpPadding);
 
-    auto* grpNegative = new QGroupBox(QStringLiteral("负角度"), this);
+    auto* grpNegative = new QGroupBox(QCoreApplication::translate("TfrmFractionUnits", "负角度"), this);
     grpNegative->setObjectName(QStringLiteral("GroupBox2"));
     auto* negLayout = new QHBoxLayout(grpNegative);
-    chkNegativeAngles = new QCheckBox(QStringLiteral("显示角度>180°为负"), grpNegative);
+    chkNegativeAngles = new QCheckBox(QCoreApplication::translate("TfrmFractionUnits", "显示角度>180°为负"),
+                                      grpNegative);
     chkNegativeAngles->setObjectName(QStringLiteral("chkNegativeAngles"));
     negLayout->addWidget(chkNegativeAngles);
     layout->addWidget(grpNegative);

@@ -1,5 +1,6 @@
 #include "app/FrmHelp.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QWidget* parent)
@@ -18,7 +20,7 @@ TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QW
                   | Qt::WindowCloseButtonHint)
     , m_programFolder(programFolder)
 {
-    setWindowTitle(QStringLiteral("Gyrolan帮助"));
+    setWindowTitle(QCoreApplication::translate("TAboutBox", "Gyrolan帮助"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(576, 446);
     const QString icon = QDir(programFolder).filePath(QStringLiteral("AppTray.ico"));
@@ -35,11 +37,14 @@ TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QW
     TabSet1->setShape(QTabBar::RoundedSouth);
     TabSet1->setExpanding(false);
     TabSet1->setDrawBase(false);
-    TabSet1->addTab(QStringLiteral("   快速入门   "));
-    TabSet1->addTab(QStringLiteral("   完整说明   "));
+    TabSet1->addTab(QCoreApplication::translate("TAboutBox", "   快速入门   "));
+    TabSet1->addTab(QCoreApplication::translate("TAboutBox", "   完整说明   "));
     TabSet1->setCurrentIndex(0);
+    // 18 px holds no tab of the desktop's font: the strip takes the height its
+    // tabs ask for, hanging down from the page as before.
+    TabSet1->resize(TabSet1->width(), std::max(TabSet1->height(), TabSet1->sizeHint().height()));
 
-    OKButton = new QPushButton(QStringLiteral("确定"), this);
+    OKButton = new QPushButton(QCoreApplication::translate("TAboutBox", "确定"), this);
     OKButton->setGeometry(249, 414, 75, 21);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
@@ -84,6 +89,7 @@ void TAboutBox::LoadPage(const QString& relativePath)
     } else {
         // A help file removed after installation: say so in the page itself.
         EmbeddedWB1->setHtml(
-            QStringLiteral("<html><body><h3>找不到该网页</h3><p>%1</p></body></html>").arg(m_page.toHtmlEscaped()));
+            QCoreApplication::translate("TAboutBox", "<html><body><h3>找不到该网页</h3><p>%1</p></body></html>")
+                .arg(m_page.toHtmlEscaped()));
     }
 }

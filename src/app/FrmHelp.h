@@ -2,6 +2,7 @@
 
 #include "app/SmallWindowCursor.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 class QPushButton;
@@ -15,8 +16,9 @@ class TAboutBox : public QWidget {
 
 public:
     // Relative to the program folder.
-    static QString QuickStartFile() { return QStringLiteral("help/quickStart.html"); }
-    static QString FullHelpFile() { return QStringLiteral("help/help.html"); }
+    // The pages in the interface's language: the translation names its own.
+    static QString QuickStartFile() { return QCoreApplication::translate("TAboutBox", "help/quickStart.html"); }
+    static QString FullHelpFile() { return QCoreApplication::translate("TAboutBox", "help/help.html"); }
 
     explicit TAboutBox(const QString& programFolder, TScreenCursorFn setCursor = {}, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "app/FrmSplash.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -51,7 +52,7 @@ TfrmSplash::TfrmSplash(const QString& programFolder, std::function<void()> openW
     lblLink->move(52, 278);
     lblLink->installEventFilter(this);
 
-    lblVersion = new QLabel(QStringLiteral("版本 4.0"), this);
+    lblVersion = new QLabel(QCoreApplication::translate("TfrmSplash", "版本 4.0"), this);
     lblVersion->setFont(small);
     QPalette white = lblVersion->palette();
     white.setColor(QPalette::WindowText, Qt::white);

@@ -2,6 +2,7 @@
 
 #include "settings/DexelOptions.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -26,10 +27,10 @@ TfrmTransparency::TfrmTransparency(TDexelOptions& options, std::function<void(in
     , m_options(options)
     , m_setOpacityPercent(std::move(setOpacityPercent))
 {
-    setWindowTitle(QStringLiteral("更改透明度"));
+    setWindowTitle(QCoreApplication::translate("TfrmTransparency", "更改透明度"));
     setFixedSize(224, 113);
 
-    Label1 = new QLabel(QStringLiteral("透明度:"), this);
+    Label1 = new QLabel(QCoreApplication::translate("TfrmTransparency", "透明度:"), this);
     Label1->move(9, 7);
 
     lblTrans = new QLabel(QStringLiteral("50"), this);
@@ -44,10 +45,10 @@ TfrmTransparency::TfrmTransparency(TDexelOptions& options, std::function<void(in
     trkTransparency->setSingleStep(1);
     trkTransparency->setPageStep(10);
 
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
+    cmdOk = new QPushButton(QCoreApplication::translate("TfrmTransparency", "确定"), this);
     cmdOk->setGeometry(33, 55, 75, 21);
     cmdOk->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel = new QPushButton(QCoreApplication::translate("TfrmTransparency", "取消"), this);
     cmdCancel->setGeometry(113, 55, 75, 21);
     cmdCancel->setAutoDefault(false);
 

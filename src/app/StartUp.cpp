@@ -3,13 +3,15 @@
 #include "services/MessageService.h"
 #include "skins/SkinPackage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <exception>
 
 QString PackageErrorText(const QString& packagePath, const QString& reason)
 {
-    return QStringLiteral("无法安装皮肤包“%1”：\n%2").arg(QDir::toNativeSeparators(packagePath), reason);
+    return QCoreApplication::translate("StartUp", "无法安装皮肤包“%1”：\n%2")
+        .arg(QDir::toNativeSeparators(packagePath), reason);
 }
 
 namespace {

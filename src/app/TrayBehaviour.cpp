@@ -2,6 +2,7 @@
 
 #include "settings/DexelOptions.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
@@ -33,13 +34,13 @@ QIcon StandInIcon()
 
 const QString& TTrayBehaviour::BalloonTitle()
 {
-    static const QString text = QStringLiteral("Gyrolan仍在运行");
+    static const QString text = QCoreApplication::translate("TTrayBehaviour", "Gyrolan仍在运行");
     return text;
 }
 
 const QString& TTrayBehaviour::BalloonText()
 {
-    static const QString text = QStringLiteral("点击此图标显示Gyrolan");
+    static const QString text = QCoreApplication::translate("TTrayBehaviour", "点击此图标显示Gyrolan");
     return text;
 }
 
@@ -97,8 +98,13 @@ void TTrayBehaviour::Clicked(ITrayIcon::Click click)
 {
     switch (click) {
     case ITrayIcon::Click::Left:
-        // The left button opens the menu as the right one does.
-        if (m_menuOn) m_pendingMenu.start();
+        // The left button opens the menu as the right one does; the menu
+        // holds "显示量角器" while the window is hidden. Without a menu, the
+        // balloon's "click this icon" must still bring a hidden window back.
+        if (m_menuOn)
+            m_pendingMenu.start();
+        else if (m_hidden && m_restore)
+            m_restore();
         break;
     case ITrayIcon::Click::Right:
         // The tray opens its context menu by itself.

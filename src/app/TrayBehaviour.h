@@ -36,8 +36,9 @@ public:
     // Called for a double click that should bring the window back.
     void SetRestoreHandler(std::function<void()> handler) { m_restore = std::move(handler); }
     // Whether the window is hidden in the tray: a hidden window can always
-    // be brought back with a double click, else nothing could bring it back
-    // with "SystemTrayIcon" off.
+    // be brought back with a double click, and with a single click when the
+    // icon has no menu, else nothing could bring it back with
+    // "SystemTrayIcon" or "RightClickMenu" off.
     void SetHidden(bool hidden) { m_hidden = hidden; }
 
     // The measurement line, as the window title shows it.

@@ -8,17 +8,19 @@
 #include "services/ShellService.h"
 #include "settings/DexelOptions.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 const QString& TWindowBehaviours::MagnifierTitle()
 {
-    static const QString text = QStringLiteral("Kelvaro放大镜");
+    static const QString text = QCoreApplication::translate("TWindowBehaviours", "Kelvaro放大镜");
     return text;
 }
 
 const QString& TWindowBehaviours::MagnifierOffer()
 {
-    static const QString text = QStringLiteral("未安装免费的Kelvaro放大镜. 你想下载它吗?");
+    static const QString text = QCoreApplication::translate("TWindowBehaviours",
+                                                            "未安装免费的Kelvaro放大镜. 你想下载它吗?");
     return text;
 }
 
@@ -30,8 +32,7 @@ TWindowBehaviours::TWindowBehaviours(IWindowBehaviourHost& host, TDexelOptions& 
     , m_registry(registry)
     , m_shell(shell)
     , m_questions(questions)
-{
-}
+{ }
 
 bool TWindowBehaviours::FormClose()
 {
@@ -90,7 +91,7 @@ void TWindowBehaviours::RestoreFromTray()
 
 QString LinkNotOpenedText(const QString& target)
 {
-    return QStringLiteral("无法打开“%1”：没有可用的浏览器或打开方式。").arg(target);
+    return QCoreApplication::translate("TWindowBehaviours", "无法打开“%1”：没有可用的浏览器或打开方式。").arg(target);
 }
 
 bool TWindowBehaviours::OpenWebLink(const QString& action)

@@ -3,6 +3,7 @@
 #include "app/DisplayChoice.h"
 #include "app/FrmMain.h"
 #include "app/FrmSplash.h"
+#include "app/InterfaceLanguage.h"
 #include "platform/QtKelvaroRegistry.h"
 #include "app/StartUp.h"
 #include "app/Usage.h"
@@ -17,9 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 
@@ -59,6 +58,16 @@ int main(int argc, char** argv)
         return code.value_or(0);
     }
 
+    // The program speaks Chinese unless the user's locale or --lang asks for English.
+    TInterfaceLanguage language = LanguageFromEnvironment(QProcessEnvironment::systemEnvironment());
+    if (!start.Language.isEmpty()) {
+        if (const auto chosen = LanguageOfName(start.Language))
+            language = *chosen;
+        else
+            std::fprintf(stderr, "Gyrolan: --lang %s: the languages are zh_CN and en\n",
+                         start.Language.toLocal8Bit().constData());
+    }
+
     QString reason;
     // The protractor is an X11 window (input shapes, compositor selection),
     // or natively on a Wayland compositor with the layer shell; the small
@@ -78,11 +87,7 @@ int main(int argc, char** argv)
     // window: closing any message box would otherwise end the program.
     // Closing the protractor itself ends it (TfrmMain::closeEvent).
     QApplication::setQuitOnLastWindowClosed(false);
-    // The program speaks Chinese; Qt's own buttons (OK, Cancel, Yes, No) too.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    InstallInterfaceLanguage(app, language, paths.DataFolder());
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();

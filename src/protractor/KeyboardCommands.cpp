@@ -7,6 +7,7 @@
 #include "settings/DexelOptions.h"
 #include "units/Measurements.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QtCore/qnamespace.h>
 
@@ -46,7 +47,7 @@ bool IsAsciiDigit(QChar c)
 
 QString EntryErrorText(const QString& entry)
 {
-    return QStringLiteral("“%1”不是有效的数字").arg(entry);
+    return QCoreApplication::translate("TKeyboardCommands", "“%1”不是有效的数字").arg(entry);
 }
 
 TKeyboardCommands::TKeyboardCommands(TProtractorState& state, TMotionCommands& motion, TMouseInteraction& mouse,
@@ -80,17 +81,19 @@ bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
         }
     }
 
+    // The turns go by the characters "<" and ">", wherever a layout puts
+    // them: Shift+comma and Shift+period on some, an unshifted key of its
+    // own on others. Qt names the key by the character it gives.
+    if (qtKey == Qt::Key_Less || (shift.Shift && qtKey == Qt::Key_Comma)) {
+        m_motion.RotateArmBy(arm, -step, false, false);
+        ran = true;
+    }
+    if (qtKey == Qt::Key_Greater || (shift.Shift && qtKey == Qt::Key_Period)) {
+        m_motion.RotateArmBy(arm, step, false, false);
+        ran = true;
+    }
     if (shift.Shift) {
         if (ShiftArrow(qtKey, arm, step)) ran = true;
-        // With Shift held Qt reports the shifted symbol of the key.
-        if (qtKey == Qt::Key_Comma || qtKey == Qt::Key_Less) {
-            m_motion.RotateArmBy(arm, -step, false, false);
-            ran = true;
-        }
-        if (qtKey == Qt::Key_Period || qtKey == Qt::Key_Greater) {
-            m_motion.RotateArmBy(arm, step, false, false);
-            ran = true;
-        }
     } else {
         switch (qtKey) {
         case Qt::Key_Up:

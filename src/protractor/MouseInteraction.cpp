@@ -1,5 +1,7 @@
 #include "protractor/MouseInteraction.h"
 
+#include <QCoreApplication>
+
 #include "protractor/MotionCommands.h"
 #include "protractor/ProtractorCommands.h"
 #include "protractor/ProtractorGeometry.h"
@@ -49,42 +51,44 @@ QString ControlTooltip(TSkinControl control, const TDexelOptions& options)
 {
     switch (control) {
     case TSkinControl::CloseRect:
-        return options.SystemTrayIcon && options.RightClickMenu ? QStringLiteral("隐藏量角器到系统托盘 (H)")
-                                                                : QStringLiteral("退出量角器 (Q)");
-    case TSkinControl::ColorSlideARect: return QStringLiteral("更改第1颜色条 (C)");
-    case TSkinControl::ColorSlideBRect: return QStringLiteral("更改第2颜色条 (K)");
-    case TSkinControl::MenuRect: return QStringLiteral("显示菜单 (右键点击)");
-    case TSkinControl::FlipARect:
-        return QStringLiteral("旋转到最近") + QStringLiteral("45") + QStringLiteral(" 度 (F)");
-    case TSkinControl::FlipMinusARect:
-        return QStringLiteral("旋转到最后") + QStringLiteral("45") + QStringLiteral(" 度 (L)");
-    case TSkinControl::AngleARect: return QStringLiteral("顺时针旋转 (Shift + >)");
-    case TSkinControl::AngleMinusARect: return QStringLiteral("逆时针旋转 (Shift + <)");
-    case TSkinControl::LeftARect: return QStringLiteral("向内移动");
-    case TSkinControl::RightARect: return QStringLiteral("向外移动");
-    case TSkinControl::InARect: return QStringLiteral("缩短距离 (shift + 箭头键)");
-    case TSkinControl::OutARect: return QStringLiteral("延长距离 (shift + 箭头键)");
-    case TSkinControl::FlipBRect:
-        return QStringLiteral("旋转到最近") + QStringLiteral("45") + QStringLiteral(" 度 (Alt + F)");
+        return options.SystemTrayIcon && options.RightClickMenu
+            ? QCoreApplication::translate("TMouseInteraction", "隐藏量角器到系统托盘 (H)")
+            : QCoreApplication::translate("TMouseInteraction", "退出量角器 (Q)");
+    case TSkinControl::ColorSlideARect: return QCoreApplication::translate("TMouseInteraction", "更改第1颜色条 (C)");
+    case TSkinControl::ColorSlideBRect: return QCoreApplication::translate("TMouseInteraction", "更改第2颜色条 (K)");
+    case TSkinControl::MenuRect: return QCoreApplication::translate("TMouseInteraction", "显示菜单 (右键点击)");
+    case TSkinControl::FlipARect: return QCoreApplication::translate("TMouseInteraction", "旋转到最近45 度 (F)");
+    case TSkinControl::FlipMinusARect: return QCoreApplication::translate("TMouseInteraction", "旋转到最后45 度 (L)");
+    case TSkinControl::AngleARect: return QCoreApplication::translate("TMouseInteraction", "顺时针旋转 (Shift + >)");
+    case TSkinControl::AngleMinusARect:
+        return QCoreApplication::translate("TMouseInteraction", "逆时针旋转 (Shift + <)");
+    case TSkinControl::LeftARect: return QCoreApplication::translate("TMouseInteraction", "向内移动");
+    case TSkinControl::RightARect: return QCoreApplication::translate("TMouseInteraction", "向外移动");
+    case TSkinControl::InARect: return QCoreApplication::translate("TMouseInteraction", "缩短距离 (shift + 箭头键)");
+    case TSkinControl::OutARect: return QCoreApplication::translate("TMouseInteraction", "延长距离 (shift + 箭头键)");
+    case TSkinControl::FlipBRect: return QCoreApplication::translate("TMouseInteraction", "旋转到最近45 度 (Alt + F)");
     case TSkinControl::FlipMinusBRect:
-        return QStringLiteral("旋转到最后") + QStringLiteral("45") + QStringLiteral(" 度 (Alt + L)");
-    case TSkinControl::AngleBRect: return QStringLiteral("顺时针旋转 (Alt + >)");
-    case TSkinControl::AngleMinusBRect: return QStringLiteral("逆时针旋转 (Alt + <)");
-    case TSkinControl::LeftBRect: return QStringLiteral("向内移动");
-    case TSkinControl::RightBRect: return QStringLiteral("向外移动");
-    case TSkinControl::InBRect: return QStringLiteral("缩短距离 (shift + alt + 箭头键)");
-    case TSkinControl::OutBRect: return QStringLiteral("延长距离 (shift + alt + 箭头键)");
-    case TSkinControl::MoveLeftRect: return QStringLiteral("左移 (左箭头)");
-    case TSkinControl::MoveUpRect: return QStringLiteral("上移 (上箭头)");
-    case TSkinControl::MoveRightRect: return QStringLiteral("右移 (右箭头)");
-    case TSkinControl::MoveDownRect: return QStringLiteral("下移 (下箭头)");
+        return QCoreApplication::translate("TMouseInteraction", "旋转到最后45 度 (Alt + L)");
+    case TSkinControl::AngleBRect: return QCoreApplication::translate("TMouseInteraction", "顺时针旋转 (Alt + >)");
+    case TSkinControl::AngleMinusBRect: return QCoreApplication::translate("TMouseInteraction", "逆时针旋转 (Alt + <)");
+    case TSkinControl::LeftBRect: return QCoreApplication::translate("TMouseInteraction", "向内移动");
+    case TSkinControl::RightBRect: return QCoreApplication::translate("TMouseInteraction", "向外移动");
+    case TSkinControl::InBRect:
+        return QCoreApplication::translate("TMouseInteraction", "缩短距离 (shift + alt + 箭头键)");
+    case TSkinControl::OutBRect:
+        return QCoreApplication::translate("TMouseInteraction", "延长距离 (shift + alt + 箭头键)");
+    case TSkinControl::MoveLeftRect: return QCoreApplication::translate("TMouseInteraction", "左移 (左箭头)");
+    case TSkinControl::MoveUpRect: return QCoreApplication::translate("TMouseInteraction", "上移 (上箭头)");
+    case TSkinControl::MoveRightRect: return QCoreApplication::translate("TMouseInteraction", "右移 (右箭头)");
+    case TSkinControl::MoveDownRect: return QCoreApplication::translate("TMouseInteraction", "下移 (下箭头)");
     }
     return {};
 }
 
 QString TypedEntryHelpText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "TMouseInteraction",
         "键入一个数字, 按回车键跳转到新角度\r\n\r\n键入+, -, *, 或 / 和一个数字计算\r\n\r\nLorwen汉化版");
 }
 

@@ -8,13 +8,11 @@ QString Refresh(TProtractorState& state, const TMeasurements& units)
 {
     state.ClampLengths();
     state.UpdateShownAngles();
-    const float measured = state.MeasuredAngle();
-    if (state.Typing) {
-        state.MeasuredValue = MeasuredValueOf(measured, units.DisplayUnit());
-        return {};
-    }
-    const MeasurementDisplay display = FormatMeasurement(measured, units);
+    const MeasurementDisplay display = FormatMeasurement(state.MeasuredAngle(), units);
     state.MeasuredValue = display.MeasuredValue;
-    state.MeasurementText = display.Text;
+    // A key that turns an arm leaves the typed entry in the text box, but
+    // the title and the tray's hint are readings: they follow the arms, or
+    // they would show an angle the arms no longer measure.
+    if (!state.Typing) state.MeasurementText = display.Text;
     return display.TitleLine;
 }

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,40 @@ TEST(Splash, ShowsTheShippedPicture)
     delete splash;
 }
 
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(QColor c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(QColor a, QColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// The link's blue stays readable on whatever part of the picture lies under it.
+TEST(Splash, TheLinkIsReadableOnThePicture)
+{
+    auto* splash = new TfrmSplash(QStringLiteral(GYROLAN_SOURCE_DIR "/data"), {});
+    const QImage picture = splash->Image1->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QColor ink = splash->lblLink->palette().color(QPalette::WindowText);
+    const QRect under = splash->lblLink->geometry().translated(-splash->Image1->pos()) & picture.rect();
+    ASSERT_FALSE(under.isEmpty());
+    double worst = 21;
+    for (int y = under.top(); y <= under.bottom(); ++y)
+        for (int x = under.left(); x <= under.right(); ++x)
+            worst = std::min(worst, Contrast(ink, picture.pixelColor(x, y)));
+    EXPECT_GE(worst, 4.5);
+    delete splash;
+}
+
 // ---------------------------------------------------------------- cursor roles
 
 TEST(SmallWindowCursor, RoleTable)
@@ -197,6 +232,27 @@ TEST(Help, CaptionsAndLayout)
     EXPECT_EQ(help->OKButton->text(), QStringLiteral("确定"));
     EXPECT_EQ(help->EmbeddedWB1->geometry(), QRect(8, 8, 561, 394));
     EXPECT_EQ(help->OKButton->geometry(), QRect(249, 414, 75, 21));
+    delete help;
+}
+
+// Each tab shows its whole label: inside the strip, the strip inside the
+// window, and clear of the OK button.
+TEST(Help, TabLabelsAreNotClipped)
+{
+    HelpFolder folder;
+    auto* help = new TAboutBox(folder.dir.path());
+    help->ensurePolished();
+    const QTabBar* tabs = help->TabSet1;
+    EXPECT_EQ(tabs->pos(), QPoint(8, 400));
+    EXPECT_TRUE(help->rect().contains(tabs->geometry()));
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect tab = tabs->tabRect(i);
+        EXPECT_TRUE(tabs->rect().contains(tab));
+        EXPECT_GE(tab.height(), tabs->fontMetrics().height() + 4);
+        EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+        EXPECT_FALSE(tab.translated(tabs->pos()).intersects(help->OKButton->geometry()));
+    }
     delete help;
 }
 

@@ -79,6 +79,39 @@ TEST(TrayClicks, ADoubleClickRestoresWithoutOpeningTheMenu)
     EXPECT_EQ(restores, 1);
 }
 
+// The balloon tells the user to click the icon: a hidden window comes back
+// with one click, straight away when the icon has no menu, through the
+// menu's "显示量角器" when it has one.
+TEST(TrayClicks, OneClickOnTheIconOfAHiddenWindowShowsItOrItsMenu)
+{
+    const struct {
+        bool systemTrayIcon, rightClickMenu;
+        int restores, popups;
+    } cases[] = {
+        {true, true, 0, 1},
+        {true, false, 1, 0},
+        {false, true, 1, 0},
+        {false, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.systemTrayIcon << c.rightClickMenu);
+        QTemporaryDir dir;
+        TDexelOptions options(dir.filePath(QStringLiteral("Gyrolan.ini")));
+        options.SystemTrayIcon = c.systemTrayIcon;
+        options.RightClickMenu = c.rightClickMenu;
+        QMenu menu;
+        FakeTrayIcon icon;
+        TTrayBehaviour tray(icon, options, dir.path(), &menu);
+        int restores = 0;
+        tray.SetRestoreHandler([&] { ++restores; });
+        tray.SetHidden(true);
+        icon.click(ITrayIcon::Click::Left);
+        tray.FlushPendingClick();
+        EXPECT_EQ(restores, c.restores);
+        EXPECT_EQ(icon.popups.size(), c.popups);
+    }
+}
+
 TEST(TrayBehaviour, OptionsAreTakenWhenApplied)
 {
     QTemporaryDir dir;

@@ -78,6 +78,8 @@ inline QProcessEnvironment ProgramEnvironment(const TXSession& session, const QT
     QProcessEnvironment env = session.environment();
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
     env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    // The tests read the Chinese interface, whatever the machine's locale.
+    env.insert("LANGUAGE", "zh_CN");
     // No session bus: nothing may start one behind the test's back.
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
     return env;

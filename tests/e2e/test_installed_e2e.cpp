@@ -136,6 +136,7 @@ TEST_F(InstalledProgram, LaysOutADesktopApplication)
          {QStringLiteral("bin/gyrolan"), QStringLiteral("share/gyrolan/default/default.ini"),
           QStringLiteral("share/gyrolan/angles.ini"), QStringLiteral("share/gyrolan/img/pointer.ani"),
           QStringLiteral("share/gyrolan/AppTray.ico"), QStringLiteral("share/gyrolan/help/help.html"),
+          QStringLiteral("share/gyrolan/help/en/help.html"), QStringLiteral("share/gyrolan/translations/gyrolan_en.qm"),
           QStringLiteral("share/man/man1/gyrolan.1"),
           QStringLiteral("share/icons/hicolor/scalable/apps/com.kelvaro.Gyrolan.svg")})
         EXPECT_TRUE(QFileInfo(Installed(file)).isFile()) << file.toStdString();

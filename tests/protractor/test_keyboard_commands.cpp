@@ -192,6 +192,43 @@ TEST_F(Keys, ShiftCommaAndPeriodTurnTheChosenArm)
     }
 }
 
+// What arrives for "<" and ">" on two layouts: one that shifts the comma and
+// full-stop keys for them, one with a key of their own where "<" is
+// unshifted and ">" is its shifted form.
+TEST_F(Keys, LessAndGreaterTurnTheArmOnEveryLayout)
+{
+    constexpr TShiftState kAltCtrl{false, true, true};
+    const struct {
+        const char* layout;
+        const char* keys;
+        int key;
+        TShiftState shift;
+        float a, b;
+    } cases[] = {
+        {"us", "<", Qt::Key_Less, kShift, 29, 100},
+        {"us", "Alt+<", Qt::Key_Less, kShiftAlt, 30, 99},
+        {"us", "Ctrl+<", Qt::Key_Less, kShiftCtrl, 20, 100},
+        {"us", ">", Qt::Key_Greater, kShift, 31, 100},
+        {"de", "<", Qt::Key_Less, kNone, 29, 100},
+        {"de", "Alt+<", Qt::Key_Less, kAlt, 30, 99},
+        {"de", "Ctrl+<", Qt::Key_Less, kCtrl, 20, 100},
+        {"de", "Alt+Ctrl+<", Qt::Key_Less, kAltCtrl, 30, 90},
+        {"de", ">", Qt::Key_Greater, kShift, 31, 100},
+        {"de", "Ctrl+>", Qt::Key_Greater, kShiftCtrl, 40, 100},
+        // The comma and full stop themselves are no commands.
+        {"de", ",", Qt::Key_Comma, kNone, 30, 100},
+        {"de", ".", Qt::Key_Period, kCtrl, 30, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layout << " " << c.keys);
+        state.AngleA = 30;
+        state.AngleB = 100;
+        keys->FormKeyDown(c.key, c.shift);
+        EXPECT_FLOAT_EQ(state.AngleA, c.a);
+        EXPECT_FLOAT_EQ(state.AngleB, c.b);
+    }
+}
+
 TEST_F(Keys, LetterCommands)
 {
     options.StickyAngle = true;

@@ -70,14 +70,18 @@ TEST_F(RefreshTest, ClampsTheLengths)
     EXPECT_EQ(state.LengthB, 0.0f);
 }
 
-TEST_F(RefreshTest, TypedTextStaysWhileTheValueFollowsTheArms)
+// A stray digit, then a key that turns an arm: the entry stays on show,
+// while the title reads what the arms measure, not what they measured.
+TEST_F(RefreshTest, TypedTextStaysWhileTheValueAndTitleFollowTheArms)
 {
-    state.Typing = true;
-    state.MeasurementText = "12";
     state.AngleA = 0;
+    state.AngleB = 40;
+    EXPECT_EQ(Refresh(state, units), QString::fromUtf8("Gyrolan 40 度"));
+    state.Typing = true;
+    state.MeasurementText = "3";
     state.AngleB = 60;
-    EXPECT_TRUE(Refresh(state, units).isEmpty());
-    EXPECT_EQ(state.MeasurementText, "12");
+    EXPECT_EQ(Refresh(state, units), QString::fromUtf8("Gyrolan 60 度"));
+    EXPECT_EQ(state.MeasurementText, "3");
     EXPECT_FLOAT_EQ(state.MeasuredValue, 60.0f);
 }
 

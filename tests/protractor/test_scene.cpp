@@ -165,12 +165,13 @@ TEST_F(SceneTest, TextBoxShowsTheMeasurementCentred)
     EXPECT_NEAR((left + right) / 2.0, 30, 3);
     EXPECT_EQ(scene->TextBoxLayer()->Position(), QPointF(320, 270));
 
-    // While typing the text box keeps what was typed; the value still follows.
+    // While typing the text box keeps what was typed; the value and the
+    // title still follow.
     state.Typing = true;
     state.MeasurementText = "12";
     state.AngleB = 60;
     state.SceneDirty = true;
-    EXPECT_TRUE(update().TitleLine.isEmpty());
+    EXPECT_EQ(update().TitleLine, QString::fromUtf8("Gyrolan 60 自定义0"));
     EXPECT_EQ(state.MeasurementText, "12");
     EXPECT_FLOAT_EQ(state.MeasuredValue, 60.0f);
 }

@@ -74,6 +74,8 @@ protected:
         FreshStores(programFolder, storedOptions());
         QProcessEnvironment env = session.clientEnvironment();
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        // The tests read the Chinese interface, whatever the machine's locale.
+        env.insert("LANGUAGE", "zh_CN");
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
         env.remove("QT_QPA_PLATFORM");

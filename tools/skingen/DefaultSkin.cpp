@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -97,9 +98,19 @@ void drawBase(QPainter& p)
     for (int d = 0; d < 360; d += 45)
         p.drawEllipse(polar(148.0, d), 2.0, 2.0);
 
+    // The numbers. Each keeps clear of the tick that points at it by what
+    // the number reaches along that tick's ray, so that a wide one near the
+    // horizontal (180 above all) does not run into its tick and read as
+    // negative.
     for (int d = 0; d < 360; d += 10) {
         const bool major = d % 90 == 0;
-        DrawStrokeText(p, QString::number(d), polar(165.5, d), major ? 10.0 : 9.0, major ? 1.7 : 1.3, kInk);
+        const QString text = QString::number(d);
+        const double height = major ? 10.0 : 9.0;
+        const double t = d * std::numbers::pi / 180.0;
+        const double reach = StrokeTextWidth(text, height) / 2.0 * std::abs(std::cos(t))
+            + height / 2.0 * std::abs(std::sin(t));
+        const double radius = std::min(165.5, 197.0 - 17.0 - 5.5 - reach);
+        DrawStrokeText(p, text, polar(radius, d), height, major ? 1.7 : 1.3, kInk);
     }
 
     // The centre mark: four short hairlines and the centre pixel itself,

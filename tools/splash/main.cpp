@@ -86,6 +86,10 @@ QImage Splash()
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 150));
     p.drawRect(0, 268, 494, 32);
+    // A pale plate under the link label, whose blue would hardly show on
+    // the dark band.
+    p.setBrush(QColor(232, 238, 246));
+    p.drawRoundedRect(QRectF(44, 272, 72, 22), 4, 4);
     p.end();
     return img.convertToFormat(QImage::Format_RGB32);
 }
