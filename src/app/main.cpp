@@ -9,6 +9,7 @@
 #include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
 #include "platform/DisplayCheck.h"
+#include "platform/MappedTransients.h"
 #include "platform/QtMessageService.h"
 #include "platform/UnixSignals.h"
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+    const TMappedTransients mappedTransients;
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();
