@@ -14,6 +14,14 @@ bool TriesNativeDesktop(TDisplayPath path, const QByteArray& waylandDisplay)
     return !waylandDisplay.isEmpty();
 }
 
+QByteArray SmallWindowPlatform(const QByteArray& asked)
+{
+    if (asked.isEmpty() || asked.toLower().contains("wayland")) return "xcb";
+    // "xcb;wayland" and the like: the first that loads would be taken.
+    if (asked.contains(';')) return "xcb";
+    return asked;
+}
+
 std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* error)
 {
     if (!TriesNativeDesktop(path, qgetenv("WAYLAND_DISPLAY"))) return nullptr;

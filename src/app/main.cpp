@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     // or natively on a Wayland compositor with the layer shell; the small
     // windows (menus, dialogs, tray) are X11 windows either way, through
     // XWayland on a Wayland session.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_QPA_PLATFORM", SmallWindowPlatform(qgetenv("QT_QPA_PLATFORM")));
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !XDisplayAvailable(&reason)) {
         std::fprintf(stderr, "Gyrolan: %s; it needs an X11 desktop.\n", reason.toLocal8Bit().constData());
         return 1;

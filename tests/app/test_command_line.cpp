@@ -83,3 +83,25 @@ TEST(DisplayChoice, TheNativePathIsTriedWhenAskedForOrOnAWaylandSession)
         EXPECT_EQ(TriesNativeDesktop(c.path, c.waylandDisplay), c.tried)
             << int(c.path) << " " << c.waylandDisplay.constData();
 }
+
+TEST(DisplayChoice, TheSmallWindowsAreX11WindowsWhateverTheEnvironmentAsksFor)
+{
+    const struct {
+        QByteArray asked;
+        QByteArray taken;
+    } cases[] = {
+        {"", "xcb"},
+        {"xcb", "xcb"},
+        {"wayland", "xcb"},
+        {"wayland-egl", "xcb"},
+        {"Wayland", "xcb"},
+        {"wayland;xcb", "xcb"},
+        {"xcb;wayland", "xcb"},
+        {"wayland:display=wayland-1", "xcb"},
+        // The test platforms stay what the tests ask for.
+        {"offscreen", "offscreen"},
+        {"minimal", "minimal"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmallWindowPlatform(c.asked), c.taken) << c.asked.constData();
+}
