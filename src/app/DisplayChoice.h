@@ -25,4 +25,10 @@ QByteArray SmallWindowPlatform(const QByteArray& asked);
 // compositor offers the layer shell; null for the X11 path. Where
 // "--wayland" asked for it and it cannot be had, null with the reason in
 // `error`; otherwise `error` stays empty.
-std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* error);
+// `fallback` gets the one line for standard error when the native path was
+// the program's own choice and could not be had: which path it takes and why.
+std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* error, QString* fallback = nullptr);
+
+// That line (without the line end), or empty when nothing fell back: only
+// an automatic choice on a Wayland session falls back to the X11 window.
+QString FallbackNotice(TDisplayPath path, const QByteArray& waylandDisplay, const QString& reason);

@@ -90,7 +90,10 @@ int main(int argc, char** argv)
     QuitApplicationOnTerminationSignals();
 
     QString nativeError;
-    const std::unique_ptr<INativeDesktop> nativeDesktop = StartNativeDesktop(start.DisplayPath, &nativeError);
+    QString fallback;
+    const std::unique_ptr<INativeDesktop> nativeDesktop =
+        StartNativeDesktop(start.DisplayPath, &nativeError, &fallback);
+    if (!fallback.isEmpty()) std::fprintf(stderr, "%s\n", fallback.toLocal8Bit().constData());
     if (!nativeError.isEmpty()) {
         std::fprintf(stderr, "Gyrolan: %s; --wayland needs a compositor with the layer shell.\n",
                      nativeError.toLocal8Bit().constData());

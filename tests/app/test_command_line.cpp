@@ -105,3 +105,29 @@ TEST(DisplayChoice, TheSmallWindowsAreX11WindowsWhateverTheEnvironmentAsksFor)
     for (const auto& c : cases)
         EXPECT_EQ(SmallWindowPlatform(c.asked), c.taken) << c.asked.constData();
 }
+
+TEST(DisplayChoice, AFallBackFromTheNativePathIsSaidOnceWithItsReason)
+{
+    const QString reason = QStringLiteral("the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
+    const struct {
+        TDisplayPath path;
+        QByteArray waylandDisplay;
+        bool said;
+    } cases[] = {
+        {TDisplayPath::Automatic, "wayland-1", true},
+        // Nothing fell back: X11 is the session's or the user's choice;
+        // "--wayland" that fails is an error of its own.
+        {TDisplayPath::Automatic, "", false},
+        {TDisplayPath::X11, "wayland-1", false},
+        {TDisplayPath::Wayland, "wayland-1", false},
+    };
+    for (const auto& c : cases) {
+        const QString notice = FallbackNotice(c.path, c.waylandDisplay, reason);
+        EXPECT_EQ(!notice.isEmpty(), c.said) << int(c.path) << " " << c.waylandDisplay.constData();
+        if (c.said) {
+            EXPECT_TRUE(notice.contains(QStringLiteral("XWayland")));
+            EXPECT_TRUE(notice.contains(reason));
+            EXPECT_FALSE(notice.contains('\n'));
+        }
+    }
+}
