@@ -6,10 +6,13 @@
 #include "XSession.h"
 #include "support/EdgeImages.h"
 #include "support/LoupeRim.h"
+#include "FakePortal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -233,6 +236,71 @@ TEST_F(ArmsOnACorner, TheLoupeShowsWhileAHeldKeyRepeatsAndIsGoneAfter)
     EXPECT_GT(RimPixels(during), before + 600);
     const QImage after = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) < before + 50; });
     EXPECT_LT(RimPixels(after), before + 50);
+}
+
+} // namespace
+
+namespace {
+
+// The same desktop read through the desktop portal (a stand-in on a private
+// bus that takes its picture from the X server, as a compositor's portal
+// takes it from its outputs): GNOME's and Plasma's way.
+class ArmsOnACornerThroughThePortal : public ArmsOnACorner {
+protected:
+    TPrivateBus bus;
+    TFakePortal portal;
+    QMutex pictureMutex;
+    QImage lastPicture;
+
+    void startProgramWithThePortal()
+    {
+        QString error;
+        ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+        portal.Picture = [this] {
+            QImage picture = session.grabScreen();
+            const QMutexLocker lock(&pictureMutex);
+            lastPicture = picture;
+            return picture;
+        };
+        ASSERT_TRUE(portal.start(bus.address()));
+        QProcessEnvironment env = ProgramEnvironment(session, dir);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("GYROLAN_SCREEN_SOURCE", "portal");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QDir(programFolder).filePath("Gyrolan"), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_FALSE(WaitForMeasurementTitle(session, program).isEmpty());
+    }
+};
+
+TEST_F(ArmsOnACornerThroughThePortal, ETurnsArmAOntoItsSideFromThePortalsPictureWithoutTheProtractorInIt)
+{
+    startProgramWithThePortal();
+    const QPoint base = (kCentre + QPointF(-120, 0)).toPoint();
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, base, {"click", "1"}, &error)) << error.toStdString();
+    const QString start = MeasurementTitle(session);
+    run({"key", "e"});
+    EXPECT_NE(WaitForTitleOtherThan(session, start), start);
+    EXPECT_GE(int(portal.Requests), 1);
+    {
+        // Where arm A lay when the picture was taken, the desktop shows.
+        const QMutexLocker lock(&pictureMutex);
+        ASSERT_FALSE(lastPicture.isNull());
+        const double t = (kSideA - 2) * M_PI / 180;
+        const QPoint onArm = (kCentre + QPointF(150 * std::cos(t), 150 * std::sin(t))).toPoint();
+        const QColor seen = lastPicture.pixelColor(onArm);
+        const QColor desktop = CornerPicture().pixelColor(onArm);
+        EXPECT_LE(std::abs(seen.red() - desktop.red()) + std::abs(seen.green() - desktop.green())
+                      + std::abs(seen.blue() - desktop.blue()),
+                  12)
+            << "the protractor's arm is in the portal's picture";
+    }
+    const QString options = OptionsAfterTerminate(program, programFolder);
+    const auto angles = StoredArmAngles(options);
+    ASSERT_TRUE(angles) << options.toStdString();
+    EXPECT_NEAR(angles->first, kSideA, 0.05) << options.toStdString();
 }
 
 } // namespace
