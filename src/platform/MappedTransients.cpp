@@ -1,11 +1,14 @@
 #include "platform/MappedTransients.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include <algorithm>
 
 TMappedTransients::TMappedTransients(QObject* parent)
     : QObject(parent)
@@ -29,6 +32,15 @@ bool TMappedTransients::Mapped(const QWindow* parent)
     return parent && parent->type() != Qt::ForeignWindow && parent->isVisible();
 }
 
+bool TMappedTransients::IsProtractor(const QWindow* window)
+{
+    if (!window) return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [window](const QWidget* widget) {
+        return widget->windowHandle() == window && widget->inherits("TLayeredWindow");
+    });
+}
+
 bool TMappedTransients::eventFilter(QObject* watched, QEvent* event)
 {
     // Qt sends a widget's show event before it asks the X server to map its
@@ -38,7 +50,7 @@ bool TMappedTransients::eventFilter(QObject* watched, QEvent* event)
         QWindow* window = widget->isWindow() ? widget->windowHandle() : nullptr;
         if (window && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
             QWindow* parent = window->transientParent();
-            if (parent != m_root && !Mapped(parent)) window->setTransientParent(m_root);
+            if (parent != m_root && (!Mapped(parent) || IsProtractor(parent))) window->setTransientParent(m_root);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -13,7 +13,11 @@ class QWindow;
 // window manager brought the whole session down over it. Just before a
 // window is mapped, a transient parent that is not shown is replaced by
 // the root window, which window managers take as "transient for the whole
-// program". Does nothing off X11.
+// program". So is the protractor's window: a frameless window over the
+// whole desktop, kept above the others, is no parent for a dialog to one
+// compositor's shell (weston 10 went down on the units dialog made
+// transient for it), and the program's windows keep above the protractor
+// as transients of the group all the same. Does nothing off X11.
 class TMappedTransients final : public QObject {
 public:
     explicit TMappedTransients(QObject* parent = nullptr);
@@ -21,6 +25,8 @@ public:
 
     // Whether `parent` may stand as a transient parent: shown and not foreign.
     static bool Mapped(const QWindow* parent);
+    // Whether `window` is the protractor's (a layered window's).
+    static bool IsProtractor(const QWindow* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -66,17 +66,30 @@ std::optional<xcb_window_t> TransientFor(const TXSession& session, xcb_window_t 
     return owner;
 }
 
-// The mapped windows that are transient for a window not mapped, as text
-// for the failure message; empty when there are none.
+// The protractor's window (its title carries the measurement), or 0.
+xcb_window_t Protractor(const TXSession& session)
+{
+    QString error;
+    const auto out = session.runTool("xdotool", {"search", "--name", "^Gyrolan "}, &error, 3000);
+    return out ? QString::fromUtf8(out->trimmed()).section('\n', 0, 0).toUInt() : 0;
+}
+
+// The mapped windows that are transient for a window not mapped, or for
+// the protractor's own window (a whole-desktop frameless window above the
+// others, which one compositor's shell could not take as a parent), as
+// text for the failure message; empty when there are none.
 std::string TransientsForUnmapped(const TXSession& session)
 {
     std::string found;
+    const xcb_window_t protractor = Protractor(session);
     for (xcb_window_t window : TopLevels(session)) {
         if (!Viewable(session, window)) continue;
         const auto owner = TransientFor(session, window);
         if (!owner || *owner == XCB_WINDOW_NONE || *owner == session.root()) continue;
         if (!Viewable(session, *owner))
             found += "window " + std::to_string(window) + " is transient for unmapped " + std::to_string(*owner) + "\n";
+        else if (*owner == protractor)
+            found += "window " + std::to_string(window) + " is transient for the protractor\n";
     }
     return found;
 }
