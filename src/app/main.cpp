@@ -12,6 +12,7 @@
 #include "platform/MappedTransients.h"
 #include "platform/QtMessageService.h"
 #include "platform/UnixSignals.h"
+#include "platform/WindowManagerCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +130,17 @@ int main(int argc, char** argv)
     window.show();
     // The protractor, shown after the splash, would cover it where they overlap.
     if (splash) splash->KeepAbove(window);
+    // Once the window manager has had its say about the X window: a manager
+    // that frames it or cannot keep it on top is told to the user once,
+    // rather than letting the protractor draw off its place or under others.
+    if (!nativeDesktop && !start.StartMinimised)
+        QTimer::singleShot(1000, &window, [&window] {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11 || !window.isVisible()) return;
+            const auto shortfall = WindowManagerShortfall(ReadWindowManagerFacts(
+                x11->connection(), xcb_window_t(window.winId()), VirtualDesktopRect().topLeft(), window.StayOnTop()));
+            if (shortfall) ShowMessage(*shortfall, IMessageService::Severity::Warning);
+        });
     if (server.StartedForClient) window.EndWhenClientsLeave();
     // A hidden start ends in the tray as soon as the event loop runs.
     if (start.StartMinimised) QTimer::singleShot(1, &window, &TfrmMain::FinishHiddenStart);
