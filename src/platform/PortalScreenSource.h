@@ -15,6 +15,7 @@ public:
     QString Name() const override { return QStringLiteral("the desktop portal"); }
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
                                                const QRect& probe, const QImage& ownProbe, QString* whyNot) override;
+    bool ReadsQuickly() override { return false; }
 
     // The part `wanted` (desktop coordinates, within `desktop`) of a picture
     // of the whole `desktop`, at one picture pixel per desktop pixel; the

@@ -35,17 +35,10 @@ public:
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
                                                const QRect& probe, const QImage& ownProbe, QString* whyNot) override
     {
-        if (!m_useFallback) {
-            if (auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe)) {
-                m_copied = true;
-                return read;
-            }
-            // A compositor that copied once and fails now is busy, not without copies.
-            if (m_copied) {
-                if (whyNot) *whyNot = QStringLiteral("the compositor gave no copy of the screen in time");
-                return std::nullopt;
-            }
-            m_useFallback = true;
+        if (HasCopy()) {
+            auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe);
+            if (!read && whyNot) *whyNot = QStringLiteral("the compositor gave no copy of the screen in time");
+            return read;
         }
         QString portalWhyNot;
         auto read = m_portal.ReadBeneath(window, area, covered, probe, ownProbe, &portalWhyNot);
@@ -53,11 +46,21 @@ public:
             *whyNot = QStringLiteral("the compositor offers no copy of the screen, and %1").arg(portalWhyNot);
         return read;
     }
+    bool ReadsQuickly() override { return HasCopy(); }
 
 private:
+    // Asked once with one pixel: a compositor without copies says so at once.
+    bool HasCopy()
+    {
+        if (!m_hasCopy) {
+            INativeDesktop* native = CurrentNativeDesktop();
+            m_hasCopy = native && native->ReadBeneath(QRect(native->DesktopRect().topLeft(), QSize(1, 1)), QRect());
+        }
+        return *m_hasCopy;
+    }
+
     TPortalScreenSource m_portal;
-    bool m_copied = false;
-    bool m_useFallback = false;
+    std::optional<bool> m_hasCopy;
 };
 
 bool XWaylandServer()

@@ -303,4 +303,52 @@ TEST_F(ArmsOnACornerThroughThePortal, ETurnsArmAOntoItsSideFromThePortalsPicture
     EXPECT_NEAR(angles->first, kSideA, 0.05) << options.toStdString();
 }
 
+TEST_F(ArmsOnACornerThroughThePortal, TheLoupeStaysOffThroughThePortalAndSaysWhyOnceTheDragIsOver)
+{
+    startProgramWithThePortal();
+    const auto along = [](double length, double degrees) {
+        const double t = degrees * M_PI / 180;
+        return (kCentre + QPointF(length * std::cos(t), length * std::sin(t))).toPoint();
+    };
+    const auto shownBoxes = [&](int ms) {
+        QString error;
+        QStringList boxes;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            const auto out =
+                session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+            boxes = out ? QString::fromUtf8(out->trimmed()).split('\n', Qt::SkipEmptyParts) : QStringList();
+            if (!boxes.isEmpty()) break;
+            QThread::msleep(100);
+        } while (timer.elapsed() < ms);
+        return boxes;
+    };
+    QString error;
+    for (int drag = 0; drag < 2; ++drag) {
+        const int rimBefore = RimPixels(session.grabScreen());
+        ASSERT_TRUE(Pointer::PressAt(session, along(286, kSideA - 2 + drag * 3), {"mousedown", "1"}, &error))
+            << error.toStdString();
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint p = along(286, kSideA - 2 + drag * 3 + step * 0.5);
+            run({"mousemove", QString::number(p.x()), QString::number(p.y())});
+            QThread::msleep(40);
+        }
+        EXPECT_LT(RimPixels(session.grabScreen()), rimBefore + 50) << "a loupe shows, drag " << drag;
+        run({"mouseup", "1"});
+        const QStringList boxes = shownBoxes(drag == 0 ? 5000 : 1500);
+        if (drag == 0) {
+            ASSERT_EQ(boxes.size(), 1) << "no word on why the loupe is off";
+            for (int i = 0; i < 20 && !shownBoxes(0).isEmpty(); ++i) {
+                session.runTool("xdotool", {"key", "--window", boxes.first(), "Return"}, &error);
+                QThread::msleep(200);
+            }
+            ASSERT_TRUE(shownBoxes(0).isEmpty()) << "the box stays";
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << "said again";
+        }
+    }
+    EXPECT_EQ(int(portal.Requests), 0) << "screenshots taken for the loupe";
+}
+
 } // namespace
