@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/DisplayChoice.h"
+#include "app/Usage.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +131,18 @@ TEST(DisplayChoice, AFallBackFromTheNativePathIsSaidOnceWithItsReason)
             EXPECT_FALSE(notice.contains('\n'));
         }
     }
+}
+
+TEST(Usage, NamesEachDesktopAndWhatReadsTheScreenThere)
+{
+    const QString text = UsageText(TProgramPaths::PortableIn(QStringLiteral("/opt/gyrolan"), TBaseFolders::FromEnvironment()));
+    for (const char* word : {"X11", "sway", "kwin", "mutter", "weston", "layer shell", "XWayland", "portal",
+                             "GYROLAN_SCREEN_SOURCE", "QT_QPA_PLATFORM", "standard"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
+    // The list's lines fit a terminal 80 columns wide.
+    const qsizetype from = text.indexOf(QLatin1String("Desktops"));
+    const qsizetype to = text.indexOf(QLatin1String("Files"));
+    ASSERT_TRUE(from >= 0 && to > from);
+    for (const QString& line : text.mid(from, to - from).split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
 }
