@@ -14,7 +14,22 @@ bool TriesNativeDesktop(TDisplayPath path, const QByteArray& waylandDisplay)
     return !waylandDisplay.isEmpty();
 }
 
-std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* error)
+QByteArray SmallWindowPlatform(const QByteArray& asked)
+{
+    if (asked.isEmpty() || asked.toLower().contains("wayland")) return "xcb";
+    // "xcb;wayland" and the like: the first that loads would be taken.
+    if (asked.contains(';')) return "xcb";
+    return asked;
+}
+
+QString FallbackNotice(TDisplayPath path, const QByteArray& waylandDisplay, const QString& reason)
+{
+    if (path != TDisplayPath::Automatic || waylandDisplay.isEmpty()) return {};
+    return QStringLiteral("Gyrolan: shown as an X11 window through XWayland, not natively: %1")
+        .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason);
+}
+
+std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* error, QString* fallback)
 {
     if (!TriesNativeDesktop(path, qgetenv("WAYLAND_DISPLAY"))) return nullptr;
     QString reason;
@@ -26,5 +41,6 @@ std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* e
     // Without the layer shell (GNOME, for one) the X11 window through
     // XWayland is the way, unless the user insisted.
     if (path == TDisplayPath::Wayland && error) *error = reason;
+    if (fallback) *fallback = FallbackNotice(path, qgetenv("WAYLAND_DISPLAY"), reason);
     return nullptr;
 }

@@ -157,6 +157,8 @@ private:
     // motion, around the protractor; the last view drawn; the fade after
     // the drag.
     std::optional<TLoupeDesktopStore> m_loupeDesktop;
+    bool m_loupeOffUntold = false; // the loupe stayed off for a slow screen source
+    bool m_loupeOffTold = false;
     TLoupeView m_loupeView;
     QPoint m_loupeAt;
     std::optional<QPoint> m_loupePress; // where the drag started

@@ -1,6 +1,11 @@
 #include "app/FrmMain.h"
 
+#include "platform/ScreenSource.h"
 #include "protractor/LoupeReading.h"
+#include "services/MessageService.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <cmath>
 
@@ -69,6 +74,13 @@ void TfrmMain::NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat)
 
 bool TfrmMain::ReadForLoupe(const QPointF& focus)
 {
+    // A whole screenshot for every step of a drag would stall it: the loupe
+    // stays off where that is the only way to read the screen, and says why
+    // once the motion is over.
+    if (!CurrentScreenSource().ReadsQuickly()) {
+        m_loupeOffUntold = !m_loupeOffTold;
+        return false;
+    }
     const QRect desktop(QPoint(0, 0), PixelSize());
     if (!m_loupeDesktop) m_loupeDesktop.emplace();
     const QRect need = LoupeNeed(focus);
@@ -125,6 +137,16 @@ void TfrmMain::UpdateLoupe()
         m_loupeFadeClock.invalidate();
         m_state.SceneDirty = true;
         return;
+    }
+    if (m_loupeOffUntold) {
+        m_loupeOffUntold = false;
+        m_loupeOffTold = true;
+        QTimer::singleShot(0, this, [] {
+            ShowMessage(QCoreApplication::translate("TfrmMain",
+                                                    "在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，"
+                                                    "这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。"),
+                        IMessageService::Severity::Information);
+        });
     }
     if (!m_scene->LoupeShown()) return;
     if (!m_loupeFadeClock.isValid()) {

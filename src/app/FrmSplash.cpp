@@ -1,6 +1,8 @@
 #include "app/FrmSplash.h"
 
 #include <QCoreApplication>
+#include "platform/MappedTransients.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -84,7 +86,10 @@ void TfrmSplash::ShowAndPaint()
 
 void TfrmSplash::KeepAbove(QWidget& window)
 {
-    if (QWindow* handle = windowHandle()) handle->setTransientParent(window.windowHandle());
+    // A protractor shown natively by a Wayland compositor has no mapped X
+    // window to belong to; raising is all there is then.
+    QWindow* handle = windowHandle();
+    if (handle && TMappedTransients::Mapped(window.windowHandle())) handle->setTransientParent(window.windowHandle());
     raise();
 }
 

@@ -10,8 +10,10 @@
 #include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
 #include "platform/DisplayCheck.h"
+#include "platform/MappedTransients.h"
 #include "platform/QtMessageService.h"
 #include "platform/UnixSignals.h"
+#include "platform/WindowManagerCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
     // or natively on a Wayland compositor with the layer shell; the small
     // windows (menus, dialogs, tray) are X11 windows either way, through
     // XWayland on a Wayland session.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_QPA_PLATFORM", SmallWindowPlatform(qgetenv("QT_QPA_PLATFORM")));
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !XDisplayAvailable(&reason)) {
         std::fprintf(stderr, "Gyrolan: %s; it needs an X11 desktop.\n", reason.toLocal8Bit().constData());
         return 1;
@@ -88,12 +90,16 @@ int main(int argc, char** argv)
     // Closing the protractor itself ends it (TfrmMain::closeEvent).
     QApplication::setQuitOnLastWindowClosed(false);
     InstallInterfaceLanguage(app, language, paths.DataFolder());
+    const TMappedTransients mappedTransients;
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
     QuitApplicationOnTerminationSignals();
 
     QString nativeError;
-    const std::unique_ptr<INativeDesktop> nativeDesktop = StartNativeDesktop(start.DisplayPath, &nativeError);
+    QString fallback;
+    const std::unique_ptr<INativeDesktop> nativeDesktop =
+        StartNativeDesktop(start.DisplayPath, &nativeError, &fallback);
+    if (!fallback.isEmpty()) std::fprintf(stderr, "%s\n", fallback.toLocal8Bit().constData());
     if (!nativeError.isEmpty()) {
         std::fprintf(stderr, "Gyrolan: %s; --wayland needs a compositor with the layer shell.\n",
                      nativeError.toLocal8Bit().constData());
@@ -129,6 +135,17 @@ int main(int argc, char** argv)
     window.show();
     // The protractor, shown after the splash, would cover it where they overlap.
     if (splash) splash->KeepAbove(window);
+    // Once the window manager has had its say about the X window: a manager
+    // that frames it or cannot keep it on top is told to the user once,
+    // rather than letting the protractor draw off its place or under others.
+    if (!nativeDesktop && !start.StartMinimised)
+        QTimer::singleShot(1000, &window, [&window] {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11 || !window.isVisible()) return;
+            const auto shortfall = WindowManagerShortfall(ReadWindowManagerFacts(
+                x11->connection(), xcb_window_t(window.winId()), VirtualDesktopRect().topLeft(), window.StayOnTop()));
+            if (shortfall) ShowMessage(*shortfall, IMessageService::Severity::Warning);
+        });
     if (server.StartedForClient) window.EndWhenClientsLeave();
     // A hidden start ends in the tray as soon as the event loop runs.
     if (start.StartMinimised) QTimer::singleShot(1, &window, &TfrmMain::FinishHiddenStart);

@@ -135,8 +135,9 @@ private:
 
 } // namespace
 
-std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                                  const QRect& probeArea, const QImage& ownProbe)
+std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window, const QRect& area,
+                                                          const QRect& covered, const QRect& probeArea,
+                                                          const QImage& ownProbe)
 {
     QElapsedTimer reading;
     reading.start();

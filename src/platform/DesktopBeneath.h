@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -37,5 +38,14 @@ struct TDesktopBeneath {
 // the screen there tells when the repaint without the window has come
 // (given up after a quarter of a second). Gives nothing off X11 (a native
 // desktop included, see NativeDesktop.h) or for an empty area.
+// Read through the run's screen source (ScreenSource.h); where the screen
+// cannot be read, nothing, with the reason in `whyNot`.
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                                  const QRect& probe, const QImage& ownProbe);
+                                                  const QRect& probe, const QImage& ownProbe,
+                                                  QString* whyNot = nullptr);
+
+// The same straight from the X server, or from the compositor's copy on a
+// native desktop: the screen sources of those two.
+std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window, const QRect& area,
+                                                          const QRect& covered, const QRect& probe,
+                                                          const QImage& ownProbe);

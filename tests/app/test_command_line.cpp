@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/DisplayChoice.h"
+#include "app/Usage.h"
 
 #include <gtest/gtest.h>
 
@@ -82,4 +83,66 @@ TEST(DisplayChoice, TheNativePathIsTriedWhenAskedForOrOnAWaylandSession)
     for (const auto& c : cases)
         EXPECT_EQ(TriesNativeDesktop(c.path, c.waylandDisplay), c.tried)
             << int(c.path) << " " << c.waylandDisplay.constData();
+}
+
+TEST(DisplayChoice, TheSmallWindowsAreX11WindowsWhateverTheEnvironmentAsksFor)
+{
+    const struct {
+        QByteArray asked;
+        QByteArray taken;
+    } cases[] = {
+        {"", "xcb"},
+        {"xcb", "xcb"},
+        {"wayland", "xcb"},
+        {"wayland-egl", "xcb"},
+        {"Wayland", "xcb"},
+        {"wayland;xcb", "xcb"},
+        {"xcb;wayland", "xcb"},
+        {"wayland:display=wayland-1", "xcb"},
+        // The test platforms stay what the tests ask for.
+        {"offscreen", "offscreen"},
+        {"minimal", "minimal"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SmallWindowPlatform(c.asked), c.taken) << c.asked.constData();
+}
+
+TEST(DisplayChoice, AFallBackFromTheNativePathIsSaidOnceWithItsReason)
+{
+    const QString reason = QStringLiteral("the Wayland compositor offers no layer shell (zwlr_layer_shell_v1)");
+    const struct {
+        TDisplayPath path;
+        QByteArray waylandDisplay;
+        bool said;
+    } cases[] = {
+        {TDisplayPath::Automatic, "wayland-1", true},
+        // Nothing fell back: X11 is the session's or the user's choice;
+        // "--wayland" that fails is an error of its own.
+        {TDisplayPath::Automatic, "", false},
+        {TDisplayPath::X11, "wayland-1", false},
+        {TDisplayPath::Wayland, "wayland-1", false},
+    };
+    for (const auto& c : cases) {
+        const QString notice = FallbackNotice(c.path, c.waylandDisplay, reason);
+        EXPECT_EQ(!notice.isEmpty(), c.said) << int(c.path) << " " << c.waylandDisplay.constData();
+        if (c.said) {
+            EXPECT_TRUE(notice.contains(QStringLiteral("XWayland")));
+            EXPECT_TRUE(notice.contains(reason));
+            EXPECT_FALSE(notice.contains('\n'));
+        }
+    }
+}
+
+TEST(Usage, NamesEachDesktopAndWhatReadsTheScreenThere)
+{
+    const QString text = UsageText(TProgramPaths::PortableIn(QStringLiteral("/opt/gyrolan"), TBaseFolders::FromEnvironment()));
+    for (const char* word : {"X11", "sway", "kwin", "mutter", "weston", "layer shell", "XWayland", "portal",
+                             "GYROLAN_SCREEN_SOURCE", "QT_QPA_PLATFORM", "standard"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
+    // The list's lines fit a terminal 80 columns wide.
+    const qsizetype from = text.indexOf(QLatin1String("Desktops"));
+    const qsizetype to = text.indexOf(QLatin1String("Files"));
+    ASSERT_TRUE(from >= 0 && to > from);
+    for (const QString& line : text.mid(from, to - from).split('\n'))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
 }

@@ -6,10 +6,13 @@
 #include "XSession.h"
 #include "support/EdgeImages.h"
 #include "support/LoupeRim.h"
+#include "FakePortal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -233,6 +236,119 @@ TEST_F(ArmsOnACorner, TheLoupeShowsWhileAHeldKeyRepeatsAndIsGoneAfter)
     EXPECT_GT(RimPixels(during), before + 600);
     const QImage after = WaitForScreen(session, [&](const QImage& screen) { return RimPixels(screen) < before + 50; });
     EXPECT_LT(RimPixels(after), before + 50);
+}
+
+} // namespace
+
+namespace {
+
+// The same desktop read through the desktop portal (a stand-in on a private
+// bus that takes its picture from the X server, as a compositor's portal
+// takes it from its outputs): GNOME's and Plasma's way.
+class ArmsOnACornerThroughThePortal : public ArmsOnACorner {
+protected:
+    TPrivateBus bus;
+    TFakePortal portal;
+    QMutex pictureMutex;
+    QImage lastPicture;
+
+    void startProgramWithThePortal()
+    {
+        QString error;
+        ASSERT_TRUE(bus.start(&error)) << error.toStdString();
+        portal.Picture = [this] {
+            QImage picture = session.grabScreen();
+            const QMutexLocker lock(&pictureMutex);
+            lastPicture = picture;
+            return picture;
+        };
+        ASSERT_TRUE(portal.start(bus.address()));
+        QProcessEnvironment env = ProgramEnvironment(session, dir);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("GYROLAN_SCREEN_SOURCE", "portal");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QDir(programFolder).filePath("Gyrolan"), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+        ASSERT_FALSE(WaitForMeasurementTitle(session, program).isEmpty());
+    }
+};
+
+TEST_F(ArmsOnACornerThroughThePortal, ETurnsArmAOntoItsSideFromThePortalsPictureWithoutTheProtractorInIt)
+{
+    startProgramWithThePortal();
+    const QPoint base = (kCentre + QPointF(-120, 0)).toPoint();
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, base, {"click", "1"}, &error)) << error.toStdString();
+    const QString start = MeasurementTitle(session);
+    run({"key", "e"});
+    EXPECT_NE(WaitForTitleOtherThan(session, start), start);
+    EXPECT_GE(int(portal.Requests), 1);
+    {
+        // Where arm A lay when the picture was taken, the desktop shows.
+        const QMutexLocker lock(&pictureMutex);
+        ASSERT_FALSE(lastPicture.isNull());
+        const double t = (kSideA - 2) * M_PI / 180;
+        const QPoint onArm = (kCentre + QPointF(150 * std::cos(t), 150 * std::sin(t))).toPoint();
+        const QColor seen = lastPicture.pixelColor(onArm);
+        const QColor desktop = CornerPicture().pixelColor(onArm);
+        EXPECT_LE(std::abs(seen.red() - desktop.red()) + std::abs(seen.green() - desktop.green())
+                      + std::abs(seen.blue() - desktop.blue()),
+                  12)
+            << "the protractor's arm is in the portal's picture";
+    }
+    const QString options = OptionsAfterTerminate(program, programFolder);
+    const auto angles = StoredArmAngles(options);
+    ASSERT_TRUE(angles) << options.toStdString();
+    EXPECT_NEAR(angles->first, kSideA, 0.05) << options.toStdString();
+}
+
+TEST_F(ArmsOnACornerThroughThePortal, TheLoupeStaysOffThroughThePortalAndSaysWhyOnceTheDragIsOver)
+{
+    startProgramWithThePortal();
+    const auto along = [](double length, double degrees) {
+        const double t = degrees * M_PI / 180;
+        return (kCentre + QPointF(length * std::cos(t), length * std::sin(t))).toPoint();
+    };
+    const auto shownBoxes = [&](int ms) {
+        QString error;
+        QStringList boxes;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            const auto out =
+                session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+            boxes = out ? QString::fromUtf8(out->trimmed()).split('\n', Qt::SkipEmptyParts) : QStringList();
+            if (!boxes.isEmpty()) break;
+            QThread::msleep(100);
+        } while (timer.elapsed() < ms);
+        return boxes;
+    };
+    QString error;
+    for (int drag = 0; drag < 2; ++drag) {
+        const int rimBefore = RimPixels(session.grabScreen());
+        ASSERT_TRUE(Pointer::PressAt(session, along(286, kSideA - 2 + drag * 3), {"mousedown", "1"}, &error))
+            << error.toStdString();
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint p = along(286, kSideA - 2 + drag * 3 + step * 0.5);
+            run({"mousemove", QString::number(p.x()), QString::number(p.y())});
+            QThread::msleep(40);
+        }
+        EXPECT_LT(RimPixels(session.grabScreen()), rimBefore + 50) << "a loupe shows, drag " << drag;
+        run({"mouseup", "1"});
+        const QStringList boxes = shownBoxes(drag == 0 ? 5000 : 1500);
+        if (drag == 0) {
+            ASSERT_EQ(boxes.size(), 1) << "no word on why the loupe is off";
+            for (int i = 0; i < 20 && !shownBoxes(0).isEmpty(); ++i) {
+                session.runTool("xdotool", {"key", "--window", boxes.first(), "Return"}, &error);
+                QThread::msleep(200);
+            }
+            ASSERT_TRUE(shownBoxes(0).isEmpty()) << "the box stays";
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << "said again";
+        }
+    }
+    EXPECT_EQ(int(portal.Requests), 0) << "screenshots taken for the loupe";
 }
 
 } // namespace

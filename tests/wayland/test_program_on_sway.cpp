@@ -79,6 +79,7 @@ protected:
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
         env.remove("QT_QPA_PLATFORM");
+        if (!platformInEnvironment().isEmpty()) env.insert("QT_QPA_PLATFORM", platformInEnvironment());
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QDir(programFolder).filePath("Gyrolan"), {});
@@ -89,6 +90,8 @@ protected:
 
     // The options the program finds at its start.
     virtual QByteArray storedOptions() const { return {}; }
+    // What the user's environment asks of Qt, if anything.
+    virtual QString platformInEnvironment() const { return {}; }
     // The title they give.
     virtual QString firstTitle() const { return QString::fromUtf8("Gyrolan 10 度"); }
 
@@ -478,6 +481,35 @@ TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
     mouse.button(kLeftButton, false);
     EXPECT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000, {mouse.display()}))
         << "the click on the menu's last item did not reach the menu";
+}
+
+// Many sway users have Qt programs use Wayland through QT_QPA_PLATFORM:
+// the menu stays an X window beside the pointer all the same (a Wayland
+// one would be tiled over the output, leaving a hole in the protractor).
+class ProgramOnSwayWithQtAskedForWayland : public ProgramOnSway {
+protected:
+    QString platformInEnvironment() const override { return QStringLiteral("wayland"); }
+};
+
+TEST_F(ProgramOnSwayWithQtAskedForWayland, TheContextMenuIsAnXWindowBesideThePointer)
+{
+    TVirtualPointer mouse(session.socketPath());
+    ASSERT_TRUE(mouse.ready());
+    const QPoint base = kCentre - QPoint(120, 0);
+    mouse.moveTo(QPointF(base) + QPointF(0.5, 0.5), QSize(2880, 1080));
+    WaitFor([] { return false; }, 150, {mouse.display()});
+    mouse.button(0x111, true); // BTN_RIGHT
+    mouse.button(0x111, false);
+    std::optional<TXWindow> menu;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            menu = shownXWindow();
+            return menu && menu->geometry.width() > 50 && menu->geometry.height() > 50;
+        },
+        10000, {mouse.display()}))
+        << "no menu showed";
+    EXPECT_LT(QLineF(menu->geometry.topLeft(), base).length(), 40.0) << "the menu is not beside the pointer";
+    EXPECT_LT(menu->geometry.width(), 600);
 }
 
 // The corner's sides; the arms start 2 degrees off them.

@@ -74,7 +74,7 @@ struct TWaylandPresenterEvents {
         const bool keyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
         if (keyboard && !self->m_keyboard) {
             self->m_keyboard = new TWaylandKeyboard(seat, self);
-            self->m_keyboard->SetListener(self->m_keyboardListener);
+            self->m_keyboard->SetListener(&self->m_keyGate);
         } else if (!keyboard && self->m_keyboard) {
             delete self->m_keyboard;
             self->m_keyboard = nullptr;
@@ -110,6 +110,7 @@ struct TWaylandPresenterEvents {
         // from a click on our pixels while the pointer stays on them.
         for (auto& output : self->m_outputs)
             output->WantKeyboard(false);
+        self->m_keyGate.Close();
         if (self->m_cursor) self->m_cursor->ShowFor(nullptr, 0);
         if (was && self->m_pointerListener) self->m_pointerListener->PointerLeft();
     }
@@ -124,8 +125,10 @@ struct TWaylandPresenterEvents {
         self->m_pointerSerial = serial;
         // The left button takes the keyboard; the others open menus, which
         // come with a keyboard of their own.
-        if (self->m_pointerOutput && state == WL_POINTER_BUTTON_STATE_PRESSED && button == kLeftButtonCode)
+        if (self->m_pointerOutput && state == WL_POINTER_BUTTON_STATE_PRESSED && button == kLeftButtonCode) {
             self->m_pointerOutput->WantKeyboard(true);
+            self->m_keyGate.Open();
+        }
         if (self->m_pointerOutput && self->m_pointerListener)
             self->m_pointerListener->PointerButton(self->m_pointerPos, button,
                                                    state == WL_POINTER_BUTTON_STATE_PRESSED);
@@ -230,7 +233,7 @@ bool TWaylandPresenter::Start(const QByteArray& displayName, QString* error)
 void TWaylandPresenter::SetKeyboardListener(TWaylandKeyboardListener* listener)
 {
     m_keyboardListener = listener;
-    if (m_keyboard) m_keyboard->SetListener(listener);
+    m_keyGate.SetListener(listener);
 }
 
 void TWaylandPresenter::SetCursor(std::vector<TWaylandCursorFrame> frames)

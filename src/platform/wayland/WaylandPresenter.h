@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/wayland/KeyboardGate.h"
 #include "platform/wayland/KeyboardListener.h"
 #include "platform/wayland/PointerListener.h"
 #include "platform/wayland/WaylandCursor.h"
@@ -128,6 +129,7 @@ private:
     std::vector<TWaylandCursorFrame> m_cursorFrames; // until then
     std::uint32_t m_enterSerial = 0;
     TWaylandKeyboardListener* m_keyboardListener = nullptr;
+    TKeyboardGate m_keyGate; // between the keyboard and m_keyboardListener
     TWaylandPointerListener* m_pointerListener = nullptr;
     TWaylandOutput* m_pointerOutput = nullptr;
     QPointF m_pointerPos;

@@ -1,0 +1,112 @@
+#include "platform/ScreenSource.h"
+
+#include "platform/LayeredWindow.h"
+#include "platform/NativeDesktop.h"
+#include "platform/PortalScreenSource.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The X server's own pixels: the whole desktop on X11.
+class TX11ScreenSource final : public IScreenSource {
+public:
+    QString Name() const override { return QStringLiteral("the X server"); }
+    std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
+                                               const QRect& probe, const QImage& ownProbe, QString* whyNot) override
+    {
+        auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe);
+        if (!read && whyNot) *whyNot = QStringLiteral("the X server gave no picture of the screen");
+        return read;
+    }
+};
+
+// The compositor's copy of its outputs; where it has none to give (kwin,
+// for one), the desktop portal.
+class TCompositorCopySource final : public IScreenSource {
+public:
+    QString Name() const override { return QStringLiteral("the compositor's copy"); }
+    std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
+                                               const QRect& probe, const QImage& ownProbe, QString* whyNot) override
+    {
+        if (HasCopy()) {
+            auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe);
+            if (!read && whyNot) *whyNot = QStringLiteral("the compositor gave no copy of the screen in time");
+            return read;
+        }
+        QString portalWhyNot;
+        auto read = m_portal.ReadBeneath(window, area, covered, probe, ownProbe, &portalWhyNot);
+        if (!read && whyNot)
+            *whyNot = QStringLiteral("the compositor offers no copy of the screen, and %1").arg(portalWhyNot);
+        return read;
+    }
+    bool ReadsQuickly() override { return HasCopy(); }
+
+private:
+    // Asked once with one pixel: a compositor without copies says so at once.
+    bool HasCopy()
+    {
+        if (!m_hasCopy) {
+            INativeDesktop* native = CurrentNativeDesktop();
+            m_hasCopy = native && native->ReadBeneath(QRect(native->DesktopRect().topLeft(), QSize(1, 1)), QRect());
+        }
+        return *m_hasCopy;
+    }
+
+    TPortalScreenSource m_portal;
+    std::optional<bool> m_hasCopy;
+};
+
+bool XWaylandServer()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return false;
+    static const char kName[] = "XWAYLAND";
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, uint16_t(std::strlen(kName)), kName), nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
+
+std::unique_ptr<IScreenSource> MakeSource(TScreenSourceKind kind)
+{
+    switch (kind) {
+    case TScreenSourceKind::X11: return std::make_unique<TX11ScreenSource>();
+    case TScreenSourceKind::CompositorCopy: return std::make_unique<TCompositorCopySource>();
+    case TScreenSourceKind::Portal: break;
+    }
+    return std::make_unique<TPortalScreenSource>();
+}
+
+} // namespace
+
+TScreenSourceKind ChooseScreenSource(bool nativeDesktop, bool xwayland, const QByteArray& forced)
+{
+    const QByteArray asked = forced.trimmed().toLower();
+    if (asked == "portal") return TScreenSourceKind::Portal;
+    if (asked == "x11") return TScreenSourceKind::X11;
+    if (asked == "compositor") return TScreenSourceKind::CompositorCopy;
+    if (nativeDesktop) return TScreenSourceKind::CompositorCopy;
+    return xwayland ? TScreenSourceKind::Portal : TScreenSourceKind::X11;
+}
+
+IScreenSource& CurrentScreenSource()
+{
+    static const std::unique_ptr<IScreenSource> source = MakeSource(
+        ChooseScreenSource(CurrentNativeDesktop() != nullptr, XWaylandServer(), qgetenv("GYROLAN_SCREEN_SOURCE")));
+    return *source;
+}
+
+std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
+                                                  const QRect& probe, const QImage& ownProbe, QString* whyNot)
+{
+    return CurrentScreenSource().ReadBeneath(window, area, covered, probe, ownProbe, whyNot);
+}

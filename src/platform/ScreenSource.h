@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/DesktopBeneath.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class TLayeredWindow;
+
+// Where the picture of the desktop beneath the protractor comes from: the X
+// server (X11 without XWayland), the compositor's copy (wlr screencopy, on
+// the native path) or the desktop portal (GNOME and Plasma on Wayland,
+// XWayland anywhere, where the X server holds the X windows alone).
+class IScreenSource {
+public:
+    virtual ~IScreenSource() = default;
+
+    // What it reads with, for messages.
+    virtual QString Name() const = 0;
+
+    // As ReadDesktopBeneath (DesktopBeneath.h); nothing, with the reason in
+    // `whyNot`, where the screen cannot be read.
+    virtual std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area,
+                                                       const QRect& covered, const QRect& probe,
+                                                       const QImage& ownProbe, QString* whyNot) = 0;
+    // Whether a reading takes no more than a frame or two, as the loupe
+    // needs while it follows a drag; a whole screenshot each time does not.
+    virtual bool ReadsQuickly() { return true; }
+};
+
+enum class TScreenSourceKind { X11, CompositorCopy, Portal };
+
+// The source for a desktop: the compositor's copy on the native path (the
+// portal behind it where the compositor has no copy to give), the portal
+// on XWayland, the X server on plain X11. `forced` ("portal", "x11",
+// "compositor"; from GYROLAN_SCREEN_SOURCE) overrides the choice, for tests
+// and for a desktop that guesses wrong; anything else is ignored.
+TScreenSourceKind ChooseScreenSource(bool nativeDesktop, bool xwayland, const QByteArray& forced);
+
+// The source of this run, chosen on first use.
+IScreenSource& CurrentScreenSource();
