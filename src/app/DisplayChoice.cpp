@@ -1,5 +1,8 @@
 #include "app/DisplayChoice.h"
 
+#include "platform/NativeDesktopPresenter.h"
+#include "platform/X11Presenter.h"
+
 #ifdef GYROLAN_WITH_WAYLAND
 #include "platform/wayland/WaylandDesktop.h"
 #endif
@@ -27,4 +30,10 @@ std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* e
     // XWayland is the way, unless the user insisted.
     if (path == TDisplayPath::Wayland && error) *error = reason;
     return nullptr;
+}
+
+std::unique_ptr<IPresenter> PresenterFor(INativeDesktop* desktop)
+{
+    if (desktop) return std::make_unique<TNativeDesktopPresenter>(*desktop);
+    return std::make_unique<TX11Presenter>();
 }

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/NativeDesktop.h"
+#include "platform/Presenter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,3 +19,7 @@ bool TriesNativeDesktop(TDisplayPath path, const QByteArray& waylandDisplay);
 // "--wayland" asked for it and it cannot be had, null with the reason in
 // `error`; otherwise `error` stays empty.
 std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* error);
+
+// What shows the protractor: on the native desktop when there is one, else
+// through an X window. The desktop must outlive the presenter.
+std::unique_ptr<IPresenter> PresenterFor(INativeDesktop* desktop);

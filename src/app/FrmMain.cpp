@@ -9,7 +9,6 @@
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
-#include "platform/NativeDesktop.h"
 #include "services/MessageService.h"
 #include "protractor/ProtractorFrame.h"
 
@@ -27,10 +26,11 @@
 #include <QProcess>
 #include <QScreen>
 
-TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
-    : TLayeredWindow(parent)
+TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent)
+    : TLayeredWindow(std::move(presenter), parent)
     , m_paths(paths)
     , m_programFolder(paths.DataFolder())
+    , m_keys(Presenter())
 {
     setWindowTitle(QStringLiteral("Gyrolan"));
     m_options = std::make_unique<TDexelOptions>(paths.OptionsFile(), paths.DefaultSkinFile());
@@ -47,7 +47,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     m_state.LoadFrom(*m_options);
 
     m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile());
-    const QRect desktop = VirtualDesktopRect();
+    const QRect desktop = Presenter().DesktopRect();
     m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(),
                                                                  desktop.height());
 
@@ -99,8 +99,8 @@ void TfrmMain::PlaceOnFirstStart()
 {
     // 200 px right of and 150 px below the primary monitor's corner (the
     // first one Xinerama lists), whatever the monitor layout.
-    const QRect desktop = VirtualDesktopRect();
-    const QRect first = PrimaryMonitorRect();
+    const QRect desktop = Presenter().DesktopRect();
+    const QRect first = PrimaryMonitorRect(Presenter());
     m_options->FirstTime = false;
     m_options->X = first.left() - desktop.left() + 200;
     m_options->Y = first.top() - desktop.top() + 150;
@@ -109,7 +109,7 @@ void TfrmMain::PlaceOnFirstStart()
 
 QRect TfrmMain::PrimaryScreenRect() const
 {
-    return PrimaryMonitorRect().translated(-VirtualDesktopRect().topLeft());
+    return PrimaryMonitorRect(Presenter()).translated(-Presenter().DesktopRect().topLeft());
 }
 
 void TfrmMain::IdleUpdate()
@@ -193,7 +193,7 @@ void TfrmMain::enterEvent(QEnterEvent* event)
     // The pointer can arrive without a move inside the window (it left over
     // a transparent pixel, or the drawn pixels came to it): what lies under
     // it now must show its look before the next press, as after a move.
-    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(HeldKeyboardModifiers()));
+    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(Presenter().HeldModifiers()));
     TLayeredWindow::enterEvent(event);
 }
 
@@ -225,7 +225,7 @@ void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) m_keyRepeatSubject.reset();
     // The release event may still count the key being released.
-    m_keyboard->FormKeyUp(ShiftOf(HeldKeyboardModifiers()));
+    m_keyboard->FormKeyUp(ShiftOf(Presenter().HeldModifiers()));
 }
 
 void TfrmMain::SetCursorId(int id)

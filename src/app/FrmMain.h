@@ -47,7 +47,8 @@ class TfrmMain : public TLayeredWindow, private IProtractorWindow, private IWind
     Q_OBJECT
 
 public:
-    explicit TfrmMain(const TProgramPaths& paths, QWidget* parent = nullptr);
+    // `presenter` shows the window on the desktop the program runs on.
+    TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // False when not even the default skin could be shown; the window is

@@ -1,6 +1,6 @@
 #include "platform/DesktopGeometry.h"
 
-#include "platform/NativeDesktop.h"
+#include "platform/Presenter.h"
 #include "platform/X11Monitors.h"
 
 #include <QByteArray>
@@ -99,7 +99,6 @@ void DisableHighDpiScaling()
 
 QRect VirtualDesktopRect()
 {
-    if (const INativeDesktop* native = CurrentNativeDesktop()) return native->DesktopRect();
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     // With scaling off, Qt's device-independent geometry is device pixels;
@@ -111,10 +110,6 @@ QRect VirtualDesktopRect()
 
 std::vector<QRect> MonitorRects()
 {
-    if (const INativeDesktop* native = CurrentNativeDesktop()) {
-        std::vector<QRect> monitors = native->MonitorRects();
-        if (!monitors.empty()) return monitors;
-    }
     if (const auto layout = CurrentX11Layout(); layout && !layout->monitors.empty()) return layout->monitors;
     std::vector<QRect> monitors;
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -125,8 +120,8 @@ std::vector<QRect> MonitorRects()
     return monitors;
 }
 
-QRect PrimaryMonitorRect()
+QRect PrimaryMonitorRect(const IPresenter& presenter)
 {
-    const std::vector<QRect> monitors = MonitorRects();
-    return monitors.empty() ? VirtualDesktopRect() : monitors.front();
+    const std::vector<QRect> monitors = presenter.MonitorRects();
+    return monitors.empty() ? presenter.DesktopRect() : monitors.front();
 }

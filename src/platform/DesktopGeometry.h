@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class IPresenter;
+
 // The protractor measures in device pixels of the virtual desktop. Qt's
 // high-DPI scaling would hand us logical pixels on a scaled screen, so the
 // process turns it off. Must be called before the application object exists;
@@ -11,8 +13,9 @@
 void DisableHighDpiScaling();
 
 // The whole virtual desktop in device pixels (all monitors of the X screen),
-// origin at the top-left of the root window. Empty without a screen. On a
-// native desktop (see NativeDesktop.h): its layout in logical units.
+// origin at the top-left of the root window, as the X server or Qt knows
+// it. Empty without a screen. The presenter's DesktopRect() is the one the
+// window goes by (a native desktop's layout in logical units).
 QRect VirtualDesktopRect();
 
 // The monitors in the same coordinates, the primary one first; never empty
@@ -20,4 +23,4 @@ QRect VirtualDesktopRect();
 std::vector<QRect> MonitorRects();
 
 // The monitor that "centre on screen" and first placements go by.
-QRect PrimaryMonitorRect();
+QRect PrimaryMonitorRect(const IPresenter& presenter);
