@@ -81,6 +81,9 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
     // is not scriptable this time.
     m_automation->Publish(QDBusConnection::sessionBus());
     connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
+    // What a call changes on the protractor reaches the bus with the frame
+    // that draws it, in one announcement.
+    m_automation->SetFrameWatch([this] { return m_state.SceneDirty && HasSkin() && m_scene->HasLayers(); });
     setMouseTracking(true); // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
     m_cursors.Load(m_programFolder);
