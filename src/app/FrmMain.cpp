@@ -10,7 +10,6 @@
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
 #include "services/MessageService.h"
-#include "protractor/ProtractorFrame.h"
 
 #include <QAbstractEventDispatcher>
 #include <algorithm>
@@ -58,6 +57,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
         m_scene->Render(target, rect, origin, scale);
     });
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+    m_frames = std::make_unique<TFrameScheduler>(m_state, *m_scene, *m_options, *m_units);
 
     m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);
     m_motion->SetSkin(m_skins->CurrentSkin.get());
@@ -83,7 +83,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
     connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
     // What a call changes on the protractor reaches the bus with the frame
     // that draws it, in one announcement.
-    m_automation->SetFrameWatch([this] { return m_state.SceneDirty && HasSkin() && m_scene->HasLayers(); });
+    m_automation->SetFrameWatch([this] { return HasSkin() && m_frames->FrameComing(); });
     setMouseTracking(true); // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
     m_cursors.Load(m_programFolder);
@@ -120,24 +120,15 @@ void TfrmMain::IdleUpdate()
     if (m_inIdle || !m_scene || !m_scene->HasLayers() || !HasSkin()) return;
     m_inIdle = true;
     UpdateLoupe();
-    const bool active = isActiveWindow();
-    if (m_state.SceneDirty) {
-        ResetGeometry();
-        // A protractor that had left the desktop is put back and drawn in the
-        // same idle turn.
-        for (int attempt = 0; attempt < 2 && m_state.SceneDirty; ++attempt) {
-            const TSceneUpdate update = UpdateFrame(*m_scene, m_state, *m_options, *m_units, *m_skins->CurrentSkin,
-                                                    active, PrimaryScreenRect());
-            if (!update.Presented) continue;
-            Present(update.Damage);
-            if (!update.TitleLine.isEmpty()) setWindowTitle(update.TitleLine);
-            m_mouse->PresentPending = false;
-            emit SceneUpdated();
-        }
-    } else if (m_mouse->PresentPending || active == m_scene->DrawnInactive()) {
-        Present(m_scene->Present(*m_options, active));
+    if (m_state.SceneDirty) ResetGeometry();
+    const TFrameScheduler::TTurn turn = m_frames->AtRest(*m_skins->CurrentSkin, isActiveWindow(),
+                                                         m_mouse->PresentPending, PrimaryScreenRect());
+    if (turn.Present) {
+        Present(turn.Damage);
         m_mouse->PresentPending = false;
     }
+    if (!turn.TitleLine.isEmpty()) setWindowTitle(turn.TitleLine);
+    if (turn.Updated) emit SceneUpdated();
     m_inIdle = false;
 }
 
@@ -256,6 +247,7 @@ void TfrmMain::RebuildLayers()
     // skin, a new skin list): everyone who holds it takes the new one.
     if (m_motion) m_motion->SetSkin(m_skins->CurrentSkin.get());
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+    m_frames = std::make_unique<TFrameScheduler>(m_state, *m_scene, *m_options, *m_units);
 }
 
 void TfrmMain::ApplyStayOnTop()

@@ -15,6 +15,7 @@
 #include "platform/QtKeyState.h"
 #include "platform/QtRepeatTimer.h"
 #include "platform/QtTickCounter.h"
+#include "protractor/FrameScheduler.h"
 #include "protractor/KeyboardCommands.h"
 #include "protractor/MotionCommands.h"
 #include "protractor/MouseInteraction.h"
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<TMeasurements> m_units;
     std::unique_ptr<TSkinList> m_skins;
     std::unique_ptr<TScene> m_scene;
+    std::unique_ptr<TFrameScheduler> m_frames; // what each rest of the event loop draws
     // The loupe: the desktop beneath as far as it has been read in this
     // motion, around the protractor; the last view drawn; the fade after
     // the drag.
