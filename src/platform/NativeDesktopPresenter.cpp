@@ -1,10 +1,10 @@
 #include "platform/NativeDesktopPresenter.h"
 
-#include "platform/DesktopGeometry.h"
-
 #include <QCursor>
 #include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
 
 TNativeDesktopPresenter::TNativeDesktopPresenter(INativeDesktop& desktop)
     : m_desktop(desktop)
@@ -19,7 +19,7 @@ TNativeDesktopPresenter::~TNativeDesktopPresenter()
 std::vector<QRect> TNativeDesktopPresenter::MonitorRects() const
 {
     std::vector<QRect> monitors = m_desktop.MonitorRects();
-    if (monitors.empty()) monitors = ::MonitorRects();
+    if (monitors.empty()) monitors = m_layout.MonitorRects();
     return monitors;
 }
 

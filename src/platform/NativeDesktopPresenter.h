@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopLayout.h"
 #include "platform/NativeDesktop.h"
 #include "platform/Presenter.h"
 
@@ -42,6 +43,8 @@ private:
     void Draw(const QRegion& area);
 
     INativeDesktop& m_desktop;
+    // What XWayland tells of the monitors, where the compositor tells nothing.
+    TDesktopLayout m_layout;
     QPointer<QWidget> m_window;
     QSize m_size;
     TSource m_source;

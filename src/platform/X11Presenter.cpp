@@ -1,7 +1,6 @@
 #include "platform/X11Presenter.h"
 
 #include "platform/Compositor.h"
-#include "platform/DesktopGeometry.h"
 #include "platform/X11Shape.h"
 
 #include <QGuiApplication>
@@ -60,12 +59,12 @@ TX11Presenter::~TX11Presenter() = default;
 
 QRect TX11Presenter::DesktopRect() const
 {
-    return VirtualDesktopRect();
+    return m_layout.DesktopRect();
 }
 
 std::vector<QRect> TX11Presenter::MonitorRects() const
 {
-    return ::MonitorRects();
+    return m_layout.MonitorRects();
 }
 
 void TX11Presenter::Attach(QWidget& window, QSize size, TSource source)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopLayout.h"
 #include "platform/Presenter.h"
 #include "platform/ShapeMask.h"
 #include "platform/X11PixelPush.h"
@@ -64,6 +65,7 @@ private:
     // pushed, sending them just before the pixels.
     void PushWithShapes(const QRegion& area);
 
+    TDesktopLayout m_layout;
     QPointer<QWidget> m_window;
     TSource m_source;
     QSize m_size;
