@@ -15,6 +15,7 @@
 #include "platform/QtKeyState.h"
 #include "platform/QtRepeatTimer.h"
 #include "platform/QtTickCounter.h"
+#include "protractor/FrameScheduler.h"
 #include "protractor/KeyboardCommands.h"
 #include "protractor/MotionCommands.h"
 #include "protractor/MouseInteraction.h"
@@ -47,7 +48,8 @@ class TfrmMain : public TLayeredWindow, private IProtractorWindow, private IWind
     Q_OBJECT
 
 public:
-    explicit TfrmMain(const TProgramPaths& paths, QWidget* parent = nullptr);
+    // `presenter` shows the window on the desktop the program runs on.
+    TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // False when not even the default skin could be shown; the window is
@@ -153,6 +155,7 @@ private:
     std::unique_ptr<TMeasurements> m_units;
     std::unique_ptr<TSkinList> m_skins;
     std::unique_ptr<TScene> m_scene;
+    std::unique_ptr<TFrameScheduler> m_frames; // what each rest of the event loop draws
     // The loupe: the desktop beneath as far as it has been read in this
     // motion, around the protractor; the last view drawn; the fade after
     // the drag.

@@ -105,7 +105,6 @@ int main(int argc, char** argv)
                      nativeError.toLocal8Bit().constData());
         return 1;
     }
-    SetCurrentNativeDesktop(nativeDesktop.get());
 
     // Packages first, so that the window opens with the skin just installed.
     InstallSkinPackages(start.SkinPackages, paths);
@@ -124,7 +123,7 @@ int main(int argc, char** argv)
         splash->ShowAndPaint();
     }
 
-    TfrmMain window(paths);
+    TfrmMain window(paths, PresenterFor(nativeDesktop.get()));
     windowForLink = &window;
     // Where the program lives, for other programs to find; failures are no concern.
     kelvaro::RecordInstallPath(paths.ProgramFile());

@@ -357,6 +357,12 @@ void TKelvaroGyrolan::SetClientCallWatcher(std::function<void(const QString&)> w
         object->OnCall = watcher;
 }
 
+void TKelvaroGyrolan::SetFrameWatch(std::function<bool()> frameComing)
+{
+    for (TBusObject* object : {m_busApplication, m_busUnits, m_busSkins})
+        object->FrameComing = frameComing;
+}
+
 void TKelvaroGyrolan::FireOnUpdate()
 {
     for (TBusObject* object : {m_busApplication, m_busUnits, m_busSkins})
@@ -379,8 +385,7 @@ double TKelvaroGyrolan::MeasurementA()
 void TKelvaroGyrolan::SetMeasurementA(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().LengthA = ToSingle("MeasurementA", value);
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmLength(TArm::A, ToSingle("MeasurementA", value));
     });
 }
 
@@ -392,8 +397,7 @@ double TKelvaroGyrolan::MeasurementB()
 void TKelvaroGyrolan::SetMeasurementB(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().LengthB = ToSingle("MeasurementB", value);
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmLength(TArm::B, ToSingle("MeasurementB", value));
     });
 }
 
@@ -419,7 +423,7 @@ QDBusObjectPath TKelvaroGyrolan::Skins()
 
 void TKelvaroGyrolan::Repaint()
 {
-    m_commands.State().SceneDirty = true;
+    m_commands.Redraw();
 }
 
 double TKelvaroGyrolan::Version()
@@ -455,8 +459,7 @@ double TKelvaroGyrolan::AngleA()
 void TKelvaroGyrolan::SetAngleA(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().AngleA = AutomationAnglePut(ToSingle("AngleA", value));
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmAngle(TArm::A, AutomationAnglePut(ToSingle("AngleA", value)));
     });
 }
 
@@ -468,8 +471,7 @@ double TKelvaroGyrolan::AngleB()
 void TKelvaroGyrolan::SetAngleB(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().AngleB = AutomationAnglePut(ToSingle("AngleB", value));
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmAngle(TArm::B, AutomationAnglePut(ToSingle("AngleB", value)));
     });
 }
 
@@ -489,9 +491,7 @@ void TKelvaroGyrolan::MoveTo(int X, int Y)
     Guarded(m_lastError, [&] {
         if (std::abs(static_cast<qint64>(X)) > MaxCoordinate || std::abs(static_cast<qint64>(Y)) > MaxCoordinate)
             Fail(QStringLiteral("MoveTo: position (%1, %2) lies outside -%3 .. %3").arg(X).arg(Y).arg(MaxCoordinate));
-        m_commands.State().BaseX = X;
-        m_commands.State().BaseY = Y;
-        m_commands.State().SceneDirty = true;
+        m_commands.MoveBaseTo(X, Y);
     });
 }
 

@@ -191,6 +191,12 @@ public:
     // objects (reads included).
     void SetClientCallWatcher(std::function<void(const QString&)> watcher);
 
+    // Whether a scene update is coming, which announces what a call changed
+    // together with what it draws (the measurement's text), just before its
+    // OnUpdate. Without it, or while it says no, a call's changes are
+    // announced once its reply has gone.
+    void SetFrameWatch(std::function<bool()> frameComing);
+
     // Called by the window at the end of every scene update and at the real
     // close (after saving, before the window goes). The update first
     // announces the properties that changed, so a client that reads them on

@@ -6,10 +6,10 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QMetaProperty>
-#include <QTimer>
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -149,8 +149,8 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
         return false;
     }
     if (OnCall && !message.service().isEmpty()) OnCall(message.service());
-    if (!message.isReplyRequired()) return true;
-    connection.send(reply);
+    if (message.isReplyRequired()) connection.send(reply);
+    AnnounceAfterCall();
     return true;
 }
 
@@ -184,7 +184,7 @@ QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& 
             invoked = method.invoke(&m_target, Qt::DirectConnection, out, in[0], in[1], in[2], in[3], in[4], in[5],
                                     in[6], in[7], in[8], in[9]);
         }
-        ScheduleAnnouncement();
+        m_called = true;
         if (!invoked)
             return message.createErrorReply(QDBusError::InternalError,
                                             QStringLiteral("%1 could not be called").arg(name));
@@ -287,7 +287,6 @@ void TBusObject::SendSignal(const QString& name)
 
 void TBusObject::AnnounceChanges()
 {
-    m_announcementDue = false;
     if (!m_connection.isConnected()) return;
     const QVariantMap now = ReadProperties(true);
     QVariantMap changed;
@@ -301,11 +300,9 @@ void TBusObject::AnnounceChanges()
     m_connection.send(signal);
 }
 
-void TBusObject::ScheduleAnnouncement()
+void TBusObject::AnnounceAfterCall()
 {
-    if (m_announcementDue) return;
-    m_announcementDue = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_announcementDue) AnnounceChanges();
-    });
+    if (!std::exchange(m_called, false)) return;
+    if (FrameComing && FrameComing()) return;
+    AnnounceChanges();
 }

@@ -1,9 +1,13 @@
 #include "AutomationFixture.h"
 
+#include "protractor/ProtractorRefresh.h"
+
+#include <QAbstractEventDispatcher>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMap>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -243,6 +247,42 @@ TEST_F(ApplicationObjectTest, ChangedPropertiesAreAnnouncedBeforeOnUpdate)
     m_app->FireOnUpdate();
     ASSERT_TRUE(WaitFor([&] { return recorder.updates == 2; }));
     EXPECT_EQ(recorder.changes.size(), 1);
+}
+
+TEST_F(ApplicationObjectTest, EachAngleWriteIsAnnouncedOnceWithTheTextItsFrameDraws)
+{
+    // The window's frames, paced apart from the calls: a while after the
+    // event loop came to rest over a changed protractor, the new reading,
+    // then the update's announcement and OnUpdate.
+    m_app->SetFrameWatch([this] { return m_host->state.SceneDirty; });
+    QTimer frame;
+    frame.setSingleShot(true);
+    frame.setInterval(15);
+    QObject::connect(&frame, &QTimer::timeout, [this] {
+        Refresh(m_host->state, *m_host->units);
+        m_host->state.SceneDirty = false;
+        m_app->FireOnUpdate();
+    });
+    const auto rest = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                       [&] {
+                                           if (m_host->state.SceneDirty && !frame.isActive()) frame.start();
+                                       });
+    TPropertiesRecorder recorder;
+    ListenToPropertyChanges(recorder);
+    ASSERT_TRUE(WaitFor([&] { return !m_host->state.SceneDirty && !frame.isActive(); }));
+
+    for (const double angle : {77.0, 12.5, 200.0}) {
+        recorder.changes.clear();
+        const int updates = recorder.updates;
+        ASSERT_EQ(App(QStringLiteral("SetAngleB"), {angle}).type(), QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(WaitFor([&] { return recorder.updates == updates + 1; })) << angle;
+        ASSERT_EQ(recorder.changes.size(), 1) << angle;
+        const QVariantMap changed = recorder.changes.first();
+        EXPECT_EQ(changed.value(QStringLiteral("AngleB")).toDouble(), angle);
+        EXPECT_FALSE(m_host->state.MeasurementText.isEmpty());
+        EXPECT_EQ(changed.value(QStringLiteral("DisplayText")).toString(), m_host->state.MeasurementText) << angle;
+    }
+    QObject::disconnect(rest);
 }
 
 struct OptionCase {

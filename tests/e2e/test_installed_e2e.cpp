@@ -4,6 +4,7 @@
 // one, never the staging folder it was installed into.
 
 #include "Pointer.h"
+#include "ScreenWaits.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -247,7 +248,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     const QString degrees = QString::fromUtf8("Gyrolan 10 度");
     ASSERT_EQ(waitForTitle([&](const QString& t) { return t == degrees; }), degrees);
     // The first start's splash closes by itself.
-    QThread::msleep(3500);
+    EXPECT_TRUE(WaitUntil([&] { return !SplashShown(session); }, 20000, 200));
 
     // An option from the keyboard: S turns the snapping off.
     EXPECT_TRUE(tryUntil(
@@ -262,7 +263,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     EXPECT_TRUE(tryUntil(
         [&] {
             click("3");
-            QThread::msleep(500);
+            WaitUntil([&] { return PopupMenuShown(session); }, 4000);
             keys({"Down", "Right", "Down", "Down", "Down", "Return"});
         },
         [&] { return title() == radians; }));
@@ -270,7 +271,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     EXPECT_TRUE(tryUntil(
         [&] {
             click("3");
-            QThread::msleep(500);
+            WaitUntil([&] { return PopupMenuShown(session); }, 4000);
             keys({"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return"});
         },
         fileSays(".config/autostart/gyrolan.desktop", "Exec=")));
