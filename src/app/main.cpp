@@ -117,7 +117,14 @@ int main(int argc, char** argv)
     windowForLink = &window;
     // Where the program lives, for other programs to find; failures are no concern.
     kelvaro::RecordInstallPath(paths.ProgramFile());
-    if (!window.HasSkin()) return 2; // the skin has told the user what is wrong
+    if (!window.HasSkin()) {
+        // Each skin that failed has said why; neither the chosen one nor the default can be drawn.
+        std::fprintf(stderr, "Gyrolan: %s\n",
+                     QCoreApplication::translate("main", "没有可以显示的皮肤：所选皮肤和默认皮肤都无法加载。")
+                         .toLocal8Bit()
+                         .constData());
+        return 2;
+    }
     window.SetTransparencyErrorHandler(
         [](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
