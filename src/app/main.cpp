@@ -11,6 +11,7 @@
 #include "platform/DisplayCheck.h"
 #include "platform/QtMessageService.h"
 #include "platform/UnixSignals.h"
+#include "settings/SaveFailures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,11 +53,11 @@ int main(int argc, char** argv)
     if (server.Action != TServerAction::Run) {
         QCoreApplication core(argc, argv);
         // Packages first, as in every start; messages go to the error stream.
-        InstallSkinPackages(start.SkinPackages, paths);
+        const int installed = InstallSkinPackages(start.SkinPackages, paths);
         QString serverMessage;
         const auto code = RunServerSwitches(server, DefaultServiceFolder(), paths.ProgramFile(), &serverMessage);
         if (!serverMessage.isEmpty()) std::fprintf(stderr, "Gyrolan: %s\n", serverMessage.toLocal8Bit().constData());
-        return code.value_or(0);
+        return HeadlessExitCode(int(start.SkinPackages.size()), installed, code.value_or(0));
     }
 
     QString reason;
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     }
     DisableHighDpiScaling();
     paths.PrepareSettingsFolder();
+    RemoveStaleSaveTemporaries(paths);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gyrolan"));
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTranslator);
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
+    // A save that fails is told in a box (while a bus call runs, after its reply).
+    InstallSaveFailureHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Warning); });
     QuitApplicationOnTerminationSignals();
 
     QString nativeError;
@@ -134,5 +138,8 @@ int main(int argc, char** argv)
     if (server.StartedForClient) window.EndWhenClientsLeave();
     // A hidden start ends in the tray as soon as the event loop runs.
     if (start.StartMinimised) QTimer::singleShot(1, &window, &TfrmMain::FinishHiddenStart);
+    // A termination signal during the start (a message box was open) ends
+    // the program as soon as its loop runs, with the options saved.
+    if (TerminationRequested()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -10,6 +10,7 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+bool g_terminationRequested = false;
 
 void OnSignal(int)
 {
@@ -26,6 +27,7 @@ void QuitApplicationOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) { }
+        g_terminationRequested = true;
         QCoreApplication::quit();
     });
     struct sigaction action { };
@@ -34,4 +36,9 @@ void QuitApplicationOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+}
+
+bool TerminationRequested()
+{
+    return g_terminationRequested;
 }

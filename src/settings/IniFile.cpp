@@ -4,6 +4,7 @@
 #include "settings/FloatText.h"
 #include "settings/Gb18030.h"
 
+#include "settings/SaveFailures.h"
 #include "settings/SettingsFileRead.h"
 
 #include <QCoreApplication>
@@ -367,5 +368,11 @@ bool IniFile::Save() const
 bool IniFile::SaveAs(const QString& path) const
 {
     if (path.isEmpty()) return false;
-    return writeFileAtomically(path, ToBytes());
+    QString reason;
+    if (!writeFileAtomically(path, ToBytes(), &reason)) {
+        ReportSaveFailure(path, reason);
+        return false;
+    }
+    NoteSaveSucceeded(path);
+    return true;
 }

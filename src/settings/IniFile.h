@@ -70,7 +70,8 @@ public:
 
     QByteArray ToBytes() const;
     // Writes the whole image atomically (temporary file beside the target,
-    // then rename). Returns false on any failure, leaving the target as it was.
+    // then rename). Returns false on any failure, leaving the target as it
+    // was; the failure is reported (ReportSaveFailure).
     bool Save() const;
     bool SaveAs(const QString& path) const;
 

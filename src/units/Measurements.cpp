@@ -1,10 +1,12 @@
 #include "units/Measurements.h"
 
+#include "settings/SaveFailures.h"
 #include "settings/SettingsFileRead.h"
 #include "units/BuiltInUnits.h"
 
 #include "settings/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -259,7 +261,10 @@ bool TMeasurements::SaveTo(const QString& path, const QString& seedPath) const
     const QString source = QFileInfo::exists(path) || seedPath.isEmpty() ? path : seedPath;
     // Reading an unreadable store as empty would replace the user's units
     // with a stub; one that is no regular file of sane size is replaced.
-    if (ReadSettingsFile(source, bytes) == TSettingsRead::Unreadable) return false;
+    if (ReadSettingsFile(source, bytes) == TSettingsRead::Unreadable) {
+        ReportSaveFailure(path, QCoreApplication::translate("Settings", "无法读取“%1”。").arg(source));
+        return false;
+    }
     IniFile ini = IniFile::FromBytes(bytes, path);
     // The built-in units go back into a store that lacks them.
     const auto& builtIn = BuiltInUnits();
