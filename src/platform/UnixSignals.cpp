@@ -1,6 +1,8 @@
 #include "platform/UnixSignals.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -28,6 +30,12 @@ void QuitApplicationOnTerminationSignals()
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) { }
         g_terminationRequested = true;
+        // Before the main loop runs (a box of the start is open) quitting
+        // does nothing: the box is closed so the start can reach its end,
+        // which then ends the program.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        }
         QCoreApplication::quit();
     });
     struct sigaction action { };
