@@ -142,9 +142,11 @@ template <typename Write> void TKelvaroGyrolanUnits::Put(const char* member, int
                      .arg(TMeasurements::MaxUnitsCount - 1));
         if (!write(units))
             Fail(QStringLiteral("%1: the unit catalogue refused index %2").arg(QLatin1String(member)).arg(index));
-        // A store that cannot be written keeps the change in memory only;
-        // the put still succeeds, as every other save failure is silent.
-        units.SaveCatalogue();
+        // A store that cannot be written keeps the change until the program
+        // ends; the client hears of it (the user gets the box as well).
+        if (!units.SaveCatalogue())
+            Fail(QStringLiteral("%1: the change is made but the unit store could not be saved")
+                     .arg(QLatin1String(member)));
     });
 }
 
