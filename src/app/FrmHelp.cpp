@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -11,6 +12,17 @@
 #include <QUrl>
 
 #include <utility>
+
+TAboutBox* TAboutBox::ShowOne(const QString& programFolder, TScreenCursorFn setCursor)
+{
+    static QPointer<TAboutBox> current;
+    if (!current) current = new TAboutBox(programFolder, std::move(setCursor));
+    if (current->isMinimized()) current->showNormal();
+    current->show();
+    current->raise();
+    current->activateWindow();
+    return current;
+}
 
 TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QWidget* parent)
     : QWidget(parent,

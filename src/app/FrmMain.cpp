@@ -305,7 +305,7 @@ void TfrmMain::StartSecondCopy()
 
 void TfrmMain::ShowHelp()
 {
-    (new TAboutBox(m_programFolder, [this](int id) { ShowScreenWideCursor(id); }))->show();
+    TAboutBox::ShowOne(m_programFolder, [this](int id) { ShowScreenWideCursor(id); });
 }
 
 void TfrmMain::ShowError(const QString& text)
