@@ -2,6 +2,8 @@
 
 #include "automation/ClientLifetime.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -160,6 +162,35 @@ TEST_F(ClientLifetimeTest, IntrospectionCountsAsACall)
     EXPECT_EQ(m_lifetime->ClientCount(), 1);
     Leave(browser);
     ASSERT_TRUE(WaitFor([&] { return m_ended->count() == 1; }));
+}
+
+} // namespace
+
+namespace {
+
+// On the way out the name goes first, while the objects still answer: a
+// call is answered in full or finds no one owning the name (the bus then
+// starts a new copy), never the name without the objects.
+TEST_F(ClientLifetimeTest, WithdrawingGivesUpTheNameBeforeTheObjects)
+{
+    QDBusConnection client(m_clientName);
+    QDBusMessage late = QDBusMessage::createMethodCall(
+        QString::fromLatin1(GyrolanBus::ServiceName), QString::fromLatin1(GyrolanBus::ApplicationPath),
+        QString::fromLatin1(GyrolanBus::ApplicationInterface), QStringLiteral("SetAngleB"));
+    late << 45.0;
+    QDBusPendingCall pending = client.asyncCall(late);
+    m_app->Withdraw();
+    ASSERT_TRUE(WaitFor([&] { return pending.isFinished(); }));
+    if (pending.isError())
+        EXPECT_EQ(pending.error().type(), QDBusError::ServiceUnknown) << pending.error().message().toStdString();
+
+    EXPECT_FALSE(client.interface()->isServiceRegistered(QString::fromLatin1(GyrolanBus::ServiceName)).value());
+    // The objects are still there, at the program's own connection.
+    QDBusMessage direct = QDBusMessage::createMethodCall(
+        QDBusConnection(m_serverName).baseService(), QString::fromLatin1(GyrolanBus::ApplicationPath),
+        QString::fromLatin1(GyrolanBus::ApplicationInterface), QStringLiteral("Version"));
+    EXPECT_EQ(client.call(direct, QDBus::BlockWithGui).type(), QDBusMessage::ReplyMessage);
+    m_app->Withdraw(); // a second time does nothing
 }
 
 } // namespace
