@@ -204,7 +204,7 @@ TEST_F(Activation, AScriptsOneShotCallsAllReachTheCopyTheFirstStarted)
         EXPECT_TRUE(angle.Output.contains(QLatin1String("45"))) << angle.Output.toStdString();
     }
     bus->NoteOwner();
-    EXPECT_EQ(ProtractorWindows(session), 1);
+    EXPECT_EQ(WaitForProtractorWindows(session, 1, 10000), 1);
 
     // Quiet for a few seconds: still there for the script's next line.
     QThread::msleep(4000);
