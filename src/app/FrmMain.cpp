@@ -6,6 +6,7 @@
 #include "app/FrmTransparency.h"
 #include "app/WaitCursor.h"
 #include "automation/ClientLifetime.h"
+#include "automation/DesktopActivation.h"
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
@@ -79,6 +80,8 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
     m_automation = std::make_unique<TKelvaroGyrolan>(*m_commands);
     // No session bus, or another copy already answering: the program simply
     // is not scriptable this time.
+    m_desktopActivation = new TDesktopActivation([this] { ActivateFromDesktop(); }, this);
+    m_desktopActivation->Register(QDBusConnection::sessionBus());
     m_automation->Publish(QDBusConnection::sessionBus());
     connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
     // What a call changes on the protractor reaches the bus with the frame
@@ -136,6 +139,9 @@ void TfrmMain::SaveOnClose()
 {
     if (m_saved) return;
     m_saved = true;
+    // The name first: a client's next call starts a new copy rather than
+    // reaching this one while it goes.
+    if (m_automation) m_automation->Withdraw();
     // A change not drawn yet (a key or a release just before the quit) is
     // kept as well: the frames mirror the state into the options only when
     // the event loop comes to rest. A quit in the middle of a drag keeps the
@@ -300,7 +306,7 @@ void TfrmMain::StartSecondCopy()
 
 void TfrmMain::ShowHelp()
 {
-    (new TAboutBox(m_programFolder, [this](int id) { ShowScreenWideCursor(id); }))->show();
+    TAboutBox::ShowOne(m_programFolder, [this](int id) { ShowScreenWideCursor(id); });
 }
 
 void TfrmMain::ShowError(const QString& text)
@@ -337,7 +343,19 @@ void TfrmMain::EndWhenClientsLeave()
     m_clientLifetime->WatchUserInput();
     m_automation->SetClientCallWatcher(
         [lifetime = m_clientLifetime](const QString& client) { lifetime->ClientCalled(client); });
-    connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] { CloseForGood(); });
+    connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] {
+        m_automation->Withdraw();
+        CloseForGood();
+    });
+}
+
+void TfrmMain::ActivateFromDesktop()
+{
+    if (m_clientLifetime) m_clientLifetime->UserInteracted();
+    if (HiddenInTray())
+        RestoreFromTray();
+    else
+        ShowWindow();
 }
 
 void TfrmMain::ShowScreenWideCursor(int id)

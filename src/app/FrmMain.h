@@ -66,6 +66,9 @@ public:
     // The bus started the program for a client: it ends, saving as on quit,
     // once every client that called it has left, unless the user took over.
     void EndWhenClientsLeave();
+    // The desktop's launcher asked for the program (org.freedesktop.Application):
+    // it shows, in front, and stays like a copy the user started.
+    void ActivateFromDesktop();
 
     TProtractorState& State() { return m_state; }
     TDexelOptions& Options() { return *m_options; }
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<TContextMenu> m_menu;
     std::unique_ptr<TKelvaroGyrolan> m_automation;
     class TClientLifetime* m_clientLifetime = nullptr;
+    class TDesktopActivation* m_desktopActivation = nullptr;
     std::unique_ptr<class TfrmTransparency> m_transparency;
     TQtTrayIcon m_trayIcon;
     TQtShellService m_shell;

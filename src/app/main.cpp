@@ -33,6 +33,11 @@ void Print(const QString& text)
     std::fflush(stdout);
 }
 
+TActivationPlace ActivationPlace(const TProgramPaths& paths)
+{
+    return {DefaultServiceFolder(), DefaultSystemServiceFolders(), paths.ProgramFile(), !paths.IsInstalled()};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +61,7 @@ int main(int argc, char** argv)
         // Packages first, as in every start; messages go to the error stream.
         const int installed = InstallSkinPackages(start.SkinPackages, paths);
         QString serverMessage;
-        const auto code = RunServerSwitches(server, DefaultServiceFolder(), paths.ProgramFile(), &serverMessage);
+        const auto code = RunServerSwitches(server, ActivationPlace(paths), &serverMessage);
         if (!serverMessage.isEmpty()) std::fprintf(stderr, "Gyrolan: %s\n", serverMessage.toLocal8Bit().constData());
         return HeadlessExitCode(int(start.SkinPackages.size()), installed, code.value_or(0));
     }
@@ -112,8 +117,9 @@ int main(int argc, char** argv)
 
     // Packages first, so that the window opens with the skin just installed.
     InstallSkinPackages(start.SkinPackages, paths);
-    // The activation file names the program as last started.
-    RunServerSwitches(server, DefaultServiceFolder(), paths.ProgramFile());
+    // A portable copy can be started by the bus as well; an installed one
+    // leaves that to its package's file.
+    RunServerSwitches(server, ActivationPlace(paths));
     QApplication::setWindowIcon(ApplicationIcon(paths.IconThemeFolder()));
 
     // The splash shows while the protractor loads, unless the start is

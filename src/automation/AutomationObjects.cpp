@@ -9,6 +9,7 @@
 #include "skins/SkinList.h"
 #include "units/Measurements.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -350,7 +351,18 @@ bool TKelvaroGyrolan::Publish(QDBusConnection connection, QString* error)
     if (!connection.registerService(QString::fromLatin1(GyrolanBus::ServiceName)))
         return report(QStringLiteral("The bus name %1 is taken: %2")
                           .arg(QLatin1String(GyrolanBus::ServiceName), connection.lastError().message()));
+    m_nameOwner = connection;
+    m_ownsName = true;
     return true;
+}
+
+void TKelvaroGyrolan::Withdraw()
+{
+    if (!m_ownsName) return;
+    m_ownsName = false;
+    // Waits for the bus: every call routed here was received before its answer.
+    m_nameOwner.unregisterService(QString::fromLatin1(GyrolanBus::ServiceName));
+    QCoreApplication::processEvents();
 }
 
 void TKelvaroGyrolan::SetClientCallWatcher(std::function<void(const QString&)> watcher)

@@ -186,6 +186,11 @@ public:
     // name even when the service name is taken (another copy running);
     // returns false with the reason in error then, or when registering fails.
     bool Publish(QDBusConnection connection, QString* error = nullptr);
+    // The way out: gives up the service name first, then answers the calls
+    // the bus routed here before it let go, while the objects are still
+    // there. A caller then gets a full answer or a fresh start of the
+    // program, never a copy that has the name but no objects. Once only.
+    void Withdraw();
 
     // Told the unique bus name of every client that calls any of the three
     // objects (reads included).
@@ -263,6 +268,8 @@ private:
     TBusObject* m_busSkins;
     TGyrolanPrecision* m_precision;
     TBusObject* m_busPrecision;
+    QDBusConnection m_nameOwner{QString()};
+    bool m_ownsName = false;
 };
 
 // The angle put rule: one turn added at or below -90, one taken off above 270.

@@ -363,6 +363,41 @@ TEST_F(ApplicationObjectTest, EveryCallGetsAnAnswer)
     EXPECT_EQ(App(QStringLiteral("MoveTo"), {1}).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 }
 
+// Containers never pass for the arguments a member takes, and the error says
+// what it takes and what it was given.
+TEST_F(ApplicationObjectTest, WrongArgumentSignaturesAreRefusedByName)
+{
+    QDBusArgument pair;
+    pair.beginStructure();
+    pair << 1 << QStringLiteral("x");
+    pair.endStructure();
+    struct SignatureCase {
+        const char* member;
+        QVariantList args;
+        const char* expected;
+        const char* given;
+    };
+    const SignatureCase cases[] = {
+        {"DisplayText", {QVariant::fromValue(QList<int>{1, 2})}, "", "ai"},
+        {"DisplayText", {QVariantMap{{QStringLiteral("k"), 1}}}, "", "a{sv}"},
+        {"DisplayText", {QVariant::fromValue(pair)}, "", "(is)"},
+        {"Version", {QStringList{QStringLiteral("a")}}, "", "as"},
+        {"SetAngleB", {QVariant::fromValue(QList<double>{45.0})}, "d", "ad"},
+        {"SetAngleB", {QVariant::fromValue(pair)}, "d", "(is)"},
+        {"MoveTo", {QVariant::fromValue(QList<int>{1, 2})}, "ii", "ai"},
+    };
+    for (const SignatureCase& c : cases) {
+        const QDBusMessage reply = App(QLatin1String(c.member), c.args);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << c.member << " " << c.given;
+        EXPECT_TRUE(reply.errorMessage().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.expected))))
+            << reply.errorMessage().toStdString();
+        EXPECT_TRUE(reply.errorMessage().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.given))))
+            << reply.errorMessage().toStdString();
+    }
+    // Nothing was changed by the refused calls.
+    EXPECT_EQ(App(QStringLiteral("DisplayText")).type(), QDBusMessage::ReplyMessage);
+}
+
 TEST_F(ApplicationObjectTest, MembersRunOnTheThreadOfTheWindow)
 {
     ASSERT_EQ(App(QStringLiteral("ShowHelp")).type(), QDBusMessage::ReplyMessage);

@@ -509,7 +509,8 @@ TEST_F(ProgramOnDesktop, AStartForAClientEndsWhenTheClientLeaves)
         QDBusConnection watcher = QDBusConnection::connectToBus(address, "e2e-watcher");
         QElapsedTimer timer;
         timer.start();
-        while (!ended && timer.elapsed() < 20000) {
+        // It waits 10 s for a script's next call before it ends.
+        while (!ended && timer.elapsed() < 30000) {
             ended = !watcher.interface()->isServiceRegistered("com.kelvaro.Gyrolan").value();
             if (!ended) QThread::msleep(200);
         }
