@@ -35,7 +35,8 @@ struct TDesktopBeneath {
 // a small rectangle where the window surely shows pixels of its own (the
 // base around the centre) and ownProbe those pixels, premultiplied ARGB32:
 // the screen there tells when the repaint without the window has come
-// (given up after a quarter of a second). Gives nothing off X11 (a native
-// desktop included, see NativeDesktop.h) or for an empty area.
+// (given up after waitMs: a quarter of a second keeps a drag's loupe going on
+// a busy machine, a fit the user waits for gets longer). Gives nothing off
+// X11 (a native desktop included, see NativeDesktop.h) or for an empty area.
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                                  const QRect& probe, const QImage& ownProbe);
+                                                  const QRect& probe, const QImage& ownProbe, int waitMs = 250);
