@@ -40,7 +40,7 @@ struct TFittedEdge {
 // The limits of what counts as "the edge beneath the arm".
 struct TEdgeFitLimits {
     // The edge's direction differs from the arm's by at most this.
-    double MaxAngleDegrees = 3.0;
+    double MaxAngleDegrees = 10.0;
     // The edge passes at most this far from the centre.
     double MaxOffsetPixels = 8.0;
     // The edge must be seen along at least this share of the arm.
