@@ -21,7 +21,7 @@ double TGyrolanPrecision::FitArmToEdge(int arm)
     const std::optional<double> angle = m_commands.FitArmToEdge(arm == 0 ? TArm::A : TArm::B, &why);
     if (!angle) {
         if (why != TFitFailure::NothingFound) {
-            FailOnScreen(int(why));
+            FailOnScreen(why);
             return 0;
         }
         m_lastError = QCoreApplication::translate("TGyrolanPrecision", "臂 %1 下没有直边")
@@ -38,7 +38,7 @@ QVariantList TGyrolanPrecision::FitCorner()
     const std::optional<TCornerBeneath> corner = m_commands.FitCorner(&why);
     if (!corner) {
         if (why != TFitFailure::NothingFound) {
-            FailOnScreen(int(why));
+            FailOnScreen(why);
         } else {
             m_lastError = TProtractorCommands::FitFailureHint(why, true);
             m_lastErrorName = QString::fromLatin1(GyrolanBus::ErrorNoCorner);
@@ -48,8 +48,8 @@ QVariantList TGyrolanPrecision::FitCorner()
     return {corner->Vertex.x(), corner->Vertex.y(), corner->AngleA, corner->AngleB};
 }
 
-void TGyrolanPrecision::FailOnScreen(int failure)
+void TGyrolanPrecision::FailOnScreen(TFitFailure failure)
 {
-    m_lastError = TProtractorCommands::FitFailureHint(TFitFailure(failure), false);
+    m_lastError = TProtractorCommands::FitFailureHint(failure, false);
     m_lastErrorName = QString::fromLatin1(GyrolanBus::ErrorNoScreen);
 }

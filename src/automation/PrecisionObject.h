@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/AutomationObject.h"
+#include "protractor/ProtractorWindow.h"
 
 class TProtractorCommands;
 
@@ -37,7 +38,7 @@ public slots:
     QVariantList FitCorner();
 
 private:
-    void FailOnScreen(int failure);
+    void FailOnScreen(TFitFailure failure);
 
     TProtractorCommands& m_commands;
 };

@@ -330,7 +330,6 @@ bool CornerVertex(const std::vector<TRay>& rays, QPointF& vertex)
 struct TCorner {
     QPointF Vertex;
     std::vector<TRay> Rays;
-    int Lines[2] = {0, 0};
 };
 
 } // namespace
@@ -399,8 +398,6 @@ std::optional<TFittedCorner> FitCorner(const TDesktopPicture& picture, QPointF c
         };
         if (!onSide(0) || !onSide(1)) continue;
         TCorner corner;
-        corner.Lines[0] = c.I;
-        corner.Lines[1] = c.J;
         bool both[2] = {false, false};
         for (const TSeen& r : seen) {
             // Only an edge less than a right angle away crowds this one; the
