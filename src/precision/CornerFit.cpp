@@ -26,6 +26,9 @@ constexpr double kMinGradient = 6.0;
 constexpr std::size_t kMostLines = 8;
 // At most this many crossings of detected lines are examined.
 constexpr std::size_t kMostCrossings = 8;
+// The detected lines cross up to this much further from the centre than
+// the fitted edges do: their directions are only known to a degree or so.
+constexpr double kCrossingSlack = 12.0;
 // Two edges closer in direction than this make no corner.
 constexpr double kLeastCornerAngle = 5 * kRadPerDeg;
 // Following an edge, a gap longer than this ends it.
@@ -358,7 +361,7 @@ std::optional<TFittedCorner> FitCorner(const TDesktopPicture& picture, QPointF c
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
             QPointF at;
             if (!Crossing(lines[i], lines[j], at)) continue;
-            if (std::hypot(at.x(), at.y()) > limits.MaxVertexDistance + 3) continue;
+            if (std::hypot(at.x(), at.y()) > limits.MaxVertexDistance + kCrossingSlack) continue;
             crossings.push_back({int(i), int(j), at});
         }
     // The crossings of the clearest lines first: a texture's or a line's

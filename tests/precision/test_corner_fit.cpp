@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCornerCase{222.2, 170, 3, 60, true, false, {11.1, -11.1}, 220},
         TCornerCase{75.5, 30, 1, -120, false, true, {-1.5, 22.0}, 180},
         TCornerCase{160, 75, 0, 40, true, false, {21.0, -8.0}, 0},
-        TCornerCase{280, 15, 2, 50, true, false, {-6.0, 6.0}, 260}));
+        TCornerCase{280, 15, 2, 50, true, false, {-6.0, 6.0}, 260},
+        TCornerCase{351.95, 156.83, 3, 60, false, false, {17.08, -8.15}, 270},
+        TCornerCase{169.85, 27.16, 3, -40, false, true, {18.93, -4.09}, 270}));
 
 TEST(CornerFit, FindsNoCornerWhereThereIsNone)
 {
