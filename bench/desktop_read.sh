@@ -4,7 +4,8 @@
 # private X desktops of 1920x1080 and 3840x2160 with a compositor (picom):
 # the loupe's readings during base drags of 300 px (beneath the protractor
 # at the start, ahead of it as it moves), and the edge fit's reading of the
-# band along an arm (key E) with the fit itself. The program reports each
+# band along an arm (key E) with the fit itself, and the square around the
+# centre for the corner fit (key V). The program reports each
 # reading when GYROLAN_TRACE_READS is set.
 # Usage: bench/desktop_read.sh [program_dir ...]   (default build/program; needs xvfb, picom, xdotool, x11-utils)
 # With several program folders (say, before and after a change) each desktop
@@ -46,20 +47,26 @@ for size in 1920x1080 3840x2160; do
       sleep 0.8
       xdotool key e
       sleep 0.3
+      xdotool key v
+      sleep 0.3
     done
     kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
     beneath='beneath read for the loupe'
     ahead=$(grep 'ahead of the protractor' "$work/trace" | sed -E 's/.* in ([0-9.]+) ms.*/\1/' || true)
-    fitted=$(grep 'fitted in' "$work/trace" | sed -E 's/.* fitted in ([0-9.]+) ms.*/\1/' || true)
+    fitted=$(grep 'for the fit in' "$work/trace" | sed -E 's/.* fitted in ([0-9.]+) ms.*/\1/' || true)
+    cornered=$(grep 'for the corner fit in' "$work/trace" | sed -E 's/.* corner fitted in ([0-9.]+) ms.*/\1/' || true)
     echo "$size, ${dirs[$i]}:"
     echo "  loupe, reading beneath the protractor: $(field "$beneath" 1 | grep -c . || true) in $((2 * drags)) drags," \
          "read median $(median $(field "$beneath" 1)) ms, protractor gone median $(median $(field "$beneath" 2)) ms," \
          "longest $(longest $(field "$beneath" 2)) ms"
     echo "  loupe, reading ahead of the moving protractor: $(printf '%s' "$ahead" | grep -c . || true) times," \
          "median $(or_none "$(median $ahead)") ms, longest $(or_none "$(longest $ahead)") ms"
-    echo "  edge fit, band along arm A: $(field fit 1 | grep -c . || true) fits, read median $(median $(field fit 1)) ms," \
-         "protractor gone median $(median $(field fit 2)) ms, longest $(longest $(field fit 2)) ms;" \
+    echo "  edge fit, band along arm A: $(field 'for the fit in' 1 | grep -c . || true) fits, read median $(median $(field 'for the fit in' 1)) ms," \
+         "protractor gone median $(median $(field 'for the fit in' 2)) ms, longest $(longest $(field 'for the fit in' 2)) ms;" \
          "fitted in median $(or_none "$(median $fitted)") ms, longest $(or_none "$(longest $fitted)") ms"
+    echo "  corner fit (key V), the square around the centre: $(field 'corner fit' 1 | grep -c . || true) fits," \
+         "read median $(median $(field 'corner fit' 1)) ms, protractor gone median $(median $(field 'corner fit' 2)) ms;" \
+         "fitted in median $(or_none "$(median $cornered)") ms (the plain desktop holds no corner: the search alone)"
   done
   stop_desktop
 done

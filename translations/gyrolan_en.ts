@@ -13,6 +13,104 @@
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>Gyrolan: “%1”的行数或节数过多，其余部分未读取。</source>
+        <translation>Gyrolan: "%1" has too many lines or sections; the rest was not read.</translation>
+    </message>
+    <message>
+        <source>无法保存“%1”：%2
+
+刚才的更改只保留到程序结束。</source>
+        <translation>Cannot save "%1": %2
+
+The changes just made are kept only until the program ends.</translation>
+    </message>
+    <message>
+        <source>Gyrolan: “%1”不是普通文件或大于 %2 KiB，按不存在处理。</source>
+        <translation>Gyrolan: "%1" is not a regular file or is larger than %2 KiB; it is treated as missing.</translation>
+    </message>
+    <message>
+        <source>无法读取“%1”。</source>
+        <translation>Cannot read "%1".</translation>
+    </message>
+</context>
+<context>
+    <name>SkinPackage</name>
+    <message>
+        <source>皮肤包的成员超过 %1 个。</source>
+        <translation>The skin package has more than %1 members.</translation>
+    </message>
+    <message>
+        <source>皮肤包解压后超过 %1 MiB。</source>
+        <translation>The skin package unpacks to more than %1 MiB.</translation>
+    </message>
+    <message>
+        <source>无法写入“%1”。%2</source>
+        <translation>Cannot write "%1". %2</translation>
+    </message>
+    <message>
+        <source>皮肤包中的皮肤描述文件“%1”无法读取。</source>
+        <translation>The skin descriptor "%1" in the skin package cannot be read.</translation>
+    </message>
+    <message>
+        <source>皮肤“%1”无法加载：图像“%2”不在皮肤包中、已损坏，或超过 %3 像素。</source>
+        <translation>The skin "%1" cannot be loaded: the image "%2" is not in the skin package, is damaged, or has more than %3 pixels.</translation>
+    </message>
+    <message>
+        <source>“%1”不是皮肤包。</source>
+        <translation>"%1" is not a skin package.</translation>
+    </message>
+    <message>
+        <source>无法创建皮肤文件夹“%1”。</source>
+        <translation>Cannot create the skin folder "%1".</translation>
+    </message>
+    <message>
+        <source>无法写入“%1/%2”：那里有一个同名的文件夹。</source>
+        <translation>Cannot write "%1/%2": a folder of that name is there.</translation>
+    </message>
+    <message>
+        <source>无法创建皮肤文件夹“%1”。%2</source>
+        <translation>Cannot create the skin folder "%1". %2</translation>
+    </message>
+    <message>
+        <source>无法写入“%1”。</source>
+        <translation>Cannot write "%1".</translation>
+    </message>
+    <message>
+        <source>皮肤已安装，但无法写入“%1”。</source>
+        <translation>The skin was installed, but "%1" cannot be written.</translation>
+    </message>
+    <message>
+        <source>皮肤包“%1”的名称不能用作皮肤文件夹的名称。</source>
+        <translation>The name of the skin package "%1" cannot be used as the name of a skin folder.</translation>
+    </message>
+    <message>
+        <source>皮肤包成员“%1”%2</source>
+        <translation>The skin package member "%1" %2</translation>
+    </message>
+    <message>
+        <source>的名称含有控制字符。</source>
+        <translation>has control characters in its name.</translation>
+    </message>
+    <message>
+        <source>是绝对路径。</source>
+        <translation>is an absolute path.</translation>
+    </message>
+    <message>
+        <source>指向驱动器或数据流（“:”）。</source>
+        <translation>names a drive or a data stream (":").</translation>
+    </message>
+    <message>
+        <source>指向皮肤包文件夹之外（“..”）。</source>
+        <translation>points outside the skin package's folder ("..").</translation>
+    </message>
+    <message>
+        <source>没有文件名。</source>
+        <translation>has no file name.</translation>
+    </message>
+</context>
+<context>
     <name>StartUp</name>
     <message>
         <source>无法安装皮肤包“%1”：
@@ -158,6 +256,17 @@
         <source>设置零角</source>
         <translation>Set Zero Angle</translation>
     </message>
+    <message>
+        <source>拟合角</source>
+        <translation>Fit Corner</translation>
+    </message>
+</context>
+<context>
+    <name>TGyrolanPrecision</name>
+    <message>
+        <source>臂 %1 下没有直边</source>
+        <translation>No straight edge beneath arm %1</translation>
+    </message>
 </context>
 <context>
     <name>TKeyboardCommands</name>
@@ -269,6 +378,25 @@ Lorwen汉化版</source>
         <translation>Type a number and press Enter to jump to the new angle<byte value="xd"/>
 <byte value="xd"/>
 Type +, -, * or / and a number to calculate</translation>
+    </message>
+</context>
+<context>
+    <name>TProtractorCommands</name>
+    <message>
+        <source>此处无法读取屏幕</source>
+        <translation>The screen cannot be read here</translation>
+    </message>
+    <message>
+        <source>未能及时读取屏幕</source>
+        <translation>The screen could not be read in time</translation>
+    </message>
+    <message>
+        <source>中心附近没有角</source>
+        <translation>No corner near the centre</translation>
+    </message>
+    <message>
+        <source>臂下没有直边</source>
+        <translation>No straight edge beneath the arm</translation>
     </message>
 </context>
 <context>
@@ -472,6 +600,13 @@ Type +, -, * or / and a number to calculate</translation>
     <message>
         <source>此窗口管理器不能让量角器总在最上面：它可能被其他窗口遮住。</source>
         <translation>This window manager cannot keep the protractor on top: other windows may hide it.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>没有可以显示的皮肤：所选皮肤和默认皮肤都无法加载。</source>
+        <translation>No skin to show: neither the chosen skin nor the default skin can be loaded.</translation>
     </message>
 </context>
 </TS>

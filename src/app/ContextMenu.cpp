@@ -106,6 +106,8 @@ TContextMenu::TContextMenu(TProtractorCommands& commands, QWidget* parent)
     QAction* swap = AddNamed(this, QStringLiteral("mnuSwapAngles"),
                              QCoreApplication::translate("TContextMenu", "交换角度"));
     connect(swap, &QAction::triggered, this, [this] { m_commands.SwapAngles(); });
+    QAction* corner = AddNamed(this, QStringLiteral("mnuFitCorner"), tr("拟合角"));
+    connect(corner, &QAction::triggered, this, [this] { m_commands.FitCorner(); });
     addSeparator()->setObjectName(QStringLiteral("mnuSeparator1"));
     QAction* exitItem = AddNamed(this, QStringLiteral("mnuExit"), QCoreApplication::translate("TContextMenu", "退出"));
     connect(exitItem, &QAction::triggered, this, [this] { m_commands.Quit(); });

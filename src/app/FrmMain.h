@@ -122,13 +122,16 @@ private:
     void ShowContextMenu(const QPoint& at) override;
     QString ClipboardText() const override;
     void SetClipboardText(const QString& text) override;
-    std::optional<double> EdgeBeneathArm(TArm arm) override;
+    TBeneathFit<double> EdgeBeneathArm(TArm arm) override;
+    TBeneathFit<TCornerBeneath> CornerBeneathCentre() override;
+    void ShowFittedCorner(const TCornerBeneath& corner) override;
 
     // The desktop beneath the window over area, without the window's pixels.
     // The desktop beneath the protractor over area; when the compositor
     // does not repaint in time, the protractor's translucent pixels are
     // taken back out of the screen and its nearly opaque ones stay.
-    std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
+    // waitMs bounds the wait for the compositor's repaint (X11).
+    std::optional<TDesktopBeneath> ReadBeneath(const QRect& area, int waitMs = 250);
     // Shows, moves, fades or hides the loupe for the part being moved.
     void UpdateLoupe();
     // Reads what the loupe needs of the desktop to show focus; false when
@@ -171,6 +174,7 @@ private:
     std::optional<TLoupeSubject> m_keyRepeatSubject; // moved by a held key, until it is let go
     QTimer m_loupeFade;
     QElapsedTimer m_loupeFadeClock;
+    QElapsedTimer m_loupeHold; // running while the loupe shows a fitted corner
     TProtractorState m_state;
     TQtKeyState m_keys;
     TQtCursorPosition m_cursorPosition;

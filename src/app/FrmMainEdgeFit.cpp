@@ -1,12 +1,13 @@
 #include "app/FrmMain.h"
 
 #include "platform/DesktopBeneath.h"
+#include "precision/CornerFit.h"
 #include "precision/DesktopRecovery.h"
 #include "precision/EdgeFit.h"
 
 #include <QElapsedTimer>
 
-std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area)
+std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area, int waitMs)
 {
     // The base around the centre shows the protractor's own pixels.
     QRect probe(0, 0, 48, 48);
@@ -14,7 +15,7 @@ std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area)
     QImage own(probe.size(), QImage::Format_ARGB32_Premultiplied);
     own.fill(Qt::transparent);
     m_scene->Render(own, probe, probe.topLeft());
-    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own);
+    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own, waitMs);
     if (beneath && !beneath->Complete && !UsesBoundingShape()) {
         // The compositor did not repaint in time (a busy machine): the
         // screen still shows the protractor there, blended over the desktop.
@@ -28,21 +29,58 @@ std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area)
     return beneath;
 }
 
-std::optional<double> TfrmMain::EdgeBeneathArm(TArm arm)
+namespace {
+
+// A fit waits this long for the compositor to show the desktop beneath: a
+// person waits that long for a key's answer, a busy compositor needs it.
+constexpr int kFitWaitMs = 1000;
+
+// Why a reading of the desktop gives nothing to fit on.
+std::optional<TFitFailure> Unreadable(const std::optional<TDesktopBeneath>& beneath)
+{
+    if (!beneath) return TFitFailure::NoScreen;
+    // An incomplete reading leaves the protractor's opaque pixels right
+    // over the edges.
+    if (!beneath->Complete) return TFitFailure::ScreenTooSlow;
+    return std::nullopt;
+}
+
+} // namespace
+
+TBeneathFit<double> TfrmMain::EdgeBeneathArm(TArm arm)
 {
     // The stored angle, not the shown one: the fit starts where the arm
     // really points and no snapping is applied to what it finds.
     const TArmRay ray{m_state.Centre(), double(m_state.AngleOf(arm)), double(m_state.LengthOf(arm))};
-    // The fit needs the desktop itself: an incomplete reading leaves the
-    // protractor's opaque pixels right over the edge.
-    const auto beneath = ReadBeneath(EdgeFitArea(ray));
-    if (!beneath || !beneath->Complete) return std::nullopt;
+    const auto beneath = ReadBeneath(EdgeFitArea(ray), kFitWaitMs);
+    if (const auto failure = Unreadable(beneath)) return {std::nullopt, *failure};
     QElapsedTimer fitting;
     fitting.start();
     const std::optional<TFittedEdge> edge = FitEdgeUnderArm({beneath->Image, beneath->Origin}, ray);
     if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
         qInfo("desktop beneath read for the fit in %.1f ms, the protractor hidden for %.1f ms; fitted in %.1f ms",
               beneath->ReadMs, beneath->HiddenMs, double(fitting.nsecsElapsed()) / 1e6);
-    if (!edge) return std::nullopt;
-    return edge->AngleDegrees;
+    if (!edge) return {};
+    return {edge->AngleDegrees, TFitFailure::NothingFound};
+}
+
+TBeneathFit<TCornerBeneath> TfrmMain::CornerBeneathCentre()
+{
+    const QPointF centre = m_state.Centre();
+    const auto beneath = ReadBeneath(CornerFitArea(centre), kFitWaitMs);
+    if (const auto failure = Unreadable(beneath)) return {std::nullopt, *failure};
+    QElapsedTimer fitting;
+    fitting.start();
+    const std::optional<TFittedCorner> corner = FitCorner({beneath->Image, beneath->Origin}, centre,
+                                                          double(m_state.AngleA), double(m_state.AngleB));
+    if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
+        qInfo("desktop beneath read for the corner fit in %.1f ms, the protractor hidden for %.1f ms; corner "
+              "fitted in %.1f ms",
+              beneath->ReadMs, beneath->HiddenMs, double(fitting.nsecsElapsed()) / 1e6);
+    if (!corner) return {};
+    // The loupe shows the corner from this reading: the protractor moves
+    // before the screen could be read again.
+    if (!m_loupeDesktop) m_loupeDesktop.emplace();
+    m_loupeDesktop->Keep(beneath->Image, beneath->Origin);
+    return {TCornerBeneath{corner->Vertex, corner->AngleA, corner->AngleB}, TFitFailure::NothingFound};
 }

@@ -18,6 +18,8 @@ constexpr int kLoupeFadeStepMs = 30;
 constexpr int kLoupeFollowDistance = 60;
 // Pixels the pointer moves in a drag before the loupe appears.
 constexpr int kLoupeStartDistance = 3;
+// How long the loupe shows a fitted corner before it fades.
+constexpr int kCornerShownMs = 1500;
 
 // The desktop pixels the loupe shows around focus, and one more.
 QRect LoupeNeed(const QPointF& focus)
@@ -124,6 +126,7 @@ void TfrmMain::UpdateLoupe()
             view.RayAngleDegrees = double(m_state.AngleOf(*arm));
         }
         if (!ReadForLoupe(view.Focus)) return;
+        m_loupeHold.invalidate();
         m_loupeView = view;
         // The loupe stays where it was put while the pointer stays near and
         // off it: a loupe standing still costs one rectangle per step, not two.
@@ -149,6 +152,10 @@ void TfrmMain::UpdateLoupe()
         });
     }
     if (!m_scene->LoupeShown()) return;
+    if (m_loupeHold.isValid()) {
+        if (m_loupeHold.elapsed() < kCornerShownMs) return;
+        m_loupeHold.invalidate();
+    }
     if (!m_loupeFadeClock.isValid()) {
         m_loupeFadeClock.start();
         // Each tick wakes the event loop, whose idle turn draws the next step.
@@ -165,5 +172,26 @@ void TfrmMain::UpdateLoupe()
         view.Opacity = int(255 * (kLoupeFadeMs - elapsed) / kLoupeFadeMs);
         m_scene->ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
     }
+    m_state.SceneDirty = true;
+}
+
+void TfrmMain::ShowFittedCorner(const TCornerBeneath& corner)
+{
+    if (!m_options->Loupe || !m_loupeDesktop) return;
+    TLoupeView view;
+    view.Focus = corner.Vertex;
+    view.Centre = corner.Vertex;
+    view.RayAngleDegrees = corner.AngleA;
+    view.SecondRayAngleDegrees = corner.AngleB;
+    if (!(QRegion(LoupeNeed(view.Focus) & QRect(QPoint(0, 0), PixelSize())) - m_loupeDesktop->Known()).isEmpty())
+        return;
+    m_loupeView = view;
+    // Beside the vertex, below and to the right where the screen allows.
+    m_loupeAt = LoupePlace(view.Focus.toPoint(), view.Focus, QRect(QPoint(0, 0), PixelSize()));
+    m_scene->ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
+    m_loupeFadeClock.invalidate();
+    m_loupeHold.start();
+    // Its ticks wake the event loop, whose idle turn ends the showing.
+    m_loupeFade.start(kLoupeFadeStepMs);
     m_state.SceneDirty = true;
 }

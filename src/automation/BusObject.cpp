@@ -100,9 +100,18 @@ QString TBusObject::introspect(const QString& path) const
             xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\"%3/>\n")
                        .arg(Escaped(names.value(p)), Signature(method.parameterMetaType(p)),
                             isSignal ? QString() : QStringLiteral(" direction=\"in\""));
-        if (method.returnMetaType().id() != QMetaType::Void)
+        const int outputs = meta.indexOfClassInfo(QByteArray(method.name() + " outputs").constData());
+        if (method.returnMetaType() == QMetaType::fromType<QVariantList>() && outputs >= 0) {
+            // Several results: "signature:name" pairs, apart by spaces.
+            for (const QString& output : QString::fromLatin1(meta.classInfo(outputs).value()).split(QLatin1Char(' '))) {
+                const QStringList parts = output.split(QLatin1Char(':'));
+                xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"out\"/>\n")
+                           .arg(Escaped(parts.value(1).toLatin1()), parts.value(0));
+            }
+        } else if (method.returnMetaType().id() != QMetaType::Void) {
             xml += QStringLiteral("      <arg name=\"%1\" type=\"%2\" direction=\"out\"/>\n")
                        .arg(Escaped(method.name()), Signature(method.returnMetaType()));
+        }
         const QString dispId = DispIdOf(meta, QString::fromLatin1(method.name()));
         if (!dispId.isEmpty()) xml += Annotation(DispIdAnnotation, dispId);
         xml += QStringLiteral("    </%1>\n").arg(kind);
@@ -208,6 +217,8 @@ QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& 
                                                 ? QString::fromLatin1(GyrolanBus::ErrorUnexpected)
                                                 : m_target.LastErrorName(),
                                             m_target.LastError());
+        // A list is several results, each an argument of the reply.
+        if (result.metaType() == QMetaType::fromType<QVariantList>()) return message.createReply(result.toList());
         return result.isValid() ? message.createReply(result) : message.createReply();
     }
     if (!taken.isEmpty())

@@ -4,6 +4,8 @@
 
 #include "automation/AutomationObjects.h"
 
+#include <QCoreApplication>
+
 TGyrolanPrecision::TGyrolanPrecision(TProtractorCommands& commands, QObject* parent)
     : TAutomationObject(parent)
     , m_commands(commands)
@@ -15,12 +17,39 @@ double TGyrolanPrecision::FitArmToEdge(int arm)
         m_lastError = QStringLiteral("FitArmToEdge: arm %1 is neither 0 (A) nor 1 (B)").arg(arm);
         return 0;
     }
-    const std::optional<double> angle = m_commands.FitArmToEdge(arm == 0 ? TArm::A : TArm::B);
+    TFitFailure why = TFitFailure::NothingFound;
+    const std::optional<double> angle = m_commands.FitArmToEdge(arm == 0 ? TArm::A : TArm::B, &why);
     if (!angle) {
-        m_lastError = QStringLiteral("No straight edge beneath arm %1")
+        if (why != TFitFailure::NothingFound) {
+            FailOnScreen(why);
+            return 0;
+        }
+        m_lastError = QCoreApplication::translate("TGyrolanPrecision", "臂 %1 下没有直边")
                           .arg(arm == 0 ? QStringLiteral("A") : QStringLiteral("B"));
         m_lastErrorName = QString::fromLatin1(GyrolanBus::ErrorNoEdge);
         return 0;
     }
     return *angle;
+}
+
+QVariantList TGyrolanPrecision::FitCorner()
+{
+    TFitFailure why = TFitFailure::NothingFound;
+    const std::optional<TCornerBeneath> corner = m_commands.FitCorner(&why);
+    if (!corner) {
+        if (why != TFitFailure::NothingFound) {
+            FailOnScreen(why);
+        } else {
+            m_lastError = TProtractorCommands::FitFailureHint(why, true);
+            m_lastErrorName = QString::fromLatin1(GyrolanBus::ErrorNoCorner);
+        }
+        return {};
+    }
+    return {corner->Vertex.x(), corner->Vertex.y(), corner->AngleA, corner->AngleB};
+}
+
+void TGyrolanPrecision::FailOnScreen(TFitFailure failure)
+{
+    m_lastError = TProtractorCommands::FitFailureHint(failure, false);
+    m_lastErrorName = QString::fromLatin1(GyrolanBus::ErrorNoScreen);
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The repaint is given this long to show before the read gives up.
-constexpr int kRepaintTimeoutMs = 250;
-
 xcb_connection_t* X11Connection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -136,7 +133,7 @@ private:
 
 std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window, const QRect& area,
                                                           const QRect& covered, const QRect& probeArea,
-                                                          const QImage& ownProbe)
+                                                          const QImage& ownProbe, int waitMs)
 {
     QElapsedTimer reading;
     reading.start();
@@ -201,7 +198,7 @@ std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window
     bool shown = false;
     {
         const TStepAside aside(window, connection, QRegion(mine.translated(-windowOrigin)) + probe);
-        while (!shown && hidden.elapsed() < kRepaintTimeoutMs) {
+        while (!shown && hidden.elapsed() < waitMs) {
             QThread::usleep(500);
             gone = ReadScreen(connection, *screen, probeOnRoot);
             shown = !gone.isNull() && RepaintShown(own, before, gone);
@@ -215,7 +212,7 @@ std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window
     if (shown) {
         QElapsedTimer back;
         back.start();
-        while (back.elapsed() < kRepaintTimeoutMs) {
+        while (back.elapsed() < waitMs) {
             const QImage now = ReadScreen(connection, *screen, probeOnRoot);
             if (!now.isNull() && RepaintShown(own, gone, now)) break;
             QThread::usleep(500);

@@ -36,15 +36,16 @@ struct TDesktopBeneath {
 // a small rectangle where the window surely shows pixels of its own (the
 // base around the centre) and ownProbe those pixels, premultiplied ARGB32:
 // the screen there tells when the repaint without the window has come
-// (given up after a quarter of a second). Gives nothing for an empty area.
-// Read through the run's screen source (ScreenSource.h); where the screen
-// cannot be read, nothing, with the reason in `whyNot`.
+// (given up after waitMs: a quarter of a second keeps a drag's loupe going on
+// a busy machine, a fit the user waits for gets longer). Gives nothing for an
+// empty area. Read through the run's screen source (ScreenSource.h); where
+// the screen cannot be read, nothing, with the reason in `whyNot`.
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                                  const QRect& probe, const QImage& ownProbe,
+                                                  const QRect& probe, const QImage& ownProbe, int waitMs = 250,
                                                   QString* whyNot = nullptr);
 
 // The same straight from the X server, or from the compositor's copy on a
 // native desktop: the screen sources of those two.
 std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window, const QRect& area,
                                                           const QRect& covered, const QRect& probe,
-                                                          const QImage& ownProbe);
+                                                          const QImage& ownProbe, int waitMs = 250);

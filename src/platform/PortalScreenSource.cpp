@@ -80,10 +80,11 @@ QImage TPortalScreenSource::Cut(const QImage& picture, const QRect& desktop, con
 
 std::optional<TDesktopBeneath> TPortalScreenSource::ReadBeneath(TLayeredWindow& window, const QRect& area,
                                                                 const QRect& covered, const QRect& probe,
-                                                                const QImage& ownProbe, QString* whyNot)
+                                                                const QImage& ownProbe, int waitMs, QString* whyNot)
 {
     (void)probe;
     (void)ownProbe;
+    (void)waitMs; // the portal's answer has a limit of its own
     if (m_refused) {
         if (whyNot) *whyNot = m_refusal;
         return std::nullopt;

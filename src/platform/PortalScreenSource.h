@@ -14,7 +14,7 @@ public:
 
     QString Name() const override { return QStringLiteral("the desktop portal"); }
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                               const QRect& probe, const QImage& ownProbe, QString* whyNot) override;
+                                               const QRect& probe, const QImage& ownProbe, int waitMs, QString* whyNot) override;
     bool ReadsQuickly(IPresenter& presenter) override
     {
         (void)presenter;

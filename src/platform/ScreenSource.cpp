@@ -19,9 +19,9 @@ class TX11ScreenSource final : public IScreenSource {
 public:
     QString Name() const override { return QStringLiteral("the X server"); }
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                               const QRect& probe, const QImage& ownProbe, QString* whyNot) override
+                                               const QRect& probe, const QImage& ownProbe, int waitMs, QString* whyNot) override
     {
-        auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe);
+        auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe, waitMs);
         if (!read && whyNot) *whyNot = QStringLiteral("the X server gave no picture of the screen");
         return read;
     }
@@ -33,15 +33,15 @@ class TCompositorCopySource final : public IScreenSource {
 public:
     QString Name() const override { return QStringLiteral("the compositor's copy"); }
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                               const QRect& probe, const QImage& ownProbe, QString* whyNot) override
+                                               const QRect& probe, const QImage& ownProbe, int waitMs, QString* whyNot) override
     {
         if (HasCopy(window.Presenter())) {
-            auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe);
+            auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe, waitMs);
             if (!read && whyNot) *whyNot = QStringLiteral("the compositor gave no copy of the screen in time");
             return read;
         }
         QString portalWhyNot;
-        auto read = m_portal.ReadBeneath(window, area, covered, probe, ownProbe, &portalWhyNot);
+        auto read = m_portal.ReadBeneath(window, area, covered, probe, ownProbe, waitMs, &portalWhyNot);
         if (!read && whyNot)
             *whyNot = QStringLiteral("the compositor offers no copy of the screen, and %1").arg(portalWhyNot);
         return read;
@@ -106,7 +106,7 @@ IScreenSource& CurrentScreenSource(const IPresenter& presenter)
 }
 
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                                  const QRect& probe, const QImage& ownProbe, QString* whyNot)
+                                                  const QRect& probe, const QImage& ownProbe, int waitMs, QString* whyNot)
 {
-    return CurrentScreenSource(window.Presenter()).ReadBeneath(window, area, covered, probe, ownProbe, whyNot);
+    return CurrentScreenSource(window.Presenter()).ReadBeneath(window, area, covered, probe, ownProbe, waitMs, whyNot);
 }

@@ -27,7 +27,7 @@ public:
     // `whyNot`, where the screen cannot be read.
     virtual std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area,
                                                        const QRect& covered, const QRect& probe,
-                                                       const QImage& ownProbe, QString* whyNot) = 0;
+                                                       const QImage& ownProbe, int waitMs, QString* whyNot) = 0;
     // Whether a reading takes no more than a frame or two, as the loupe
     // needs while it follows a drag; a whole screenshot each time does not.
     virtual bool ReadsQuickly(IPresenter& presenter)

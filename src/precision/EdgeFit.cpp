@@ -12,9 +12,6 @@ namespace {
 
 constexpr double kRadPerDeg = std::numbers::pi / 180.0;
 
-// Stations nearer the centre than this are left out: the other arm's edge
-// and the drawn corner's tip crowd the ray there.
-constexpr double kNearestStation = 10.0;
 // The detection sums the stations in at most this many blocks.
 constexpr int kMaxBlocks = 96;
 // Offset step of the detection, in pixels across the ray.
@@ -731,7 +728,7 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
     const double mLo = std::tan(phiLo);
     const double mHi = std::tan(phiHi);
     const double bMax = limits.MaxOffsetPixels / std::cos(std::abs(phi0) + reach);
-    const double uStart = std::max(kNearestStation, 0.05 * arm.Length);
+    const double uStart = std::max(limits.NearestStation, 0.05 * arm.Length);
     if (arm.Length - uStart < 8) return std::nullopt;
     band.read(pic, uStart * da, arm.Length * da, mLo, mHi, bMax);
     if (band.Stations.size() < 8) return std::nullopt;
@@ -817,6 +814,8 @@ std::optional<TFittedEdge> FitEdgeUnderArm(const TDesktopPicture& picture, const
     best.AngleDegrees = arm.AngleDegrees + std::remainder(fitted - arm.AngleDegrees, 360.0);
     best.OffsetFromCentre = line.B * std::cos(std::atan(line.M));
     best.Support = winner->Fit.Support;
+    const double across = band.Cc + line.B;
+    best.Through = band.Swap ? QPointF(across, band.Ca) : QPointF(band.Ca, across);
     return best;
 }
 

@@ -33,16 +33,21 @@ struct TFittedEdge {
     double OffsetFromCentre = 0;
     // Share of the arm's length along which the edge was seen (0..1).
     double Support = 0;
+    // A desktop point on the fitted edge, beside the centre.
+    QPointF Through;
 };
 
 // The limits of what counts as "the edge beneath the arm".
 struct TEdgeFitLimits {
     // The edge's direction differs from the arm's by at most this.
-    double MaxAngleDegrees = 3.0;
+    double MaxAngleDegrees = 10.0;
     // The edge passes at most this far from the centre.
     double MaxOffsetPixels = 8.0;
     // The edge must be seen along at least this share of the arm.
     double MinSupport = 0.5;
+    // The part of the arm nearer the centre than this is not looked at:
+    // other edges and the drawn corner's tip crowd it.
+    double NearestStation = 10.0;
 };
 
 // Finds the straight edge (a thin line, or the border between two areas)

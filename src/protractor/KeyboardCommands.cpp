@@ -147,6 +147,13 @@ bool TKeyboardCommands::FormKeyDown(int qtKey, TShiftState shift)
         m_commands.FitArmToEdge(arm);
         ran = true;
         break;
+    case Qt::Key_V:
+        // Ctrl+V pastes an angle.
+        if (!shift.Ctrl) {
+            m_commands.FitCorner();
+            ran = true;
+        }
+        break;
     case Qt::Key_M:
         m_commands.SetOption(TOption::Loupe, !m_options.Loupe);
         ran = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -60,7 +61,7 @@ TBitmap32Ex DrawLoupe(const QImage& desktop, const QPoint& origin, const TLoupeV
     static const TDisc disc;
     TBitmap32Ex out(kLoupeDiameter, kLoupeDiameter);
     const double t = view.RayAngleDegrees * std::numbers::pi / 180.0;
-    const QPointF dir(std::cos(t), std::sin(t));
+    const QPointF armDir(std::cos(t), std::sin(t));
     // Loupe pixel (i, j) shows desktop point Focus + (i + 1/2 - R, j + 1/2 - R) / zoom;
     // columns and rows map on their own, so the sources are worked out once each.
     int sourceX[kLoupeDiameter], sourceY[kLoupeDiameter];
@@ -127,7 +128,13 @@ TBitmap32Ex DrawLoupe(const QImage& desktop, const QPoint& origin, const TLoupeV
         out.ScanLine(j)[i] = (c & 0x00FFFFFFu) | (TColor32(alpha) << 24);
     };
     const auto pixel = [&](int i, int j) { return out.ScanLine(j)[i]; };
-    if (view.RayShown) {
+    std::vector<QPointF> rays;
+    if (view.RayShown) rays.push_back(armDir);
+    if (view.SecondRayAngleDegrees) {
+        const double second = *view.SecondRayAngleDegrees * std::numbers::pi / 180.0;
+        rays.emplace_back(std::cos(second), std::sin(second));
+    }
+    for (const QPointF& dir : rays) {
         constexpr double kHalf = 1.5;
         for (int j = 0; j < kLoupeDiameter; ++j) {
             const double py = j + 0.5 - centre.y();

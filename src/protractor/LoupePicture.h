@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <optional>
+
 // The round magnifier shown while a part of the protractor is moved: the
 // desktop around one point, eight times as large, with the pixel grid, the
 // arm's exact ray and the centre mark drawn over it.
@@ -21,6 +23,8 @@ struct TLoupeView {
     QPointF Centre;
     double RayAngleDegrees = 0;
     bool RayShown = true;
+    // A second ray from the centre (a fitted corner's other edge).
+    std::optional<double> SecondRayAngleDegrees;
     // 255 shown fully, 0 gone; the fade after a drag lowers it.
     int Opacity = 255;
 };

@@ -7,7 +7,10 @@
 #include "skins/SkinMessages.h"
 #include "units/Measurements.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -132,17 +135,53 @@ void TProtractorCommands::SetZeroAngle(bool on)
     Changed(TCommandChange::Checks);
 }
 
-std::optional<double> TProtractorCommands::FitArmToEdge(TArm arm)
+std::optional<double> TProtractorCommands::FitArmToEdge(TArm arm, TFitFailure* why)
 {
-    const std::optional<double> edge = m_window.EdgeBeneathArm(arm);
-    if (!edge) {
+    const TBeneathFit<double> edge = m_window.EdgeBeneathArm(arm);
+    if (!edge.Found) {
+        if (why) *why = edge.Failure;
         const QPointF middle = (m_state.Centre() + m_state.SlidePoint(arm)) / 2;
-        m_window.ShowTooltipNow(QStringLiteral("No straight edge beneath the arm"), middle.toPoint());
+        m_window.ShowTooltipNow(FitFailureHint(edge.Failure, false), middle.toPoint());
         return std::nullopt;
     }
-    m_state.AngleOf(arm) = float(*edge);
+    m_state.AngleOf(arm) = float(*edge.Found);
     m_state.SceneDirty = true;
     return double(m_state.AngleOf(arm));
+}
+
+std::optional<TCornerBeneath> TProtractorCommands::FitCorner(TFitFailure* why)
+{
+    const TBeneathFit<TCornerBeneath> corner = m_window.CornerBeneathCentre();
+    if (!corner.Found) {
+        if (why) *why = corner.Failure;
+        m_window.ShowTooltipNow(FitFailureHint(corner.Failure, true), m_state.Centre().toPoint() + QPoint(16, 16));
+        return std::nullopt;
+    }
+    TCornerBeneath found = *corner.Found;
+    // The window sits on whole pixels: the centre goes to the vertex's pixel.
+    m_state.BaseX = int(std::lround(found.Vertex.x())) - m_state.BasePivot.x();
+    m_state.BaseY = int(std::lround(found.Vertex.y())) - m_state.BasePivot.y();
+    m_state.AngleA = float(found.AngleA);
+    m_state.AngleB = float(found.AngleB);
+    m_state.SceneDirty = true;
+    found.AngleA = double(m_state.AngleA);
+    found.AngleB = double(m_state.AngleB);
+    m_window.ShowFittedCorner(found);
+    return found;
+}
+
+QString TProtractorCommands::FitFailureHint(TFitFailure failure, bool corner)
+{
+    switch (failure) {
+    case TFitFailure::NoScreen:
+        return QCoreApplication::translate("TProtractorCommands", "此处无法读取屏幕");
+    case TFitFailure::ScreenTooSlow:
+        return QCoreApplication::translate("TProtractorCommands", "未能及时读取屏幕");
+    case TFitFailure::NothingFound:
+        break;
+    }
+    return corner ? QCoreApplication::translate("TProtractorCommands", "中心附近没有角")
+                  : QCoreApplication::translate("TProtractorCommands", "臂下没有直边");
 }
 
 void TProtractorCommands::SelectUnit(int index, TUnitSelection effect)

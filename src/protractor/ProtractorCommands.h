@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protractor/ProtractorState.h"
+#include "protractor/ProtractorWindow.h"
 #include "settings/ProgramPaths.h"
 
 #include <QString>
@@ -80,9 +81,18 @@ public:
     // On: the angle between the arms becomes the zero; off: no offset.
     void SetZeroAngle(bool on);
     // Turns the arm about the centre onto the straight edge on the desktop
-    // beneath it and returns its new stored angle; without an edge nothing
-    // changes and a hint shows beside the arm.
-    std::optional<double> FitArmToEdge(TArm arm);
+    // beneath it and returns its new stored angle; without an edge, or
+    // when the screen cannot be read, nothing changes, a hint beside the arm
+    // says which, and why receives it.
+    std::optional<double> FitArmToEdge(TArm arm, TFitFailure* why = nullptr);
+    // Moves the centre onto the vertex of the corner on the desktop near it
+    // (the nearest whole position) and turns the arms onto its edges, the
+    // lengths kept; returns the sub-pixel vertex and the new angles. Without
+    // a corner, or when the screen cannot be read, nothing changes, a hint
+    // beside the centre says which, and why receives it.
+    std::optional<TCornerBeneath> FitCorner(TFitFailure* why = nullptr);
+    // The hint for a fit that changed nothing.
+    static QString FitFailureHint(TFitFailure failure, bool corner);
 
     void SelectUnit(int index, TUnitSelection effect = TUnitSelection::ShowNow);
     // Modal; only where the window has the dialog.

@@ -3,6 +3,7 @@
 #include "protractor/ProtractorState.h"
 
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
@@ -20,6 +21,28 @@ enum class TWindowCommand {
     Help, // "帮助"
     WebSite, // "访问网站"
     RunAtStart, // "开机时运行"
+};
+
+// Why a fit on the desktop beneath the protractor changed nothing.
+enum class TFitFailure {
+    NothingFound, // the screen was read; nothing there qualifies
+    NoScreen, // the screen cannot be read here (no way to read it, or it failed)
+    ScreenTooSlow, // the screen did not show the desktop within the wait
+};
+
+// What a fit on the desktop beneath the protractor found, or why nothing.
+template <typename T> struct TBeneathFit {
+    std::optional<T> Found;
+    TFitFailure Failure = TFitFailure::NothingFound;
+};
+
+// A corner found on the desktop: its vertex to a fraction of a pixel
+// (desktop pixels, whole numbers at pixel centres) and the arms' angles in
+// degrees that lie along its edges.
+struct TCornerBeneath {
+    QPointF Vertex;
+    double AngleA = 0;
+    double AngleB = 0;
 };
 
 // What only the protractor window can do: its dialogs, links and message
@@ -81,6 +104,12 @@ public:
     virtual void SetClipboardText(const QString& text) = 0;
 
     // The angle in degrees of the straight edge on the desktop beneath the
-    // arm, fitted from where the arm points now; nothing when none qualifies.
-    virtual std::optional<double> EdgeBeneathArm(TArm arm) = 0;
+    // arm, fitted from where the arm points now; nothing when none qualifies
+    // or the screen could not be read.
+    virtual TBeneathFit<double> EdgeBeneathArm(TArm arm) = 0;
+    // The corner on the desktop whose vertex lies near the centre, arm A's
+    // angle turned onto the edge nearer it and arm B's onto the other.
+    virtual TBeneathFit<TCornerBeneath> CornerBeneathCentre() = 0;
+    // The loupe shows what a corner fit found for a moment.
+    virtual void ShowFittedCorner(const TCornerBeneath& corner) = 0;
 };

@@ -19,11 +19,6 @@
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("SkinPackage", text);
-}
-
 // All members of one package together may not unpack to more than this.
 constexpr qint64 MaxPackageSize = 256LL * 1024 * 1024;
 // A skin is a descriptor and a few images; thousands of files are not a skin.
@@ -39,7 +34,8 @@ struct TUnpackedMember {
 QList<TUnpackedMember> UnpackAll(const TZipFile& zip)
 {
     if (zip.Count() > MaxPackageMembers)
-        throw ESkinPackageError(Tr("皮肤包的成员超过 %1 个。").arg(MaxPackageMembers));
+        throw ESkinPackageError(
+            QCoreApplication::translate("SkinPackage", "皮肤包的成员超过 %1 个。").arg(MaxPackageMembers));
     qint64 declaredTotal = 0;
     QList<QString> fileNames;
     for (int i = 0; i < zip.Count(); ++i) {
@@ -47,7 +43,8 @@ QList<TUnpackedMember> UnpackAll(const TZipFile& zip)
         declaredTotal += zip.Entries[i].Fields.UncompressedSize;
     }
     if (declaredTotal > MaxPackageSize)
-        throw ESkinPackageError(Tr("皮肤包解压后超过 %1 MiB。").arg(MaxPackageSize / (1024 * 1024)));
+        throw ESkinPackageError(QCoreApplication::translate("SkinPackage", "皮肤包解压后超过 %1 MiB。")
+                                    .arg(MaxPackageSize / (1024 * 1024)));
 
     QList<TUnpackedMember> members;
     for (int i = 0; i < zip.Count(); ++i) {
@@ -66,7 +63,7 @@ void WriteMember(const QString& stagingPath, const QByteArray& content, const QS
 {
     QString reason;
     if (!writeFileAtomically(stagingPath, content, &reason))
-        throw ESkinPackageError(Tr("无法写入“%1”。%2").arg(target, reason));
+        throw ESkinPackageError(QCoreApplication::translate("SkinPackage", "无法写入“%1”。%2").arg(target, reason));
 }
 
 // A package is installed only when its skin can be drawn, checked where
@@ -78,13 +75,15 @@ void CheckSkinLoads(const QString& stagingFolder, const QString& descriptorName)
     try {
         skin = std::make_unique<TDexelSkin>(stagingFolder + QLatin1Char('/') + descriptorName, false);
     } catch (const std::exception&) {
-        throw ESkinPackageError(Tr("皮肤包中的皮肤描述文件“%1”无法读取。").arg(descriptorName));
+        throw ESkinPackageError(
+            QCoreApplication::translate("SkinPackage", "皮肤包中的皮肤描述文件“%1”无法读取。").arg(descriptorName));
     }
     // The image must be one of the package's own files.
     const QString image = QDir::cleanPath(skin->ImagePath);
     const bool inPackage = image.startsWith(QDir::cleanPath(stagingFolder) + QLatin1Char('/'));
     if (skin->ImageFailed || !inPackage)
-        throw ESkinPackageError(Tr("皮肤“%1”无法加载：图像“%2”不在皮肤包中、已损坏，或超过 %3 像素。")
+        throw ESkinPackageError(QCoreApplication::translate(
+                                    "SkinPackage", "皮肤“%1”无法加载：图像“%2”不在皮肤包中、已损坏，或超过 %3 像素。")
                                     .arg(skin->SkinName, QDir(stagingFolder).relativeFilePath(image))
                                     .arg(kMaxSkinImagePixels));
 }
@@ -105,7 +104,8 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     TZipFile zip;
     zip.LoadFromFile(packagePath);
     if (!zip.HasZipData())
-        throw ESkinPackageError(Tr("“%1”不是皮肤包。").arg(QFileInfo(packagePath).fileName()));
+        throw ESkinPackageError(
+            QCoreApplication::translate("SkinPackage", "“%1”不是皮肤包。").arg(QFileInfo(packagePath).fileName()));
 
     const QList<TUnpackedMember> members = UnpackAll(zip);
     if (members.isEmpty()) return {};
@@ -113,19 +113,21 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     const QString skinsFolder = QDir::cleanPath(QDir().absoluteFilePath(skinsFolderPath));
     const QString packageFolder = skinsFolder + QLatin1Char('/') + folderName;
     if (!QDir().mkpath(skinsFolder))
-        throw ESkinPackageError(Tr("无法创建皮肤文件夹“%1”。").arg(skinsFolder));
+        throw ESkinPackageError(
+            QCoreApplication::translate("SkinPackage", "无法创建皮肤文件夹“%1”。").arg(skinsFolder));
     for (const TUnpackedMember& member : members) {
         if (QFileInfo(packageFolder + QLatin1Char('/') + member.FileName).isDir())
             throw ESkinPackageError(
-                Tr("无法写入“%1/%2”：那里有一个同名的文件夹。").arg(packageFolder, member.FileName));
+                QCoreApplication::translate("SkinPackage", "无法写入“%1/%2”：那里有一个同名的文件夹。")
+                    .arg(packageFolder, member.FileName));
     }
 
     // Everything is written into a staging folder beside the target first; a
     // full disk or any other write failure then leaves the skins as they were.
     QTemporaryDir staging(skinsFolder + QStringLiteral("/.installing-XXXXXX"));
     if (!staging.isValid())
-        throw ESkinPackageError(
-            Tr("无法创建皮肤文件夹“%1”。%2").arg(packageFolder, staging.errorString()));
+        throw ESkinPackageError(QCoreApplication::translate("SkinPackage", "无法创建皮肤文件夹“%1”。%2")
+                                    .arg(packageFolder, staging.errorString()));
     QFile::setPermissions(staging.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
@@ -144,17 +146,19 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     // Moving within one folder needs no space and cannot fail halfway through a file.
     if (!QFileInfo::exists(packageFolder)) {
         if (!QDir().rename(staging.path(), packageFolder))
-            throw ESkinPackageError(Tr("无法创建皮肤文件夹“%1”。").arg(packageFolder));
+            throw ESkinPackageError(
+                QCoreApplication::translate("SkinPackage", "无法创建皮肤文件夹“%1”。").arg(packageFolder));
         staging.setAutoRemove(false);
     } else {
         if (!QFileInfo(packageFolder).isDir())
-            throw ESkinPackageError(Tr("无法创建皮肤文件夹“%1”。").arg(packageFolder));
+            throw ESkinPackageError(
+                QCoreApplication::translate("SkinPackage", "无法创建皮肤文件夹“%1”。").arg(packageFolder));
         for (const TUnpackedMember& member : members) {
             const QString target = packageFolder + QLatin1Char('/') + member.FileName;
             if (::rename(QFile::encodeName(staging.filePath(member.FileName)).constData(),
                          QFile::encodeName(target).constData())
                 != 0)
-                throw ESkinPackageError(Tr("无法写入“%1”。").arg(target));
+                throw ESkinPackageError(QCoreApplication::translate("SkinPackage", "无法写入“%1”。").arg(target));
         }
     }
 
@@ -165,7 +169,7 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
         options.skinPath = descriptorPath;
         if (!options.Save())
             throw ESkinPackageError(
-                Tr("皮肤已安装，但无法写入“%1”。").arg(options.IniPath));
+                QCoreApplication::translate("SkinPackage", "皮肤已安装，但无法写入“%1”。").arg(options.IniPath));
     }
     return descriptorPath;
 }

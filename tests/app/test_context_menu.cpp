@@ -107,6 +107,7 @@ const std::vector<MenuCase> kStructure = {
       {"mnuStickyAngle", "粘性角度", true},
       {"mnuLinkAngles", "链角度", true},
       {"mnuSwapAngles", "交换角度", false},
+      {"mnuFitCorner", "拟合角", false},
       {"mnuSeparator1", "-", false},
       {"mnuExit", "退出", false},
       {"mnuOpen", "显示量角器", false}}},
@@ -463,6 +464,17 @@ TEST_F(ContextMenuTest, HostCommandsReachTheHost)
     EXPECT_EQ(host.magnifier, 1);
     EXPECT_EQ(host.helps, 1);
     EXPECT_EQ(host.closes, 1);
+}
+
+TEST_F(ContextMenuTest, FitCornerAsksForTheCornerBeneathTheCentre)
+{
+    build();
+    host.corner = TCornerBeneath{QPointF(40.2, 60.7), 15, 75};
+    item("mnuFitCorner")->trigger();
+    EXPECT_EQ(host.cornerAsks, 1);
+    EXPECT_EQ(state.Centre(), QPointF(40, 61));
+    EXPECT_EQ(state.AngleA, 15.0f);
+    EXPECT_EQ(state.AngleB, 75.0f);
 }
 
 TEST_F(ContextMenuTest, SwapTwiceRestoresAndCentreResetsTheShape)

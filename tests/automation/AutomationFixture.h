@@ -67,11 +67,17 @@ public:
     void CloseForGood() override { log << QStringLiteral("CloseForGood"); }
     void ApplyStayOnTop() override { log << QStringLiteral("ApplyStayOnTop"); }
     void RebuildLayers() override { log << QStringLiteral("RebuildLayers"); }
-    std::optional<double> EdgeBeneathArm(TArm arm) override
+    TBeneathFit<double> EdgeBeneathArm(TArm arm) override
     {
         log << QStringLiteral("EdgeBeneathArm(%1)").arg(arm == TArm::A ? QStringLiteral("A") : QStringLiteral("B"));
-        return edgeAngle;
+        return {edgeAngle, fitFailure};
     }
+    TBeneathFit<TCornerBeneath> CornerBeneathCentre() override
+    {
+        log << QStringLiteral("CornerBeneathCentre");
+        return {corner, fitFailure};
+    }
+    void ShowFittedCorner(const TCornerBeneath&) override { log << QStringLiteral("ShowFittedCorner"); }
 
     // The skin folders: the default skin "默认" and the skins "Brass" and "Glass".
     QString SkinsFolder() const { return TSkinList::SkinsFolderOf(m_folder); }
@@ -87,6 +93,8 @@ public:
     // Runs while the (modal) custom units dialog would be open.
     std::function<void()> whileDialogOpen;
     std::optional<double> edgeAngle;
+    std::optional<TCornerBeneath> corner;
+    TFitFailure fitFailure = TFitFailure::NothingFound;
     TProtractorCommands commands;
 
 private:

@@ -84,9 +84,9 @@ TEST(EdgeFit, IgnoresEdgesTooFarTurnedOrTooFarFromTheCentre)
     const QPointF centre(250, 250);
     TCanvas turned(QSize(500, 500));
     turned.Draw(Stroke(centre, 40, 240, 2), -80);
-    // Four degrees off the arm.
-    EXPECT_FALSE(FitEdgeUnderArm({turned.Image(4.0), QPoint(0, 0)}, {centre, 44, 220}).has_value());
-    EXPECT_TRUE(FitEdgeUnderArm({turned.Image(4.0), QPoint(0, 0)}, {centre, 42.9, 220}).has_value());
+    // Eleven degrees off the arm.
+    EXPECT_FALSE(FitEdgeUnderArm({turned.Image(4.0), QPoint(0, 0)}, {centre, 51, 220}).has_value());
+    EXPECT_TRUE(FitEdgeUnderArm({turned.Image(4.0), QPoint(0, 0)}, {centre, 49.9, 220}).has_value());
 
     TCanvas shifted(QSize(500, 500));
     // Parallel to the arm, but passing 15 pixels from the centre.
@@ -110,6 +110,48 @@ TEST(EdgeFit, TheEdgeNearerTheArmWins)
     ASSERT_TRUE(nearSecond.has_value());
     EXPECT_LT(AngleError(nearSecond->AngleDegrees, 28), 0.05);
 }
+
+struct TCatchCase {
+    double Target; // the edge through the centre
+    double ArmOff; // where the arm starts, from the target
+    double Other; // a second edge's direction, from the target; NaN: none
+    double OtherOffset; // how far the second edge passes from the centre
+    bool OtherWins; // it lies nearer the arm
+};
+
+std::ostream& operator<<(std::ostream& out, const TCatchCase& c)
+{
+    return out << "target " << c.Target << " arm " << c.ArmOff << " other " << c.Other << " passing "
+               << c.OtherOffset << " px";
+}
+
+class WideCatch : public ::testing::TestWithParam<TCatchCase> { };
+
+// The arm up to ten degrees off: the edge nearest it is found, to the same
+// accuracy, whether a stronger edge lies further off or not.
+TEST_P(WideCatch, TheNearestEdgeWithinTenDegreesWins)
+{
+    const TCatchCase c = GetParam();
+    const QPointF centre(320, 320);
+    TCanvas canvas(QSize(640, 640));
+    canvas.AddTexture(10, unsigned(c.Target));
+    canvas.Draw(Stroke(centre, c.Target, 300, 2), -50);
+    if (!std::isnan(c.Other)) {
+        const double across = EdgeImages::Radians(c.Target + c.Other + 90);
+        const QPointF from = centre + c.OtherOffset * QPointF(std::cos(across), std::sin(across));
+        canvas.Draw(Stroke(from, c.Target + c.Other, 300, 1.5), -90);
+    }
+    const auto fit = FitEdgeUnderArm({canvas.Image(4.0, 3), QPoint(0, 0)}, {centre, c.Target + c.ArmOff, 280});
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_LT(AngleError(fit->AngleDegrees, c.OtherWins ? c.Target + c.Other : c.Target), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeFit, WideCatch,
+                         ::testing::Values(TCatchCase{20, 8, -9, 0, false}, TCatchCase{75, -7, -16, 0, false},
+                                           TCatchCase{200, 5, 12, 0, false}, TCatchCase{310, -9.9, NAN, 0, false},
+                                           TCatchCase{140, 9, 16, 0, true}, TCatchCase{250, -3, 6, 3, false},
+                                           TCatchCase{33, 9.5, 4, 0, true}, TCatchCase{101, -6, -4, 3, true},
+                                           TCatchCase{345, 2, -8, 0, false}));
 
 TEST(EdgeFit, ReadsAPictureOfPartOfTheDesktop)
 {

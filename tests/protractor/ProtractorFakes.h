@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 class FakeCursor : public ICursorPosition {
 public:
@@ -82,6 +83,11 @@ public:
     bool throwOnRebuild = false;
     std::function<void()> onRebuild;
     std::optional<double> edge; // what the desktop beneath shows
+    std::optional<TCornerBeneath> corner;
+    // Why nothing was found, when nothing was.
+    TFitFailure fitFailure = TFitFailure::NothingFound;
+    int cornerAsks = 0;
+    std::vector<TCornerBeneath> cornersShown;
     QRect primaryScreen{0, 0, 1000, 800};
     QString clipboard;
 
@@ -133,11 +139,17 @@ public:
     void ShowContextMenu(const QPoint&) override { ++menus; }
     QString ClipboardText() const override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }
-    std::optional<double> EdgeBeneathArm(TArm arm) override
+    TBeneathFit<double> EdgeBeneathArm(TArm arm) override
     {
         edgeAsks << arm;
-        return edge;
+        return {edge, fitFailure};
     }
+    TBeneathFit<TCornerBeneath> CornerBeneathCentre() override
+    {
+        ++cornerAsks;
+        return {corner, fitFailure};
+    }
+    void ShowFittedCorner(const TCornerBeneath& shown) override { cornersShown.push_back(shown); }
 };
 
 // The shipped skins, with the default one current.

@@ -273,6 +273,16 @@ TEST_F(Keys, EFitsArmAAndAltEArmBToTheEdgeBeneath)
     EXPECT_EQ(host.edgeAsks.size(), 2);
 }
 
+TEST_F(Keys, VFitsTheCornerAndCtrlVStillPastes)
+{
+    EXPECT_TRUE(keys->FormKeyDown(Qt::Key_V, kNone));
+    EXPECT_EQ(host.cornerAsks, 1);
+    keys->FormKeyUp(kNone);
+    host.clipboard = QStringLiteral("45");
+    keys->FormKeyDown(Qt::Key_V, kCtrl);
+    EXPECT_EQ(host.cornerAsks, 1);
+}
+
 TEST_F(Keys, MSwitchesTheLoupe)
 {
     options.Loupe = true;

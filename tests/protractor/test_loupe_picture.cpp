@@ -58,6 +58,24 @@ TEST(LoupePicture, DrawsTheRayAndFadesWithItsOpacity)
     EXPECT_EQ(AlphaOf(faded.Pixel(82, 82)), 64);
 }
 
+TEST(LoupePicture, AFittedCornerShowsBothRaysFromItsVertex)
+{
+    const QImage desktop = NumberedDesktop();
+    TLoupeView view;
+    view.Focus = QPointF(20, 15);
+    view.Centre = view.Focus;
+    view.RayAngleDegrees = 0; // to the right
+    const int middle = kLoupeDiameter / 2;
+    EXPECT_NE(RedOf(DrawLoupe(desktop, QPoint(0, 0), view).Pixel(middle, middle + 40)), 230);
+    view.SecondRayAngleDegrees = 90; // straight down
+    const TBitmap32Ex shown = DrawLoupe(desktop, QPoint(0, 0), view);
+    EXPECT_EQ(RedOf(shown.Pixel(middle + 40, middle)), 230);
+    EXPECT_EQ(RedOf(shown.Pixel(middle, middle + 40)), 230);
+    // Neither ray runs backwards through the vertex.
+    EXPECT_NE(RedOf(shown.Pixel(middle - 40, middle)), 230);
+    EXPECT_NE(RedOf(shown.Pixel(middle, middle - 40)), 230);
+}
+
 TEST(LoupePicture, SitsBesideThePointerAwayFromThePointShownAndOnTheScreen)
 {
     const QRect screen(0, 0, 1920, 1080);

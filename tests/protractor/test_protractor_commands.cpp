@@ -117,8 +117,60 @@ TEST_F(Commands, FitToAnEdgeTurnsTheArmOrHintsAndKeepsIt)
     EXPECT_FALSE(commands.FitArmToEdge(TArm::B).has_value());
     EXPECT_FLOAT_EQ(state.AngleB, 10.0f);
     EXPECT_FALSE(state.SceneDirty);
-    EXPECT_EQ(window.tooltips, QStringList{QStringLiteral("No straight edge beneath the arm")});
+    EXPECT_EQ(window.tooltips, QStringList{QStringLiteral("臂下没有直边")});
     EXPECT_EQ(window.edgeAsks, (QList<TArm>{TArm::A, TArm::B}));
+}
+
+TEST_F(Commands, AFitOnAnUnreadableScreenSaysSoAndNotThatNothingIsThere)
+{
+    struct TCase {
+        TFitFailure Failure;
+        QString Hint;
+    };
+    for (const TCase& c : {TCase{TFitFailure::NoScreen, QStringLiteral("此处无法读取屏幕")},
+                           TCase{TFitFailure::ScreenTooSlow, QStringLiteral("未能及时读取屏幕")}}) {
+        window.tooltips.clear();
+        window.fitFailure = c.Failure;
+        TFitFailure why = TFitFailure::NothingFound;
+        EXPECT_FALSE(commands.FitArmToEdge(TArm::A, &why).has_value());
+        EXPECT_EQ(why, c.Failure);
+        why = TFitFailure::NothingFound;
+        EXPECT_FALSE(commands.FitCorner(&why).has_value());
+        EXPECT_EQ(why, c.Failure);
+        EXPECT_EQ(window.tooltips, (QStringList{c.Hint, c.Hint}));
+    }
+    EXPECT_FALSE(state.SceneDirty);
+}
+
+TEST_F(Commands, FitToACornerMovesTheCentreOntoItsPixelAndTurnsBothArms)
+{
+    state.AngleA = 12;
+    state.AngleB = 80;
+    state.LengthA = 150;
+    state.LengthB = 170;
+    window.corner = TCornerBeneath{QPointF(312.6, 288.4), 9.75, 101.5};
+    const std::optional<TCornerBeneath> fitted = commands.FitCorner();
+    ASSERT_TRUE(fitted.has_value());
+    EXPECT_EQ(state.Centre(), QPointF(313, 288));
+    EXPECT_EQ(fitted->Vertex, QPointF(312.6, 288.4));
+    EXPECT_FLOAT_EQ(state.AngleA, 9.75f);
+    EXPECT_FLOAT_EQ(state.AngleB, 101.5f);
+    EXPECT_FLOAT_EQ(state.LengthA, 150.0f);
+    EXPECT_FLOAT_EQ(state.LengthB, 170.0f);
+    EXPECT_TRUE(state.SceneDirty);
+    ASSERT_EQ(window.cornersShown.size(), 1u);
+    EXPECT_EQ(window.cornersShown[0].Vertex, QPointF(312.6, 288.4));
+    EXPECT_TRUE(window.tooltips.isEmpty());
+
+    // No corner: nothing moves, a hint says so.
+    state.SceneDirty = false;
+    window.corner.reset();
+    EXPECT_FALSE(commands.FitCorner().has_value());
+    EXPECT_EQ(state.Centre(), QPointF(313, 288));
+    EXPECT_FLOAT_EQ(state.AngleA, 9.75f);
+    EXPECT_FALSE(state.SceneDirty);
+    EXPECT_EQ(window.tooltips, QStringList{QStringLiteral("中心附近没有角")});
+    EXPECT_EQ(window.cornerAsks, 2);
 }
 
 TEST_F(Commands, ZeroAngleAndCentreAreAnnouncedForTheMenuMark)

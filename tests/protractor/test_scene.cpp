@@ -171,7 +171,7 @@ TEST_F(SceneTest, TextBoxShowsTheMeasurementCentred)
     state.MeasurementText = "12";
     state.AngleB = 60;
     state.SceneDirty = true;
-    EXPECT_EQ(update().TitleLine, QString::fromUtf8("Gyrolan 60 自定义0"));
+    EXPECT_EQ(update().TitleLine, QString::fromUtf8("Gyrolan 60 度"));
     EXPECT_EQ(state.MeasurementText, "12");
     EXPECT_FLOAT_EQ(state.MeasuredValue, 60.0f);
 }

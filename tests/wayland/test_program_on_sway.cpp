@@ -589,6 +589,28 @@ TEST_F(ArmsOnACornerOnSway, EAndAltETurnTheArmsOntoTheCornersSidesFromTheComposi
     EXPECT_NEAR(angles->second, kSideB, 0.05) << options.toStdString();
 }
 
+TEST_F(ArmsOnACornerOnSway, VFitsTheCornerFromTheCompositorsCopy)
+{
+    showTheCorner();
+    TVirtualPointer mouse(session.socketPath());
+    TVirtualKeyboard keys(session.socketPath());
+    ASSERT_TRUE(clickTheBaseToType(mouse, keys));
+    constexpr std::uint32_t kKeyV = 47;
+    const QString start = waitForTitleOtherThan(QString());
+    keys.key(kKeyV, true);
+    keys.key(kKeyV, false);
+    EXPECT_NE(waitForTitleOtherThan(start), start) << "V did not fit the corner";
+
+    const QString options = OptionsAfterTerminate(program, programFolder);
+    const auto angles = StoredArmAngles(options);
+    ASSERT_TRUE(angles) << options.toStdString();
+    EXPECT_NEAR(angles->first, kSideA, 0.05) << options.toStdString();
+    EXPECT_NEAR(angles->second, kSideB, 0.05) << options.toStdString();
+    // The lines start at the centre: it stays where it was.
+    EXPECT_TRUE(options.contains("X=200")) << options.toStdString();
+    EXPECT_TRUE(options.contains("Y=150")) << options.toStdString();
+}
+
 TEST_F(ArmsOnACornerOnSway, TheLoupeShowsTheDesktopBeneathDuringADragAndIsGoneAfter)
 {
     showTheCorner();
