@@ -272,6 +272,13 @@ Type +, -, * or / and a number to calculate</translation>
     </message>
 </context>
 <context>
+    <name>TProtractorCommands</name>
+    <message>
+        <source>此桌面上无法读取屏幕</source>
+        <translation>The screen cannot be read on this desktop</translation>
+    </message>
+</context>
+<context>
     <name>TTrayBehaviour</name>
     <message>
         <source>Gyrolan仍在运行</source>
@@ -427,6 +434,13 @@ Type +, -, * or / and a number to calculate</translation>
     </message>
 </context>
 <context>
+    <name>TfrmMain</name>
+    <message>
+        <source>在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。</source>
+        <translation>On this desktop the screen can only be read through the desktop portal, one whole screenshot at a time, which is too slow for the loupe: it stays off during drags. Fitting an arm to an edge still works.</translation>
+    </message>
+</context>
+<context>
     <name>TfrmSplash</name>
     <message>
         <source>版本 4.0</source>
@@ -450,6 +464,21 @@ Type +, -, * or / and a number to calculate</translation>
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WindowManagerCheck</name>
+    <message>
+        <source>此窗口管理器不能让量角器总在最上面：它可能被其他窗口遮住。</source>
+        <translation>This window manager cannot keep the protractor on top: other windows may cover it.</translation>
+    </message>
+    <message>
+        <source>此窗口管理器给量角器加了边框并移动了它，也不能让它总在最上面：量角器可能画错位置，并被其他窗口遮住。</source>
+        <translation>This window manager frames and moves the protractor, and cannot keep it on top: the protractor may be drawn in the wrong place and covered by other windows.</translation>
+    </message>
+    <message>
+        <source>此窗口管理器给量角器加了边框并移动了它：量角器可能画错位置。</source>
+        <translation>This window manager frames and moves the protractor: it may be drawn in the wrong place.</translation>
     </message>
 </context>
 </TS>
