@@ -118,12 +118,13 @@ private:
     QString ClipboardText() const override;
     void SetClipboardText(const QString& text) override;
     std::optional<double> EdgeBeneathArm(TArm arm) override;
+    QString WhyScreenUnread() const override { return m_whyScreenUnread; }
 
     // The desktop beneath the window over area, without the window's pixels.
     // The desktop beneath the protractor over area; when the compositor
     // does not repaint in time, the protractor's translucent pixels are
     // taken back out of the screen and its nearly opaque ones stay.
-    std::optional<TDesktopBeneath> ReadBeneath(const QRect& area);
+    std::optional<TDesktopBeneath> ReadBeneath(const QRect& area, QString* whyNot = nullptr);
     // Shows, moves, fades or hides the loupe for the part being moved.
     void UpdateLoupe();
     // Reads what the loupe needs of the desktop to show focus; false when
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<TMeasurements> m_units;
     std::unique_ptr<TSkinList> m_skins;
     std::unique_ptr<TScene> m_scene;
+    QString m_whyScreenUnread; // of the last fit
     // The loupe: the desktop beneath as far as it has been read in this
     // motion, around the protractor; the last view drawn; the fade after
     // the drag.

@@ -6,7 +6,7 @@
 
 #include <QElapsedTimer>
 
-std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area)
+std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area, QString* whyNot)
 {
     // The base around the centre shows the protractor's own pixels.
     QRect probe(0, 0, 48, 48);
@@ -14,7 +14,7 @@ std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area)
     QImage own(probe.size(), QImage::Format_ARGB32_Premultiplied);
     own.fill(Qt::transparent);
     m_scene->Render(own, probe, probe.topLeft());
-    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own);
+    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own, whyNot);
     if (beneath && !beneath->Complete && !UsesBoundingShape()) {
         // The compositor did not repaint in time (a busy machine): the
         // screen still shows the protractor there, blended over the desktop.
@@ -35,7 +35,9 @@ std::optional<double> TfrmMain::EdgeBeneathArm(TArm arm)
     const TArmRay ray{m_state.Centre(), double(m_state.AngleOf(arm)), double(m_state.LengthOf(arm))};
     // The fit needs the desktop itself: an incomplete reading leaves the
     // protractor's opaque pixels right over the edge.
-    const auto beneath = ReadBeneath(EdgeFitArea(ray));
+    QString whyNot;
+    const auto beneath = ReadBeneath(EdgeFitArea(ray), &whyNot);
+    m_whyScreenUnread = beneath ? QString() : (whyNot.isEmpty() ? QStringLiteral("no picture of the screen") : whyNot);
     if (!beneath || !beneath->Complete) return std::nullopt;
     QElapsedTimer fitting;
     fitting.start();

@@ -8,6 +8,8 @@ namespace GyrolanBus {
 inline constexpr auto PrecisionInterface = "com.kelvaro.Gyrolan.Precision";
 // The reply of FitArmToEdge when no edge lies beneath the arm.
 inline constexpr auto ErrorNoEdge = "com.kelvaro.Gyrolan.Error.NoEdge";
+// Its reply where the screen cannot be read on this desktop at all.
+inline constexpr auto ErrorNoScreen = "com.kelvaro.Gyrolan.Error.NoScreen";
 } // namespace GyrolanBus
 
 // The second interface of the application object: the arms fitted to the
@@ -21,7 +23,8 @@ public:
 public slots:
     // arm 0 is A, 1 is B. Turns the arm about the centre onto the straight
     // edge beneath it and returns its new stored angle in degrees; fails
-    // with the NoEdge error, changing nothing, when no edge qualifies.
+    // with the NoEdge error, changing nothing, when no edge qualifies, and
+    // with the NoScreen error where the screen cannot be read.
     double FitArmToEdge(int arm);
 
 private:

@@ -1,5 +1,7 @@
 #include "protractor/ProtractorCommands.h"
 
+#include <QCoreApplication>
+
 #include "protractor/ProtractorGeometry.h"
 #include "protractor/ProtractorWindow.h"
 #include "settings/DexelOptions.h"
@@ -113,7 +115,11 @@ std::optional<double> TProtractorCommands::FitArmToEdge(TArm arm)
     const std::optional<double> edge = m_window.EdgeBeneathArm(arm);
     if (!edge) {
         const QPointF middle = (m_state.Centre() + m_state.SlidePoint(arm)) / 2;
-        m_window.ShowTooltipNow(QStringLiteral("No straight edge beneath the arm"), middle.toPoint());
+        // An unread screen is no proof that there is no edge: say which it was.
+        const QString text = m_window.WhyScreenUnread().isEmpty()
+            ? QStringLiteral("No straight edge beneath the arm")
+            : QCoreApplication::translate("TProtractorCommands", "此桌面上无法读取屏幕");
+        m_window.ShowTooltipNow(text, middle.toPoint());
         return std::nullopt;
     }
     m_state.AngleOf(arm) = float(*edge);

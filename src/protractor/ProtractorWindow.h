@@ -81,6 +81,10 @@ public:
     virtual void SetClipboardText(const QString& text) = 0;
 
     // The angle in degrees of the straight edge on the desktop beneath the
-    // arm, fitted from where the arm points now; nothing when none qualifies.
+    // arm, fitted from where the arm points now; nothing when none qualifies
+    // or when the screen could not be read.
     virtual std::optional<double> EdgeBeneathArm(TArm arm) = 0;
+    // Why the last EdgeBeneathArm got no picture of the screen (no way of
+    // reading it works on this desktop); empty when it read the screen.
+    virtual QString WhyScreenUnread() const = 0;
 };

@@ -72,6 +72,7 @@ public:
         log << QStringLiteral("EdgeBeneathArm(%1)").arg(arm == TArm::A ? QStringLiteral("A") : QStringLiteral("B"));
         return edgeAngle;
     }
+    QString WhyScreenUnread() const override { return whyScreenUnread; }
 
     // The skin folders: the default skin "默认" and the skins "Brass" and "Glass".
     QString SkinsFolder() const { return TSkinList::SkinsFolderOf(m_folder); }
@@ -87,6 +88,7 @@ public:
     // Runs while the (modal) custom units dialog would be open.
     std::function<void()> whileDialogOpen;
     std::optional<double> edgeAngle;
+    QString whyScreenUnread; // what the fit says when it could not read the screen
     TProtractorCommands commands;
 
 private:

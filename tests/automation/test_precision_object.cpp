@@ -35,6 +35,17 @@ TEST_F(PrecisionObjectTest, FitReturnsTheArmsNewAngleOrTheNoEdgeError)
                            QStringLiteral("EdgeBeneathArm(B)")}));
 }
 
+TEST_F(PrecisionObjectTest, WhereTheScreenCannotBeReadTheFitSaysSoWithTheNoScreenError)
+{
+    m_host->edgeAngle.reset();
+    m_host->whyScreenUnread = QStringLiteral("the compositor offers no copy of the screen");
+    const QDBusMessage reply = Fit(0);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), QLatin1String(GyrolanBus::ErrorNoScreen));
+    EXPECT_EQ(reply.errorMessage(),
+              QStringLiteral("The screen cannot be read here: the compositor offers no copy of the screen"));
+}
+
 TEST_F(PrecisionObjectTest, IntrospectionListsBothInterfacesOfTheApplicationObject)
 {
     const QString xml = ReplyValue(Call(GyrolanBus::ApplicationPath, "org.freedesktop.DBus.Introspectable",

@@ -82,6 +82,7 @@ public:
     bool throwOnRebuild = false;
     std::function<void()> onRebuild;
     std::optional<double> edge; // what the desktop beneath shows
+    QString whyScreenUnread;    // where it could not be read
     QRect primaryScreen{0, 0, 1000, 800};
     QString clipboard;
 
@@ -138,6 +139,7 @@ public:
         edgeAsks << arm;
         return edge;
     }
+    QString WhyScreenUnread() const override { return whyScreenUnread; }
 };
 
 // The shipped skins, with the default one current.

@@ -121,6 +121,16 @@ TEST_F(Commands, FitToAnEdgeTurnsTheArmOrHintsAndKeepsIt)
     EXPECT_EQ(window.edgeAsks, (QList<TArm>{TArm::A, TArm::B}));
 }
 
+TEST_F(Commands, AFitWhereTheScreenCannotBeReadSaysSoAndNotThatThereIsNoEdge)
+{
+    window.edge.reset();
+    window.whyScreenUnread = QStringLiteral("the compositor offers no copy of the screen");
+    const float before = state.AngleA;
+    EXPECT_FALSE(commands.FitArmToEdge(TArm::A).has_value());
+    EXPECT_FLOAT_EQ(state.AngleA, before);
+    EXPECT_EQ(window.tooltips, QStringList{QString::fromUtf8("此桌面上无法读取屏幕")});
+}
+
 TEST_F(Commands, ZeroAngleAndCentreAreAnnouncedForTheMenuMark)
 {
     state.AngleA = 0;

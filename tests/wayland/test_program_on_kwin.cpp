@@ -8,7 +8,10 @@
 #include "WaylandTestClients.h"
 #include "e2e/ProgramFolder.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -57,7 +60,8 @@ protected:
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("LANGUAGE", "zh_CN");
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+        const QString bus = busAddress();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.isEmpty() ? "unix:path=" + dir.filePath("no-bus") : bus);
         env.remove("QT_QPA_PLATFORM");
         program.setProcessEnvironment(env);
         program.start(QDir(programFolder).filePath("Gyrolan"), {});
@@ -65,6 +69,9 @@ protected:
         ASSERT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 10 度")), QString::fromUtf8("Gyrolan 10 度"))
             << session.logTail().toStdString();
     }
+
+    // The session bus the program finds; none unless a test asks.
+    virtual QString busAddress() { return {}; }
 
     void TearDown() override
     {
@@ -245,6 +252,69 @@ TEST_F(ProgramOnKwin, TheMenuAndTheUnitsDialogShowAndKwinLivesOn)
     pause(1000);
     EXPECT_TRUE(session.running()) << "kwin went down: " << session.logTail().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running) << "the program went down";
+}
+
+// A session bus of the program's own with nothing on it that could read the
+// screen: kwin has no copy of the screen to give and no desktop portal
+// answers, so the fit has no picture to look at and must say so.
+class ProgramOnKwinWithABus : public ProgramOnKwin {
+protected:
+    QString busAddress() override
+    {
+        // Nothing activatable: a bare bus, no services found on disk.
+        const QString config = dir.filePath("bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                          "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                < 0)
+            return {};
+        file.close();
+        bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"});
+        if (!bus.waitForStarted(5000)) return {};
+        while (!bus.canReadLine() && bus.waitForReadyRead(5000)) { }
+        return address = QString::fromUtf8(bus.readLine().trimmed());
+    }
+
+    void TearDown() override
+    {
+        ProgramOnKwin::TearDown();
+        QDBusConnection::disconnectFromBus("kwin-test-bus");
+        bus.kill();
+        bus.waitForFinished(3000);
+    }
+
+    QProcess bus;
+    QString address;
+};
+
+TEST_F(ProgramOnKwinWithABus, TheFitSaysTheScreenCannotBeReadHereAndNotThatThereIsNoEdge)
+{
+    ASSERT_FALSE(address.isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection connection = QDBusConnection::connectToBus(address, "kwin-test-bus");
+    ASSERT_TRUE(connection.isConnected());
+    QDBusMessage reply;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            reply = connection.call(QDBusMessage::createMethodCall("com.kelvaro.Gyrolan", "/KelvaroGyrolan",
+                                                                   "com.kelvaro.Gyrolan.Precision", "FitArmToEdge")
+                                        << 0,
+                                    QDBus::Block, 30000);
+            return reply.errorName() != "org.freedesktop.DBus.Error.ServiceUnknown";
+        },
+        10000, {input->display()}))
+        << "the program did not come onto the bus";
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), QStringLiteral("com.kelvaro.Gyrolan.Error.NoScreen")) << reply.errorMessage().toStdString();
+    EXPECT_TRUE(reply.errorMessage().startsWith("The screen cannot be read here: ")) << reply.errorMessage().toStdString();
+    // E from the keyboard takes the same way and leaves the arm where it was.
+    click(kBase);
+    input->key(18, true); // E
+    input->key(18, false);
+    EXPECT_EQ(waitForTitle(QString(), 2000), QString::fromUtf8("Gyrolan 10 度"));
 }
 
 } // namespace
