@@ -53,6 +53,9 @@ protected:
         ASSERT_TRUE(session.start(&why)) << why.toStdString();
         input = std::make_unique<TFakeInput>(session.socketPath());
         ASSERT_TRUE(input->ready()) << "kwin offers no fake input";
+        // A window that was there before the protractor, over the whole output.
+        before = std::make_unique<TRecordingWindow>(session.socketPath(), TRecordingWindow::TPlacement::Maximized);
+        ASSERT_TRUE(WaitFor([&] { return before->shown(); }, 5000, {before->display()}));
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
         FreshStores(programFolder);
@@ -105,7 +108,7 @@ protected:
         return seen;
     }
 
-    void pause(int ms) { WaitFor([] { return false; }, ms, {input->display()}); }
+    void pause(int ms) { WaitFor([] { return false; }, ms, {input->display(), before ? before->display() : nullptr}); }
 
     void click(QPointF at, std::uint32_t button = kLeftButton)
     {
@@ -153,14 +156,19 @@ protected:
     QString programFolder;
     QProcess program;
     std::unique_ptr<TFakeInput> input;
+    std::unique_ptr<TRecordingWindow> before;
 };
 
-TEST_F(ProgramOnKwin, ShowsOnTheLayerShellAboveANewWindowAndPassesClicksOnItsTransparentPixels)
+TEST_F(ProgramOnKwin, ShowsOnTheLayerShellAboveWindowsOldAndNewAndPassesClicksOnItsTransparentPixels)
 {
     // The native path: no word of a fallback, and the X window that carries
     // the title is never mapped.
     EXPECT_FALSE(program.readAllStandardError().contains("XWayland"));
     EXPECT_TRUE(xdotool({"search", "--onlyvisible", "--name", "^Gyrolan "}).isEmpty());
+
+    // Above the window that was there first.
+    click(kBase);
+    EXPECT_TRUE(before->presses().empty()) << "the protractor is under the window opened before it";
 
     TRecordingWindow window(session.socketPath(), TRecordingWindow::TPlacement::Maximized);
     const std::initializer_list<wl_display*> clients = {input->display(), window.display()};
