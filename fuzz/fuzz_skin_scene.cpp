@@ -1,5 +1,6 @@
-// A skin descriptor and the scene drawn from it: any descriptor either
-// loads and draws, or is refused with a skin error.
+// A skin descriptor and the scene drawn from it, with a PNG or a Windows
+// bitmap: any descriptor either loads and draws, or is refused (a skin
+// error, or an image that cannot be drawn).
 #include "FuzzSupport.h"
 #include "protractor/ProtractorFrame.h"
 #include "protractor/ProtractorState.h"
@@ -15,14 +16,17 @@
 
 namespace {
 
-// The descriptor's picture, drawn once: base, two slides and a control.
-void WritePicture(const QString& folder)
+// The pictures a descriptor may name, drawn once: the same picture as a PNG,
+// as a Windows bitmap, and as a JPEG (which a skin refuses).
+void WritePictures(const QString& folder)
 {
     static bool written = false;
     if (written && QFile::exists(folder + QStringLiteral("/skin.png"))) return;
     QImage image(200, 100, QImage::Format_ARGB32);
     image.fill(0x80c81e1e);
     image.save(folder + QStringLiteral("/skin.png"));
+    image.save(folder + QStringLiteral("/skin.bmp"), "BMP");
+    image.save(folder + QStringLiteral("/skin.jpg"), "JPG");
     written = true;
 }
 
@@ -33,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::EnsureApplication();
     const QString folder = fuzz::Scratch().filePath(QStringLiteral("skin"));
     QDir().mkpath(folder);
-    WritePicture(folder);
+    WritePictures(folder);
     QFile file(folder + QStringLiteral("/skin.ini"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
@@ -41,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     try {
         TDexelSkin skin(folder + QStringLiteral("/skin.ini"));
+        // The program never draws a skin whose image failed; it keeps another.
+        if (skin.ImageFailed) return 0;
         TDexelOptions options(OptionsFileIn(fuzz::Scratch().path()));
         TMeasurements units(folder, folder + QStringLiteral("/no-user-copy.ini"));
         TProtractorState state;

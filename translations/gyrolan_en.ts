@@ -437,7 +437,7 @@ Type +, -, * or / and a number to calculate</translation>
     <name>TfrmMain</name>
     <message>
         <source>在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。</source>
-        <translation>On this desktop the screen can only be read through the desktop portal, one whole screenshot at a time, which is too slow for the loupe: it stays off during drags. Fitting an arm to an edge still works.</translation>
+        <translation>On this desktop the screen can only be read by taking a whole screenshot through the desktop portal, which is too slow for the loupe: no loupe shows while you drag. Fitting an arm to an edge still works.</translation>
     </message>
 </context>
 <context>
@@ -469,16 +469,16 @@ Type +, -, * or / and a number to calculate</translation>
 <context>
     <name>WindowManagerCheck</name>
     <message>
-        <source>此窗口管理器不能让量角器总在最上面：它可能被其他窗口遮住。</source>
-        <translation>This window manager cannot keep the protractor on top: other windows may cover it.</translation>
-    </message>
-    <message>
         <source>此窗口管理器给量角器加了边框并移动了它，也不能让它总在最上面：量角器可能画错位置，并被其他窗口遮住。</source>
-        <translation>This window manager frames and moves the protractor, and cannot keep it on top: the protractor may be drawn in the wrong place and covered by other windows.</translation>
+        <translation>This window manager put a frame around the protractor and moved it, and cannot keep it on top: the protractor may be drawn in the wrong place and be hidden by other windows.</translation>
     </message>
     <message>
         <source>此窗口管理器给量角器加了边框并移动了它：量角器可能画错位置。</source>
-        <translation>This window manager frames and moves the protractor: it may be drawn in the wrong place.</translation>
+        <translation>This window manager put a frame around the protractor and moved it: the protractor may be drawn in the wrong place.</translation>
+    </message>
+    <message>
+        <source>此窗口管理器不能让量角器总在最上面：它可能被其他窗口遮住。</source>
+        <translation>This window manager cannot keep the protractor on top: other windows may hide it.</translation>
     </message>
 </context>
 </TS>

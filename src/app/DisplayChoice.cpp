@@ -1,5 +1,8 @@
 #include "app/DisplayChoice.h"
 
+#include "platform/NativeDesktopPresenter.h"
+#include "platform/X11Presenter.h"
+
 #ifdef GYROLAN_WITH_WAYLAND
 #include "platform/wayland/WaylandDesktop.h"
 #endif
@@ -43,4 +46,10 @@ std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* e
     if (path == TDisplayPath::Wayland && error) *error = reason;
     if (fallback) *fallback = FallbackNotice(path, qgetenv("WAYLAND_DISPLAY"), reason);
     return nullptr;
+}
+
+std::unique_ptr<IPresenter> PresenterFor(INativeDesktop* desktop)
+{
+    if (desktop) return std::make_unique<TNativeDesktopPresenter>(*desktop);
+    return std::make_unique<TX11Presenter>();
 }

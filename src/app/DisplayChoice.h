@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/NativeDesktop.h"
+#include "platform/Presenter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,3 +33,7 @@ std::unique_ptr<INativeDesktop> StartNativeDesktop(TDisplayPath path, QString* e
 // That line (without the line end), or empty when nothing fell back: only
 // an automatic choice on a Wayland session falls back to the X11 window.
 QString FallbackNotice(TDisplayPath path, const QByteArray& waylandDisplay, const QString& reason);
+
+// What shows the protractor: on the native desktop when there is one, else
+// through an X window. The desktop must outlive the presenter.
+std::unique_ptr<IPresenter> PresenterFor(INativeDesktop* desktop);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -13,6 +14,17 @@
 
 #include <algorithm>
 #include <utility>
+
+TAboutBox* TAboutBox::ShowOne(const QString& programFolder, TScreenCursorFn setCursor)
+{
+    static QPointer<TAboutBox> current;
+    if (!current) current = new TAboutBox(programFolder, std::move(setCursor));
+    if (current->isMinimized()) current->showNormal();
+    current->show();
+    current->raise();
+    current->activateWindow();
+    return current;
+}
 
 TAboutBox::TAboutBox(const QString& programFolder, TScreenCursorFn setCursor, QWidget* parent)
     : QWidget(parent,

@@ -9,8 +9,8 @@ class QPushButton;
 class QTabBar;
 class QTextBrowser;
 
-// The help window: the two local help pages, chosen by tab. Any number may be
-// open. "确定", Enter and Escape only hide it; the close button frees it.
+// The help window: the two local help pages, chosen by tab. "确定", Enter and
+// Escape only hide it; the close button frees it.
 class TAboutBox : public QWidget {
     Q_OBJECT
 
@@ -21,6 +21,11 @@ public:
     static QString FullHelpFile() { return QCoreApplication::translate("TAboutBox", "help/help.html"); }
 
     explicit TAboutBox(const QString& programFolder, TScreenCursorFn setCursor = {}, QWidget* parent = nullptr);
+
+    // Shows the help window, brought to the front: the one already there
+    // (open or only hidden), or else a new one. Asking again never piles up
+    // windows.
+    static TAboutBox* ShowOne(const QString& programFolder, TScreenCursorFn setCursor = {});
 
     QTextBrowser* EmbeddedWB1 = nullptr;
     QTabBar* TabSet1 = nullptr;

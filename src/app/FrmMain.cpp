@@ -6,12 +6,11 @@
 #include "app/FrmTransparency.h"
 #include "app/WaitCursor.h"
 #include "automation/ClientLifetime.h"
+#include "automation/DesktopActivation.h"
 #include "platform/Autostart.h"
 #include "skins/SkinMessages.h"
 #include "platform/DesktopGeometry.h"
-#include "platform/NativeDesktop.h"
 #include "services/MessageService.h"
-#include "protractor/ProtractorFrame.h"
 
 #include <QAbstractEventDispatcher>
 #include <algorithm>
@@ -27,10 +26,11 @@
 #include <QProcess>
 #include <QScreen>
 
-TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
-    : TLayeredWindow(parent)
+TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent)
+    : TLayeredWindow(std::move(presenter), parent)
     , m_paths(paths)
     , m_programFolder(paths.DataFolder())
+    , m_keys(Presenter())
 {
     setWindowTitle(QStringLiteral("Gyrolan"));
     m_options = std::make_unique<TDexelOptions>(paths.OptionsFile(), paths.DefaultSkinFile());
@@ -47,7 +47,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     m_state.LoadFrom(*m_options);
 
     m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile());
-    const QRect desktop = VirtualDesktopRect();
+    const QRect desktop = Presenter().DesktopRect();
     m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(),
                                                                  desktop.height());
 
@@ -58,6 +58,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
         m_scene->Render(target, rect, origin, scale);
     });
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+    m_frames = std::make_unique<TFrameScheduler>(m_state, *m_scene, *m_options, *m_units);
 
     m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);
     m_motion->SetSkin(m_skins->CurrentSkin.get());
@@ -79,8 +80,13 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, QWidget* parent)
     m_automation = std::make_unique<TKelvaroGyrolan>(*m_commands);
     // No session bus, or another copy already answering: the program simply
     // is not scriptable this time.
+    m_desktopActivation = new TDesktopActivation([this] { ActivateFromDesktop(); }, this);
+    m_desktopActivation->Register(QDBusConnection::sessionBus());
     m_automation->Publish(QDBusConnection::sessionBus());
     connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
+    // What a call changes on the protractor reaches the bus with the frame
+    // that draws it, in one announcement.
+    m_automation->SetFrameWatch([this] { return HasSkin() && m_frames->FrameComing(); });
     setMouseTracking(true); // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
     m_cursors.Load(m_programFolder);
@@ -99,8 +105,8 @@ void TfrmMain::PlaceOnFirstStart()
 {
     // 200 px right of and 150 px below the primary monitor's corner (the
     // first one Xinerama lists), whatever the monitor layout.
-    const QRect desktop = VirtualDesktopRect();
-    const QRect first = PrimaryMonitorRect();
+    const QRect desktop = Presenter().DesktopRect();
+    const QRect first = PrimaryMonitorRect(Presenter());
     m_options->FirstTime = false;
     m_options->X = first.left() - desktop.left() + 200;
     m_options->Y = first.top() - desktop.top() + 150;
@@ -109,7 +115,7 @@ void TfrmMain::PlaceOnFirstStart()
 
 QRect TfrmMain::PrimaryScreenRect() const
 {
-    return PrimaryMonitorRect().translated(-VirtualDesktopRect().topLeft());
+    return PrimaryMonitorRect(Presenter()).translated(-Presenter().DesktopRect().topLeft());
 }
 
 void TfrmMain::IdleUpdate()
@@ -117,24 +123,15 @@ void TfrmMain::IdleUpdate()
     if (m_inIdle || !m_scene || !m_scene->HasLayers() || !HasSkin()) return;
     m_inIdle = true;
     UpdateLoupe();
-    const bool active = isActiveWindow();
-    if (m_state.SceneDirty) {
-        ResetGeometry();
-        // A protractor that had left the desktop is put back and drawn in the
-        // same idle turn.
-        for (int attempt = 0; attempt < 2 && m_state.SceneDirty; ++attempt) {
-            const TSceneUpdate update = UpdateFrame(*m_scene, m_state, *m_options, *m_units, *m_skins->CurrentSkin,
-                                                    active, PrimaryScreenRect());
-            if (!update.Presented) continue;
-            Present(update.Damage);
-            if (!update.TitleLine.isEmpty()) setWindowTitle(update.TitleLine);
-            m_mouse->PresentPending = false;
-            emit SceneUpdated();
-        }
-    } else if (m_mouse->PresentPending || active == m_scene->DrawnInactive()) {
-        Present(m_scene->Present(*m_options, active));
+    if (m_state.SceneDirty) ResetGeometry();
+    const TFrameScheduler::TTurn turn = m_frames->AtRest(*m_skins->CurrentSkin, isActiveWindow(),
+                                                         m_mouse->PresentPending, PrimaryScreenRect());
+    if (turn.Present) {
+        Present(turn.Damage);
         m_mouse->PresentPending = false;
     }
+    if (!turn.TitleLine.isEmpty()) setWindowTitle(turn.TitleLine);
+    if (turn.Updated) emit SceneUpdated();
     m_inIdle = false;
 }
 
@@ -142,6 +139,9 @@ void TfrmMain::SaveOnClose()
 {
     if (m_saved) return;
     m_saved = true;
+    // The name first: a client's next call starts a new copy rather than
+    // reaching this one while it goes.
+    if (m_automation) m_automation->Withdraw();
     // A change not drawn yet (a key or a release just before the quit) is
     // kept as well: the frames mirror the state into the options only when
     // the event loop comes to rest. A quit in the middle of a drag keeps the
@@ -193,7 +193,7 @@ void TfrmMain::enterEvent(QEnterEvent* event)
     // The pointer can arrive without a move inside the window (it left over
     // a transparent pixel, or the drawn pixels came to it): what lies under
     // it now must show its look before the next press, as after a move.
-    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(HeldKeyboardModifiers()));
+    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(Presenter().HeldModifiers()));
     TLayeredWindow::enterEvent(event);
 }
 
@@ -225,7 +225,7 @@ void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) m_keyRepeatSubject.reset();
     // The release event may still count the key being released.
-    m_keyboard->FormKeyUp(ShiftOf(HeldKeyboardModifiers()));
+    m_keyboard->FormKeyUp(ShiftOf(Presenter().HeldModifiers()));
 }
 
 void TfrmMain::SetCursorId(int id)
@@ -253,6 +253,7 @@ void TfrmMain::RebuildLayers()
     // skin, a new skin list): everyone who holds it takes the new one.
     if (m_motion) m_motion->SetSkin(m_skins->CurrentSkin.get());
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
+    m_frames = std::make_unique<TFrameScheduler>(m_state, *m_scene, *m_options, *m_units);
 }
 
 void TfrmMain::ApplyStayOnTop()
@@ -305,7 +306,7 @@ void TfrmMain::StartSecondCopy()
 
 void TfrmMain::ShowHelp()
 {
-    (new TAboutBox(m_programFolder, [this](int id) { ShowScreenWideCursor(id); }))->show();
+    TAboutBox::ShowOne(m_programFolder, [this](int id) { ShowScreenWideCursor(id); });
 }
 
 void TfrmMain::ShowError(const QString& text)
@@ -342,7 +343,19 @@ void TfrmMain::EndWhenClientsLeave()
     m_clientLifetime->WatchUserInput();
     m_automation->SetClientCallWatcher(
         [lifetime = m_clientLifetime](const QString& client) { lifetime->ClientCalled(client); });
-    connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] { CloseForGood(); });
+    connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] {
+        m_automation->Withdraw();
+        CloseForGood();
+    });
+}
+
+void TfrmMain::ActivateFromDesktop()
+{
+    if (m_clientLifetime) m_clientLifetime->UserInteracted();
+    if (HiddenInTray())
+        RestoreFromTray();
+    else
+        ShowWindow();
 }
 
 void TfrmMain::ShowScreenWideCursor(int id)

@@ -15,6 +15,7 @@
 #include "platform/QtKeyState.h"
 #include "platform/QtRepeatTimer.h"
 #include "platform/QtTickCounter.h"
+#include "protractor/FrameScheduler.h"
 #include "protractor/KeyboardCommands.h"
 #include "protractor/MotionCommands.h"
 #include "protractor/MouseInteraction.h"
@@ -47,7 +48,8 @@ class TfrmMain : public TLayeredWindow, private IProtractorWindow, private IWind
     Q_OBJECT
 
 public:
-    explicit TfrmMain(const TProgramPaths& paths, QWidget* parent = nullptr);
+    // `presenter` shows the window on the desktop the program runs on.
+    TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // False when not even the default skin could be shown; the window is
@@ -64,6 +66,9 @@ public:
     // The bus started the program for a client: it ends, saving as on quit,
     // once every client that called it has left, unless the user took over.
     void EndWhenClientsLeave();
+    // The desktop's launcher asked for the program (org.freedesktop.Application):
+    // it shows, in front, and stays like a copy the user started.
+    void ActivateFromDesktop();
 
     TProtractorState& State() { return m_state; }
     TDexelOptions& Options() { return *m_options; }
@@ -155,6 +160,7 @@ private:
     std::unique_ptr<TSkinList> m_skins;
     std::unique_ptr<TScene> m_scene;
     QString m_whyScreenUnread; // of the last fit
+    std::unique_ptr<TFrameScheduler> m_frames; // what each rest of the event loop draws
     // The loupe: the desktop beneath as far as it has been read in this
     // motion, around the protractor; the last view drawn; the fade after
     // the drag.
@@ -181,6 +187,7 @@ private:
     std::unique_ptr<TContextMenu> m_menu;
     std::unique_ptr<TKelvaroGyrolan> m_automation;
     class TClientLifetime* m_clientLifetime = nullptr;
+    class TDesktopActivation* m_desktopActivation = nullptr;
     std::unique_ptr<class TfrmTransparency> m_transparency;
     TQtTrayIcon m_trayIcon;
     TQtShellService m_shell;

@@ -77,7 +77,7 @@ bool TfrmMain::ReadForLoupe(const QPointF& focus)
     // A whole screenshot for every step of a drag would stall it: the loupe
     // stays off where that is the only way to read the screen, and says why
     // once the motion is over.
-    if (!CurrentScreenSource().ReadsQuickly()) {
+    if (!CurrentScreenSource(Presenter()).ReadsQuickly(Presenter())) {
         m_loupeOffUntold = !m_loupeOffTold;
         return false;
     }

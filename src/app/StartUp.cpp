@@ -1,10 +1,12 @@
 #include "app/StartUp.h"
 
 #include "services/MessageService.h"
+#include "settings/AtomicFile.h"
 #include "skins/SkinPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -45,4 +47,21 @@ int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths)
     return installEach(packages, [&](const QString& package) {
         InstallSkinPackage(package, paths.PackageSkinsFolder(), paths.OptionsFile());
     });
+}
+
+void RemoveStaleSaveTemporaries(const TProgramPaths& paths)
+{
+    QStringList folders;
+    for (const QString& file : {paths.OptionsFile(), paths.ShippedUnitsFile(), paths.UserUnitsFile()}) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!folders.contains(folder)) folders << folder;
+    }
+    for (const QString& folder : folders)
+        removeStaleTemporaries(folder);
+}
+
+int HeadlessExitCode(int packagesAsked, int packagesInstalled, int serverCode)
+{
+    if (serverCode != 0) return serverCode;
+    return packagesInstalled < packagesAsked ? 1 : 0;
 }

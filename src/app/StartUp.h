@@ -14,3 +14,11 @@ int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths)
 
 // The text shown when a package cannot be installed.
 QString PackageErrorText(const QString& packagePath, const QString& reason);
+
+// Removes what saves cut short by a killed program left beside the options
+// file and the unit stores.
+void RemoveStaleSaveTemporaries(const TProgramPaths& paths);
+
+// What a start without a window ends with: a refused package fails it (the
+// packages' script must know), as does a failed server switch (its own code).
+int HeadlessExitCode(int packagesAsked, int packagesInstalled, int serverCode);

@@ -1,6 +1,7 @@
 #include "app/Usage.h"
 
 #include "automation/AutomationObjects.h"
+#include "automation/ClientLifetime.h"
 #include "automation/ServerSwitches.h"
 
 #include <QDir>
@@ -35,7 +36,9 @@ QString UsageText(const TProgramPaths& paths)
                "                      window opens; its skin becomes the current one\n"
                "  /REGSERVER          write the D-Bus activation file and exit\n"
                "  /UNREGSERVER        remove the D-Bus activation file and exit\n"
-               "  /AUTOMATION         started by the bus for a client: no splash\n"
+               "  /AUTOMATION         started by the bus for a client: shows the splash as any\n"
+               "                      start does, and ends by itself once no client that\n"
+               "                      called it is left and no call came for %9 s\n"
                "  --help              print this text and exit\n"
                "  --version           print the version and exit\n"
                "\n"
@@ -73,5 +76,6 @@ QString UsageText(const TProgramPaths& paths)
                  : QStringLiteral("(%1 instead when it exists)").arg(QDir::toNativeSeparators(paths.UserUnitsFile())),
              QDir::toNativeSeparators(paths.SkinFolders().join(QStringLiteral(", "))),
              QDir::toNativeSeparators(paths.PackageSkinsFolder()),
-             QDir::toNativeSeparators(ServiceFilePath(DefaultServiceFolder())), QLatin1String(GyrolanBus::ServiceName));
+             QDir::toNativeSeparators(ServiceFilePath(DefaultServiceFolder())), QLatin1String(GyrolanBus::ServiceName))
+        .arg(TClientLifetime::DefaultGraceMs / 1000);
 }

@@ -2,6 +2,10 @@
 
 #include <QUrl>
 
+#ifndef GYROLAN_VERSION
+#define GYROLAN_VERSION "4.0"
+#endif
+
 #include <charconv>
 #include <cmath>
 
@@ -46,4 +50,16 @@ QString WebLinkAddress(const QString& site, const TWebLinkValues& values, const 
     if (!action.isEmpty()) address += QStringLiteral("&action=") + Encoded(action);
     if (!values.Aid.isEmpty()) address += QStringLiteral("&aid=") + Encoded(values.Aid);
     return address;
+}
+
+QString ProgramVersion()
+{
+    return QStringLiteral(GYROLAN_VERSION);
+}
+
+TWebLinkValues WithVersion(TWebLinkValues values, const QString& programVersion)
+{
+    long double version = 0;
+    if (!values.Version || !ParseVersion(*values.Version, version)) values.Version = programVersion;
+    return values;
 }

@@ -17,3 +17,11 @@ inline const QString kWebLinkPage = QStringLiteral("/link.asp");
 // is better than a wrong one. The values are percent-encoded, so that an
 // "&" or "#" in one cannot change the query's shape.
 QString WebLinkAddress(const QString& site, const TWebLinkValues& values, const QString& action);
+
+// The program's own version ("4.0").
+QString ProgramVersion();
+
+// The values with Version made usable: an installer's value as it is, or,
+// where none wrote one (every install on this desktop) or it is no number,
+// programVersion, so that the links open from the first start.
+TWebLinkValues WithVersion(TWebLinkValues values, const QString& programVersion);

@@ -96,7 +96,7 @@ QString LinkNotOpenedText(const QString& target)
 
 bool TWindowBehaviours::OpenWebLink(const QString& action)
 {
-    const QString address = WebLinkAddress(kMakerSite, m_registry.WebLinkValues(), action);
+    const QString address = WebLinkAddress(kMakerSite, WithVersion(m_registry.WebLinkValues(), ProgramVersion()), action);
     if (address.isEmpty()) return false;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid()) return false;

@@ -14,6 +14,7 @@
 #include "platform/QtMessageService.h"
 #include "platform/UnixSignals.h"
 #include "platform/WindowManagerCheck.h"
+#include "settings/SaveFailures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,11 @@ void Print(const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
+}
+
+TActivationPlace ActivationPlace(const TProgramPaths& paths)
+{
+    return {DefaultServiceFolder(), DefaultSystemServiceFolders(), paths.ProgramFile(), !paths.IsInstalled()};
 }
 
 } // namespace
@@ -53,11 +59,11 @@ int main(int argc, char** argv)
     if (server.Action != TServerAction::Run) {
         QCoreApplication core(argc, argv);
         // Packages first, as in every start; messages go to the error stream.
-        InstallSkinPackages(start.SkinPackages, paths);
+        const int installed = InstallSkinPackages(start.SkinPackages, paths);
         QString serverMessage;
-        const auto code = RunServerSwitches(server, DefaultServiceFolder(), paths.ProgramFile(), &serverMessage);
+        const auto code = RunServerSwitches(server, ActivationPlace(paths), &serverMessage);
         if (!serverMessage.isEmpty()) std::fprintf(stderr, "Gyrolan: %s\n", serverMessage.toLocal8Bit().constData());
-        return code.value_or(0);
+        return HeadlessExitCode(int(start.SkinPackages.size()), installed, code.value_or(0));
     }
 
     // The program speaks Chinese unless the user's locale or --lang asks for English.
@@ -82,6 +88,7 @@ int main(int argc, char** argv)
     }
     DisableHighDpiScaling();
     paths.PrepareSettingsFolder();
+    RemoveStaleSaveTemporaries(paths);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gyrolan"));
@@ -93,6 +100,8 @@ int main(int argc, char** argv)
     const TMappedTransients mappedTransients;
     TQtMessageService messages;
     TScopedMessageService messageScope(messages);
+    // A save that fails is told in a box (while a bus call runs, after its reply).
+    InstallSaveFailureHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Warning); });
     QuitApplicationOnTerminationSignals();
 
     QString nativeError;
@@ -105,12 +114,12 @@ int main(int argc, char** argv)
                      nativeError.toLocal8Bit().constData());
         return 1;
     }
-    SetCurrentNativeDesktop(nativeDesktop.get());
 
     // Packages first, so that the window opens with the skin just installed.
     InstallSkinPackages(start.SkinPackages, paths);
-    // The activation file names the program as last started.
-    RunServerSwitches(server, DefaultServiceFolder(), paths.ProgramFile());
+    // A portable copy can be started by the bus as well; an installed one
+    // leaves that to its package's file.
+    RunServerSwitches(server, ActivationPlace(paths));
     QApplication::setWindowIcon(ApplicationIcon(paths.IconThemeFolder()));
 
     // The splash shows while the protractor loads, unless the start is
@@ -124,11 +133,18 @@ int main(int argc, char** argv)
         splash->ShowAndPaint();
     }
 
-    TfrmMain window(paths);
+    TfrmMain window(paths, PresenterFor(nativeDesktop.get()));
     windowForLink = &window;
     // Where the program lives, for other programs to find; failures are no concern.
     kelvaro::RecordInstallPath(paths.ProgramFile());
-    if (!window.HasSkin()) return 2; // the skin has told the user what is wrong
+    if (!window.HasSkin()) {
+        // Each skin that failed has said why; neither the chosen one nor the default can be drawn.
+        std::fprintf(stderr, "Gyrolan: %s\n",
+                     QCoreApplication::translate("main", "没有可以显示的皮肤：所选皮肤和默认皮肤都无法加载。")
+                         .toLocal8Bit()
+                         .constData());
+        return 2;
+    }
     window.SetTransparencyErrorHandler(
         [](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
@@ -149,5 +165,8 @@ int main(int argc, char** argv)
     if (server.StartedForClient) window.EndWhenClientsLeave();
     // A hidden start ends in the tray as soon as the event loop runs.
     if (start.StartMinimised) QTimer::singleShot(1, &window, &TfrmMain::FinishHiddenStart);
+    // A termination signal during the start (a message box was open) ends
+    // the program as soon as its loop runs, with the options saved.
+    if (TerminationRequested()) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "skins/SkinList.h"
 #include "units/Measurements.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -142,9 +143,11 @@ template <typename Write> void TKelvaroGyrolanUnits::Put(const char* member, int
                      .arg(TMeasurements::MaxUnitsCount - 1));
         if (!write(units))
             Fail(QStringLiteral("%1: the unit catalogue refused index %2").arg(QLatin1String(member)).arg(index));
-        // A store that cannot be written keeps the change in memory only;
-        // the put still succeeds, as every other save failure is silent.
-        units.SaveCatalogue();
+        // A store that cannot be written keeps the change until the program
+        // ends; the client hears of it (the user gets the box as well).
+        if (!units.SaveCatalogue())
+            Fail(QStringLiteral("%1: the change is made but the unit store could not be saved")
+                     .arg(QLatin1String(member)));
     });
 }
 
@@ -348,13 +351,30 @@ bool TKelvaroGyrolan::Publish(QDBusConnection connection, QString* error)
     if (!connection.registerService(QString::fromLatin1(GyrolanBus::ServiceName)))
         return report(QStringLiteral("The bus name %1 is taken: %2")
                           .arg(QLatin1String(GyrolanBus::ServiceName), connection.lastError().message()));
+    m_nameOwner = connection;
+    m_ownsName = true;
     return true;
+}
+
+void TKelvaroGyrolan::Withdraw()
+{
+    if (!m_ownsName) return;
+    m_ownsName = false;
+    // Waits for the bus: every call routed here was received before its answer.
+    m_nameOwner.unregisterService(QString::fromLatin1(GyrolanBus::ServiceName));
+    QCoreApplication::processEvents();
 }
 
 void TKelvaroGyrolan::SetClientCallWatcher(std::function<void(const QString&)> watcher)
 {
     for (TBusObject* object : {m_busApplication, m_busUnits, m_busSkins})
         object->OnCall = watcher;
+}
+
+void TKelvaroGyrolan::SetFrameWatch(std::function<bool()> frameComing)
+{
+    for (TBusObject* object : {m_busApplication, m_busUnits, m_busSkins})
+        object->FrameComing = frameComing;
 }
 
 void TKelvaroGyrolan::FireOnUpdate()
@@ -379,8 +399,7 @@ double TKelvaroGyrolan::MeasurementA()
 void TKelvaroGyrolan::SetMeasurementA(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().LengthA = ToSingle("MeasurementA", value);
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmLength(TArm::A, ToSingle("MeasurementA", value));
     });
 }
 
@@ -392,8 +411,7 @@ double TKelvaroGyrolan::MeasurementB()
 void TKelvaroGyrolan::SetMeasurementB(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().LengthB = ToSingle("MeasurementB", value);
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmLength(TArm::B, ToSingle("MeasurementB", value));
     });
 }
 
@@ -419,7 +437,7 @@ QDBusObjectPath TKelvaroGyrolan::Skins()
 
 void TKelvaroGyrolan::Repaint()
 {
-    m_commands.State().SceneDirty = true;
+    m_commands.Redraw();
 }
 
 double TKelvaroGyrolan::Version()
@@ -455,8 +473,7 @@ double TKelvaroGyrolan::AngleA()
 void TKelvaroGyrolan::SetAngleA(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().AngleA = AutomationAnglePut(ToSingle("AngleA", value));
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmAngle(TArm::A, AutomationAnglePut(ToSingle("AngleA", value)));
     });
 }
 
@@ -468,8 +485,7 @@ double TKelvaroGyrolan::AngleB()
 void TKelvaroGyrolan::SetAngleB(double value)
 {
     Guarded(m_lastError, [&] {
-        m_commands.State().AngleB = AutomationAnglePut(ToSingle("AngleB", value));
-        m_commands.State().SceneDirty = true;
+        m_commands.SetArmAngle(TArm::B, AutomationAnglePut(ToSingle("AngleB", value)));
     });
 }
 
@@ -489,9 +505,7 @@ void TKelvaroGyrolan::MoveTo(int X, int Y)
     Guarded(m_lastError, [&] {
         if (std::abs(static_cast<qint64>(X)) > MaxCoordinate || std::abs(static_cast<qint64>(Y)) > MaxCoordinate)
             Fail(QStringLiteral("MoveTo: position (%1, %2) lies outside -%3 .. %3").arg(X).arg(Y).arg(MaxCoordinate));
-        m_commands.State().BaseX = X;
-        m_commands.State().BaseY = Y;
-        m_commands.State().SceneDirty = true;
+        m_commands.MoveBaseTo(X, Y);
     });
 }
 

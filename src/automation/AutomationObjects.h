@@ -186,10 +186,21 @@ public:
     // name even when the service name is taken (another copy running);
     // returns false with the reason in error then, or when registering fails.
     bool Publish(QDBusConnection connection, QString* error = nullptr);
+    // The way out: gives up the service name first, then answers the calls
+    // the bus routed here before it let go, while the objects are still
+    // there. A caller then gets a full answer or a fresh start of the
+    // program, never a copy that has the name but no objects. Once only.
+    void Withdraw();
 
     // Told the unique bus name of every client that calls any of the three
     // objects (reads included).
     void SetClientCallWatcher(std::function<void(const QString&)> watcher);
+
+    // Whether a scene update is coming, which announces what a call changed
+    // together with what it draws (the measurement's text), just before its
+    // OnUpdate. Without it, or while it says no, a call's changes are
+    // announced once its reply has gone.
+    void SetFrameWatch(std::function<bool()> frameComing);
 
     // Called by the window at the end of every scene update and at the real
     // close (after saving, before the window goes). The update first
@@ -257,6 +268,8 @@ private:
     TBusObject* m_busSkins;
     TGyrolanPrecision* m_precision;
     TBusObject* m_busPrecision;
+    QDBusConnection m_nameOwner{QString()};
+    bool m_ownsName = false;
 };
 
 // The angle put rule: one turn added at or below -90, one taken off above 270.

@@ -6,10 +6,10 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QMetaProperty>
-#include <QTimer>
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -126,6 +126,16 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
 {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     const QString interface = message.interface();
+    // Bus browsers only look; a copy the bus started for them counts them as
+    // callers all the same, so that it ends when they have gone.
+    const bool standard = interface == QLatin1String("org.freedesktop.DBus.Introspectable")
+        || interface == QLatin1String("org.freedesktop.DBus.Peer")
+        || (interface.isEmpty() && message.member() == QLatin1String("Introspect"));
+    if (standard) {
+        if (OnCall && !message.service().isEmpty()) OnCall(message.service());
+        // Introspectable and Peer are answered by the bus library.
+        return false;
+    }
     QDBusMessage reply;
     if (interface == PropertiesInterface) {
         const QString member = message.member();
@@ -140,32 +150,37 @@ bool TBusObject::handleMessage(const QDBusMessage& message, const QDBusConnectio
                 QDBusError::UnknownMethod,
                 QStringLiteral("No method %1.%2 with signature \"%3\"").arg(interface, member, message.signature()));
     } else if (interface.isEmpty() || interface == m_interface) {
-        if (interface.isEmpty() && message.member() == QLatin1String("Introspect")) return false;
         reply = CallMethod(message, message.member(), message.arguments());
     } else if (m_alsoServed && interface == m_alsoServed->m_interface) {
         return m_alsoServed->handleMessage(message, connection);
     } else {
-        // Introspectable and Peer are answered by the bus library.
         return false;
     }
     if (OnCall && !message.service().isEmpty()) OnCall(message.service());
-    if (!message.isReplyRequired()) return true;
-    connection.send(reply);
+    if (message.isReplyRequired()) connection.send(reply);
+    AnnounceAfterCall();
     return true;
 }
 
 QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& name, const QVariantList& args)
 {
     const QMetaObject& meta = *m_target.metaObject();
+    // The message's own signature: a container arrives as a QDBusArgument,
+    // whose type has no signature of its own and would pass for none at all.
+    // A property write hands its value over already checked.
     QString signature;
-    for (const QVariant& arg : args)
-        signature += Signature(arg.metaType());
-    bool nameFound = false;
+    if (message.member() == name) {
+        signature = message.signature();
+    } else {
+        for (const QVariant& arg : args)
+            signature += Signature(arg.metaType());
+    }
+    QStringList taken;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
         const QMetaMethod method = meta.method(i);
         if (!Exported(method, meta) || method.methodType() != QMetaMethod::Slot || QLatin1String(method.name()) != name)
             continue;
-        nameFound = true;
+        taken << QStringLiteral("\"%1\"").arg(InSignature(method));
         if (InSignature(method) != signature) continue;
 
         std::array<QGenericArgument, 10> in{};
@@ -184,7 +199,7 @@ QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& 
             invoked = method.invoke(&m_target, Qt::DirectConnection, out, in[0], in[1], in[2], in[3], in[4], in[5],
                                     in[6], in[7], in[8], in[9]);
         }
-        ScheduleAnnouncement();
+        m_called = true;
         if (!invoked)
             return message.createErrorReply(QDBusError::InternalError,
                                             QStringLiteral("%1 could not be called").arg(name));
@@ -195,10 +210,10 @@ QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& 
                                             m_target.LastError());
         return result.isValid() ? message.createReply(result) : message.createReply();
     }
-    if (nameFound)
-        return message.createErrorReply(
-            QDBusError::InvalidArgs,
-            QStringLiteral("%1.%2 does not take the arguments \"%3\"").arg(m_interface, name, signature));
+    if (!taken.isEmpty())
+        return message.createErrorReply(QDBusError::InvalidArgs,
+                                        QStringLiteral("%1.%2 takes the arguments %3, not \"%4\"")
+                                            .arg(m_interface, name, taken.join(QStringLiteral(" or ")), signature));
     return message.createErrorReply(QDBusError::UnknownMethod,
                                     QStringLiteral("No method %1 in interface %2").arg(name, m_interface));
 }
@@ -287,7 +302,6 @@ void TBusObject::SendSignal(const QString& name)
 
 void TBusObject::AnnounceChanges()
 {
-    m_announcementDue = false;
     if (!m_connection.isConnected()) return;
     const QVariantMap now = ReadProperties(true);
     QVariantMap changed;
@@ -301,11 +315,9 @@ void TBusObject::AnnounceChanges()
     m_connection.send(signal);
 }
 
-void TBusObject::ScheduleAnnouncement()
+void TBusObject::AnnounceAfterCall()
 {
-    if (m_announcementDue) return;
-    m_announcementDue = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_announcementDue) AnnounceChanges();
-    });
+    if (!std::exchange(m_called, false)) return;
+    if (FrameComing && FrameComing()) return;
+    AnnounceChanges();
 }

@@ -49,6 +49,10 @@ public:
 
     // Told the unique bus name of every client that sends the object a call.
     std::function<void(const QString&)> OnCall;
+    // Whether a frame is coming that announces what a call changed, just
+    // before its OnUpdate; without one the call's changes are announced once
+    // its reply has gone.
+    std::function<bool()> FrameComing;
 
 private:
     QDBusMessage CallMethod(const QDBusMessage& message, const QString& name, const QVariantList& args);
@@ -60,15 +64,15 @@ private:
     QDBusMessage GetAllProperties(const QDBusMessage& message);
     QDBusMessage SetProperty(const QDBusMessage& message);
     QVariantMap ReadProperties(bool changingOnly);
-    // An announcement soon after a call: writes that draw nothing (options,
-    // units) show up without waiting for a redraw.
-    void ScheduleAnnouncement();
+    // After a call's reply: writes that draw nothing (options, units) show
+    // up without waiting for a redraw; the others with the frame that draws them.
+    void AnnounceAfterCall();
 
     TAutomationObject& m_target;
     QString m_interface;
     QString m_path;
     QDBusConnection m_connection;
     QVariantMap m_announced;
-    bool m_announcementDue = false;
+    bool m_called = false; // a member ran since the last announcement after a call
     TBusObject* m_alsoServed = nullptr;
 };

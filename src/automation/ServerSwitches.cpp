@@ -114,14 +114,96 @@ bool UnregisterServer(const QString& servicesFolder, QString* error)
     return false;
 }
 
-std::optional<int> RunServerSwitches(const TServerSwitches& switches, const QString& servicesFolder,
-                                     const QString& programPath, QString* message)
+QStringList SystemServiceFolders(const QString& xdgDataDirs)
+{
+    const QString dirs = xdgDataDirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : xdgDataDirs;
+    QStringList folders;
+    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir)) folders << QDir::cleanPath(dir + QStringLiteral("/dbus-1/services"));
+    }
+    return folders;
+}
+
+QStringList DefaultSystemServiceFolders()
+{
+    return SystemServiceFolders(qEnvironmentVariable("XDG_DATA_DIRS"));
+}
+
+QString ServiceFileProgram(const QString& text)
+{
+    QString exec;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Exec="))) exec = line.mid(5);
+    }
+    // The file's escapes first, then the shell-like words.
+    QString unescaped;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] != QLatin1Char('\\') || i + 1 == exec.size()) {
+            unescaped += exec[i];
+            continue;
+        }
+        const QChar next = exec[++i];
+        unescaped += next == QLatin1Char('n') ? QChar(u'\n')
+            : next == QLatin1Char('r')        ? QChar(u'\r')
+            : next == QLatin1Char('t')        ? QChar(u'\t')
+            : next == QLatin1Char('s')        ? QChar(u' ')
+                                              : next;
+    }
+    QString word;
+    QChar quote;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (quote == QLatin1Char('"') && c == QLatin1Char('\\') && i + 1 < unescaped.size())
+                word += unescaped[++i];
+            else
+                word += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('\\') && i + 1 < unescaped.size()) {
+            word += unescaped[++i];
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            if (!word.isEmpty()) break;
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+namespace {
+
+// A per-user file whose program is gone would make every activation fail.
+void RemoveStaleUserFile(const QString& userFolder)
+{
+    QFile file(ServiceFilePath(userFolder));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QString program = ServiceFileProgram(QString::fromUtf8(file.readAll()));
+    file.close();
+    const QFileInfo info(program);
+    if (program.isEmpty() || !info.isFile() || !info.isExecutable()) file.remove();
+}
+
+bool SystemFileExists(const QStringList& systemFolders)
+{
+    for (const QString& folder : systemFolders) {
+        if (QFileInfo::exists(ServiceFilePath(folder))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<int> RunServerSwitches(const TServerSwitches& switches, const TActivationPlace& place, QString* message)
 {
     switch (switches.Action) {
-    case TServerAction::Register: return RegisterServer(servicesFolder, programPath, message) ? 0 : 1;
-    case TServerAction::Unregister: UnregisterServer(servicesFolder); return 0;
+    case TServerAction::Register: return RegisterServer(place.UserFolder, place.ProgramPath, message) ? 0 : 1;
+    case TServerAction::Unregister: UnregisterServer(place.UserFolder); return 0;
     case TServerAction::Run: break;
     }
-    RegisterServer(servicesFolder, programPath);
+    RemoveStaleUserFile(place.UserFolder);
+    if (place.Portable && !SystemFileExists(place.SystemFolders)) RegisterServer(place.UserFolder, place.ProgramPath);
     return std::nullopt;
 }

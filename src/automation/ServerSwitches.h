@@ -44,10 +44,34 @@ bool RegisterServer(const QString& servicesFolder, const QString& programPath, Q
 // Removes the activation file; a missing one is not an error.
 bool UnregisterServer(const QString& servicesFolder, QString* error = nullptr);
 
+// The folders where a system-wide activation file may lie:
+// $XDG_DATA_DIRS (or /usr/local/share:/usr/share when unset or empty), each
+// + "/dbus-1/services"; relative entries are skipped.
+QStringList SystemServiceFolders(const QString& xdgDataDirs);
+// The same from the process environment.
+QStringList DefaultSystemServiceFolders();
+
+// The program an activation file starts (its Exec line's first word, the
+// file's escapes and the shell quoting undone), or empty when it names none.
+QString ServiceFileProgram(const QString& text);
+
+// Where this start stands: the per-user folder, the system folders, the
+// program the file would name, and whether this copy is a portable one.
+struct TActivationPlace {
+    QString UserFolder;
+    QStringList SystemFolders;
+    QString ProgramPath;
+    bool Portable = false;
+};
+
 // What the program does with its switches before anything else. REGSERVER
 // and UNREGSERVER do their work and give the exit code; only a REGSERVER
-// failure is reported (in message, exit code 1). Any other start refreshes
-// the activation file so that it names the program as last started, ignores
-// a failure to do so, and gives no exit code: the program goes on.
-std::optional<int> RunServerSwitches(const TServerSwitches& switches, const QString& servicesFolder,
-                                     const QString& programPath, QString* message = nullptr);
+// failure is reported (in message, exit code 1). Any other start gives no
+// exit code (the program goes on) and ignores failures; it removes a
+// per-user file that names a program that is gone (the bus would fail to
+// start it, and it shadows a system-wide file), and it writes the per-user
+// file only for a portable copy with no system-wide file beside it: an
+// installed copy has its system-wide file, and a per-user one would outlive
+// the package.
+std::optional<int> RunServerSwitches(const TServerSwitches& switches, const TActivationPlace& place,
+                                     QString* message = nullptr);

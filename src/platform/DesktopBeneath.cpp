@@ -1,7 +1,6 @@
 #include "platform/DesktopBeneath.h"
 
 #include "platform/LayeredWindow.h"
-#include "platform/NativeDesktop.h"
 #include "platform/X11Shape.h"
 
 #include <QElapsedTimer>
@@ -143,12 +142,12 @@ std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window
     reading.start();
     // On a native desktop the X server is XWayland, which does not hold the
     // pixels of the desktop: the compositor copies them.
-    if (INativeDesktop* native = CurrentNativeDesktop()) {
+    if (IPresenter& presenter = window.Presenter(); !presenter.StepsAsideToRead()) {
         const QPoint windowOrigin = window.geometry().topLeft();
-        const QRect wanted = area.translated(windowOrigin) & native->DesktopRect();
+        const QRect wanted = area.translated(windowOrigin) & presenter.DesktopRect();
         if (wanted.isEmpty()) return std::nullopt;
         const QRect mine = window.isVisible() ? covered.translated(windowOrigin) : QRect();
-        auto image = native->ReadBeneath(wanted, mine);
+        auto image = presenter.ReadBeneath(wanted, mine);
         if (!image) return std::nullopt;
         TDesktopBeneath result;
         result.Image = std::move(*image);

@@ -36,8 +36,7 @@ struct TDesktopBeneath {
 // a small rectangle where the window surely shows pixels of its own (the
 // base around the centre) and ownProbe those pixels, premultiplied ARGB32:
 // the screen there tells when the repaint without the window has come
-// (given up after a quarter of a second). Gives nothing off X11 (a native
-// desktop included, see NativeDesktop.h) or for an empty area.
+// (given up after a quarter of a second). Gives nothing for an empty area.
 // Read through the run's screen source (ScreenSource.h); where the screen
 // cannot be read, nothing, with the reason in `whyNot`.
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,

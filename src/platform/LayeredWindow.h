@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/ShapeMask.h"
-#include "platform/X11PixelPush.h"
-
-class INativeDesktop;
+#include "platform/Presenter.h"
 
 #include <QImage>
 #include <QRegion>
@@ -17,24 +14,15 @@ class INativeDesktop;
 // desktop. Whoever draws either writes premultiplied pixels into buffer(), or
 // (keeping no desktop-sized copy at all) gives a renderer that the window
 // asks for every rectangle it shows, and calls present() with the rectangles
-// that changed; only those are pushed to the
-// screen and only those are rescanned for the window's shape, so a small
-// change costs little however large the desktop is. On X11 the window
-// paints what the server exposes and pushes its pixels itself, a band at a
-// time inside the requests: no desktop-sized image in the process (Qt's
-// backing store would be one) and no wait for the server between frames. While a mouse button is
-// held the part of the shape that catches the mouse follows at the release. Pixels of alpha 0 are
-// invisible and let the mouse through to the windows below (X input shape).
-// Without a compositing manager the alpha cannot blend: the user is told
-// once, and the visible part is cut to the non-transparent pixels (X
-// bounding shape) so the desktop still shows around them.
+// that changed; only those reach the screen, so a small change costs little
+// however large the desktop is. Pixels of alpha 0 are invisible and let the
+// mouse through to the windows below. How the pixels reach the screen is
+// the presenter's business (X11Presenter.h, NativeDesktopPresenter.h),
+// chosen once for the desktop the program runs on. Where the alpha cannot
+// blend the user is told once.
 //
 // Coordinates of the buffer, the renderer, the window and the mouse are the
 // same: device pixels from the virtual desktop's top-left.
-//
-// On a native desktop (a Wayland compositor with the layer shell, see
-// NativeDesktop.h) the window's own X window is never mapped: what it
-// presents goes there, and its mouse and keys come from there.
 class TLayeredWindow : public QWidget {
     Q_OBJECT
 
@@ -48,7 +36,7 @@ public:
 
     static const QString& TransparencyErrorText();
 
-    explicit TLayeredWindow(QWidget* parent = nullptr);
+    explicit TLayeredWindow(std::unique_ptr<IPresenter> presenter, QWidget* parent = nullptr);
     ~TLayeredWindow() override;
 
     // The virtual desktop's size at creation, which the window's pixels keep
@@ -91,47 +79,29 @@ public:
 
     // Whether per-pixel alpha blends (a compositing manager and a 32-bit
     // visual); false until prepareNativeWindow() has run on X11.
-    bool Blends() const { return m_blends; }
+    bool Blends() const { return m_presenter->Blends(); }
 
     // Whether the visible part is cut to the non-transparent pixels.
-    bool UsesBoundingShape() const { return m_boundingShape; }
+    bool UsesBoundingShape() const { return m_presenter->UsesBoundingShape(); }
+
+    // What shows the window, and what it knows of the desktop.
+    IPresenter& Presenter() const { return *m_presenter; }
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void ReportTransparencyError();
-    // Renders `area` (window coordinates) onto the native desktop.
-    void DrawNative(const QRegion& area);
-    void ApplyWholeShape();
-    bool ShapesReady() const;
-    bool UpdateMask(TShapeMask& mask, const QRegion& area);
-    void UpdateInputShape();
-    void ReleasePointerHold();
-    void PushPixels(const QRegion& area);
+    // The window's pixels, from the renderer or the buffer (IPresenter::TSource).
+    void RenderPixels(QImage& target, const QRect& rect, QPoint origin, int scale);
 
+    std::unique_ptr<IPresenter> m_presenter;
     QSize m_size;
     QImage m_buffer;
     TRenderer m_renderer;
-    QImage m_band; // a band of rendered pixels, for the shapes
-    QRegion m_seeThrough; // painted transparent whatever the pixels
-    // What the window's shapes hold, once it has them. The input shape lags
-    // behind over m_inputPending while a mouse button is held.
-    TShapeMask m_inputMask;
-    TShapeMask m_boundingMask;
-    QRegion m_inputPending;
-    bool m_pointerHeld = false;
     TMessageHandler m_messageHandler;
-    bool m_onX11 = false;
-    bool m_blends = false;
-    bool m_boundingShape = false;
     bool m_errorReported = false;
-    WId m_preparedWinId = 0;
-    INativeDesktop* m_native = nullptr;
-    // On X11 the window's pixels go to the server without Qt's backing store.
-    std::unique_ptr<TX11PixelPush> m_push;
 };

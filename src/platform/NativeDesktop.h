@@ -15,8 +15,9 @@ class QWidget;
 
 // A desktop the compositor shows by its own means instead of through an X
 // window: the Wayland layer shell. The layered window then presents its
-// pixels here, never maps its X window, and receives its mouse and keys
-// from here as Qt events in its own coordinates. Coordinates below are the
+// pixels here (through TNativeDesktopPresenter), never maps its X window,
+// and receives its mouse and keys from here as Qt events in its own
+// coordinates. Coordinates below are the
 // compositor's layout in logical units, the same as Qt's screen
 // coordinates of the small windows, which go through XWayland.
 class INativeDesktop {
@@ -63,13 +64,3 @@ public:
     // output came or changed) and must be drawn again.
     std::function<void(const QRegion& area)> OnExposed;
 };
-
-// The native desktop the program runs on; null on X11.
-INativeDesktop* CurrentNativeDesktop();
-// Installed at start-up before any window exists; null to go back to X11.
-void SetCurrentNativeDesktop(INativeDesktop* desktop);
-
-// The modifier keys held right now (not as the last input event had them):
-// the compositor's on a native desktop, where the X server of the small
-// windows never sees the keys, the X server's elsewhere.
-Qt::KeyboardModifiers HeldKeyboardModifiers();

@@ -1,7 +1,7 @@
 #include "platform/PortalScreenSource.h"
 
 #include "platform/LayeredWindow.h"
-#include "platform/NativeDesktop.h"
+#include "platform/Presenter.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,9 +16,9 @@ namespace {
 // pixels before the portal asks it for the picture.
 constexpr int kFrameMs = 50;
 
-QRect WholeDesktop()
+QRect WholeDesktop(const TLayeredWindow& window)
 {
-    if (INativeDesktop* native = CurrentNativeDesktop()) return native->DesktopRect();
+    if (!window.Presenter().StepsAsideToRead()) return window.Presenter().DesktopRect();
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->virtualGeometry() : QRect();
 }
@@ -28,30 +28,31 @@ class TOffTheScreen {
 public:
     TOffTheScreen(TLayeredWindow& window, const QRect& covered)
         : m_window(window)
-        , m_native(CurrentNativeDesktop())
+        , m_stepsAside(window.Presenter().StepsAsideToRead())
     {
         if (!window.isVisible() || covered.isEmpty()) return;
         m_off = true;
-        if (m_native)
-            m_native->SetVisible(false);
-        else
+        // A compositor's own surfaces cannot be cut: they go for the while.
+        if (m_stepsAside)
             window.SeeThrough(QRegion(covered));
+        else
+            window.Presenter().Hiding();
         QThread::msleep(kFrameMs);
     }
     ~TOffTheScreen()
     {
         if (!m_off) return;
-        if (m_native)
-            m_native->SetVisible(true);
-        else
+        if (m_stepsAside)
             m_window.SeeThrough({});
+        else
+            m_window.Presenter().Shown();
     }
     TOffTheScreen(const TOffTheScreen&) = delete;
     TOffTheScreen& operator=(const TOffTheScreen&) = delete;
 
 private:
     TLayeredWindow& m_window;
-    INativeDesktop* m_native;
+    bool m_stepsAside;
     bool m_off = false;
 };
 
@@ -90,7 +91,7 @@ std::optional<TDesktopBeneath> TPortalScreenSource::ReadBeneath(TLayeredWindow& 
     QElapsedTimer reading;
     reading.start();
     const QPoint windowOrigin = window.geometry().topLeft();
-    const QRect desktop = WholeDesktop();
+    const QRect desktop = WholeDesktop(window);
     const QRect wanted = area.translated(windowOrigin) & desktop;
     if (wanted.isEmpty()) {
         if (whyNot) *whyNot = QStringLiteral("the area lies off the desktop");

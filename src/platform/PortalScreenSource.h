@@ -15,7 +15,11 @@ public:
     QString Name() const override { return QStringLiteral("the desktop portal"); }
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
                                                const QRect& probe, const QImage& ownProbe, QString* whyNot) override;
-    bool ReadsQuickly() override { return false; }
+    bool ReadsQuickly(IPresenter& presenter) override
+    {
+        (void)presenter;
+        return false;
+    }
 
     // The part `wanted` (desktop coordinates, within `desktop`) of a picture
     // of the whole `desktop`, at one picture pixel per desktop pixel; the

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "platform/NativeDesktop.h"
+#include "platform/Presenter.h"
 #include "services/KeyState.h"
-
-#include <QGuiApplication>
 
 // The modifier keys as the last input event had them: every pointer motion
 // of a drag carries them and a key press reaches the window with the keys
@@ -12,10 +10,12 @@
 // a native desktop the compositor's own state.
 class TQtKeyState final : public IKeyState {
 public:
-    bool CtrlDown() const override
-    {
-        const Qt::KeyboardModifiers held = CurrentNativeDesktop() ? HeldKeyboardModifiers()
-                                                                  : QGuiApplication::keyboardModifiers();
-        return held.testFlag(Qt::ControlModifier);
-    }
+    explicit TQtKeyState(const IPresenter& presenter)
+        : m_presenter(presenter)
+    { }
+
+    bool CtrlDown() const override { return m_presenter.InputModifiers().testFlag(Qt::ControlModifier); }
+
+private:
+    const IPresenter& m_presenter;
 };

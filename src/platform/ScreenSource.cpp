@@ -1,7 +1,7 @@
 #include "platform/ScreenSource.h"
 
 #include "platform/LayeredWindow.h"
-#include "platform/NativeDesktop.h"
+#include "platform/Presenter.h"
 #include "platform/PortalScreenSource.h"
 
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ public:
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
                                                const QRect& probe, const QImage& ownProbe, QString* whyNot) override
     {
-        if (HasCopy()) {
+        if (HasCopy(window.Presenter())) {
             auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe);
             if (!read && whyNot) *whyNot = QStringLiteral("the compositor gave no copy of the screen in time");
             return read;
@@ -46,15 +46,15 @@ public:
             *whyNot = QStringLiteral("the compositor offers no copy of the screen, and %1").arg(portalWhyNot);
         return read;
     }
-    bool ReadsQuickly() override { return HasCopy(); }
+    bool ReadsQuickly(IPresenter& presenter) override { return HasCopy(presenter); }
 
 private:
     // Asked once with one pixel: a compositor without copies says so at once.
-    bool HasCopy()
+    bool HasCopy(IPresenter& presenter)
     {
         if (!m_hasCopy) {
-            INativeDesktop* native = CurrentNativeDesktop();
-            m_hasCopy = native && native->ReadBeneath(QRect(native->DesktopRect().topLeft(), QSize(1, 1)), QRect());
+            m_hasCopy = !presenter.StepsAsideToRead() &&
+                        presenter.ReadBeneath(QRect(presenter.DesktopRect().topLeft(), QSize(1, 1)), QRect());
         }
         return *m_hasCopy;
     }
@@ -98,15 +98,15 @@ TScreenSourceKind ChooseScreenSource(bool nativeDesktop, bool xwayland, const QB
     return xwayland ? TScreenSourceKind::Portal : TScreenSourceKind::X11;
 }
 
-IScreenSource& CurrentScreenSource()
+IScreenSource& CurrentScreenSource(const IPresenter& presenter)
 {
-    static const std::unique_ptr<IScreenSource> source = MakeSource(
-        ChooseScreenSource(CurrentNativeDesktop() != nullptr, XWaylandServer(), qgetenv("GYROLAN_SCREEN_SOURCE")));
+    static const std::unique_ptr<IScreenSource> source = MakeSource(ChooseScreenSource(
+        !presenter.StepsAsideToRead(), XWaylandServer(), qgetenv("GYROLAN_SCREEN_SOURCE")));
     return *source;
 }
 
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
                                                   const QRect& probe, const QImage& ownProbe, QString* whyNot)
 {
-    return CurrentScreenSource().ReadBeneath(window, area, covered, probe, ownProbe, whyNot);
+    return CurrentScreenSource(window.Presenter()).ReadBeneath(window, area, covered, probe, ownProbe, whyNot);
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class IPresenter;
 class TLayeredWindow;
 
 // Where the picture of the desktop beneath the protractor comes from: the X
@@ -29,7 +30,11 @@ public:
                                                        const QImage& ownProbe, QString* whyNot) = 0;
     // Whether a reading takes no more than a frame or two, as the loupe
     // needs while it follows a drag; a whole screenshot each time does not.
-    virtual bool ReadsQuickly() { return true; }
+    virtual bool ReadsQuickly(IPresenter& presenter)
+    {
+        (void)presenter;
+        return true;
+    }
 };
 
 enum class TScreenSourceKind { X11, CompositorCopy, Portal };
@@ -41,5 +46,6 @@ enum class TScreenSourceKind { X11, CompositorCopy, Portal };
 // and for a desktop that guesses wrong; anything else is ignored.
 TScreenSourceKind ChooseScreenSource(bool nativeDesktop, bool xwayland, const QByteArray& forced);
 
-// The source of this run, chosen on first use.
-IScreenSource& CurrentScreenSource();
+// The source of this run, chosen on first use for the desktop `presenter`
+// shows the protractor on.
+IScreenSource& CurrentScreenSource(const IPresenter& presenter);

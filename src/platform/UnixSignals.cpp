@@ -1,6 +1,8 @@
 #include "platform/UnixSignals.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -10,6 +12,7 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+bool g_terminationRequested = false;
 
 void OnSignal(int)
 {
@@ -26,6 +29,13 @@ void QuitApplicationOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char buffer[16];
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) { }
+        g_terminationRequested = true;
+        // Before the main loop runs (a box of the start is open) quitting
+        // does nothing: the box is closed so the start can reach its end,
+        // which then ends the program.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        }
         QCoreApplication::quit();
     });
     struct sigaction action { };
@@ -34,4 +44,9 @@ void QuitApplicationOnTerminationSignals()
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+}
+
+bool TerminationRequested()
+{
+    return g_terminationRequested;
 }

@@ -205,7 +205,8 @@ void TX11PixelPush::Put(const QImage& pixels, QPoint at, TSegment* segment)
     }
 }
 
-void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const TRender& render)
+void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const TRender& render,
+                         const std::function<void()>& rendered)
 {
     if (area.isEmpty()) return;
     const QRect bounds = area.boundingRect();
@@ -217,6 +218,7 @@ void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const 
         QImage frame = Scratch(bounds.size(), m_shm ? &segment : nullptr);
         for (const QRect& rect : area)
             Draw(frame, bounds.topLeft(), rect, transparent, render);
+        if (rendered) rendered();
         SetClip(area.rectCount() > 1 ? &area : nullptr);
         Put(frame, bounds.topLeft(), segment);
     } else {
@@ -233,6 +235,7 @@ void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const 
                 Put(pixels, band.topLeft(), segment);
             }
         }
+        if (rendered) rendered();
     }
     xcb_flush(m_connection);
 }

@@ -33,8 +33,12 @@ public:
     TX11PixelPush& operator=(const TX11PixelPush&) = delete;
 
     // Renders and sends `area`, `transparent` as alpha 0 whatever `render`
-    // gives; the requests are flushed to the server on return.
-    void Push(const QRegion& area, const QRegion& transparent, const TRender& render);
+    // gives; the requests are flushed to the server on return. `rendered`,
+    // when given, runs once all of `area` was rendered, before its pixels
+    // are sent when they go in one request (after them when the change is
+    // too large for one).
+    void Push(const QRegion& area, const QRegion& transparent, const TRender& render,
+              const std::function<void()>& rendered = {});
 
     // Whether frames go through shared memory (else inside the requests).
     bool SharesMemory() const { return m_shm; }

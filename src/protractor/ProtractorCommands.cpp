@@ -97,6 +97,30 @@ void TProtractorCommands::SwapAngles()
     m_state.SwapAngles();
 }
 
+void TProtractorCommands::SetArmAngle(TArm arm, float degrees)
+{
+    m_state.AngleOf(arm) = degrees;
+    m_state.SceneDirty = true;
+}
+
+void TProtractorCommands::SetArmLength(TArm arm, float length)
+{
+    m_state.LengthOf(arm) = length;
+    m_state.SceneDirty = true;
+}
+
+void TProtractorCommands::MoveBaseTo(int x, int y)
+{
+    m_state.BaseX = x;
+    m_state.BaseY = y;
+    m_state.SceneDirty = true;
+}
+
+void TProtractorCommands::Redraw()
+{
+    m_state.SceneDirty = true;
+}
+
 void TProtractorCommands::CenterOnScreen()
 {
     m_state.CenterOnScreen(m_window.PrimaryScreenRect());

@@ -66,6 +66,15 @@ public:
     bool Option(TOption option) const;
 
     void SwapAngles();
+    // The arm's stored angle and length as a script gives them (checked and
+    // brought into range by the script's object); drawn at the next redraw.
+    void SetArmAngle(TArm arm, float degrees);
+    void SetArmLength(TArm arm, float length);
+    // The centre goes to (x, y) of the window; the options follow at the
+    // next redraw.
+    void MoveBaseTo(int x, int y);
+    // The protractor is drawn again at the next redraw.
+    void Redraw();
     // Back to the initial shape in the middle of the primary screen.
     void CenterOnScreen();
     // On: the angle between the arms becomes the zero; off: no offset.

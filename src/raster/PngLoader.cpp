@@ -1,5 +1,7 @@
 #include "raster/PngLoader.h"
 
+#include "raster/BmpHeader.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -174,16 +176,29 @@ bool LoadPngFileIntoBitmap32(TBitmap32Ex& bitmap, const QString& path)
 
 bool LoadBmpFileIntoBitmap32(TBitmap32Ex& bitmap, const QString& path)
 {
-    QImageReader reader(path, QByteArrayLiteral("bmp"));
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(false);
-    if (!reader.canRead()) return false;
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > PngMaxDimension || size.height() > PngMaxDimension
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    // The largest picture allowed, four bytes a pixel, and room for a palette.
+    constexpr qint64 MaxFileBytes = PngMaxPixels * 4 + 64 * 1024;
+    if (file.isSequential() || file.size() > MaxFileBytes) return false;
+    const auto header = ReadBmpHeader(file.peek(64));
+    if (!header) return false;
+    const QSize size = header->Size;
+    if (size.width() > PngMaxDimension || size.height() > PngMaxDimension
         || qint64(size.width()) * size.height() > PngMaxPixels)
         return false;
-    const QImage image = reader.read();
+    // Qt's reader takes only bottom-up rows; a top-down file is read as one
+    // and turned the right way up afterwards.
+    QByteArray bytes = AsBottomUp(file.readAll(), *header);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QByteArrayLiteral("bmp"));
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    if (!reader.canRead() || reader.size() != size) return false;
+    QImage image = reader.read();
     if (image.isNull()) return false;
+    if (header->TopDown) image = std::move(image).mirrored(false, true);
     TBitmap32Ex loaded = TBitmap32Ex::FromImage(image);
     if (loaded.Empty()) return false;
     TColor32* p = loaded.Bits();

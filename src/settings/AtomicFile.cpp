@@ -1,5 +1,7 @@
 #include "settings/AtomicFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -121,4 +123,21 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
     }
     syncFolder(tempName);
     return true;
+}
+
+int removeStaleTemporaries(const QString& folder)
+{
+    // A save takes milliseconds; anything this old belongs to no save in progress.
+    constexpr qint64 StaleAfterSeconds = 60;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    int removed = 0;
+    const QFileInfoList found = dir.entryInfoList({QStringLiteral(".gyrolan-*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : found) {
+        if (info.isSymLink()) continue;
+        if (info.lastModified().secsTo(now) < StaleAfterSeconds) continue;
+        if (QFile::remove(info.filePath())) ++removed;
+    }
+    return removed;
 }

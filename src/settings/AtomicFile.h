@@ -14,3 +14,9 @@
 // A symbolic link at path is followed, so the file it points to is replaced
 // and the link stays. An existing file keeps its permissions.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// Removes the temporary files writeFileAtomically leaves in folder when the
+// program is killed in the middle of a save: only files of its own naming,
+// and only ones untouched for a while, so a save running in another copy of
+// the program at this moment keeps its file. Returns how many were removed.
+int removeStaleTemporaries(const QString& folder);

@@ -102,6 +102,7 @@ TDexelOptions::TDexelOptions(const QString& iniPath, const QString& defaultSkinP
             },
             k.Field);
     }
+    m_skinPathAsRead = skinPath;
 }
 
 bool TDexelOptions::Save()
@@ -124,7 +125,15 @@ bool TDexelOptions::Save()
             },
             k.Field);
     }
+    // A skin chosen in the file since it was read (a package installed by a
+    // start without a window) stands, unless this copy chose one itself.
+    if (skinPath == m_skinPathAsRead) {
+        const std::optional<QString> inFile = IniFile(IniPath).Value(kSection, QStringLiteral("skinPath"));
+        if (inFile) m_ini.WriteString(kSection, QStringLiteral("skinPath"), *inFile);
+    }
     // Once any save has happened the first-start placement is done for good.
     m_ini.WriteBool(kSection, QStringLiteral("FirstTime"), false);
-    return m_ini.SaveAs(IniPath);
+    if (!m_ini.SaveAs(IniPath)) return false;
+    m_skinPathAsRead = skinPath;
+    return true;
 }

@@ -20,7 +20,8 @@ public:
     TDexelOptions(const QString& iniPath, const QString& defaultSkinPath);
 
     // Writes every key into the in-memory image, then the image to the file
-    // (atomically). Failures are dropped silently; returns whether it worked.
+    // (atomically). Returns whether it worked; a failure is reported
+    // (ReportSaveFailure) and the file stays as it was.
     bool Save();
     // Off for a copy of the program that must leave the file to another
     // copy: Save() then writes nothing.
@@ -59,4 +60,8 @@ public:
 
 private:
     IniFile m_ini;
+    // The skin as read or last saved: another program (a package install)
+    // may choose one in the file meanwhile, and a save that did not change
+    // the skin here keeps that choice.
+    QString m_skinPathAsRead;
 };

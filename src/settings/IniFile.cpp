@@ -4,16 +4,23 @@
 #include "settings/FloatText.h"
 #include "settings/Gb18030.h"
 
+#include "settings/SaveFailures.h"
+#include "settings/SettingsFileRead.h"
+
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 namespace {
 
 constexpr qsizetype kMaxValueLength = 2047;
+constexpr qsizetype kMaxLines = 64 * 1024;
+constexpr qsizetype kMaxSections = 4 * 1024;
 
 bool isBlank(char c)
 {
@@ -72,8 +79,8 @@ const QByteArray CR = "\r";
 IniFile::IniFile(const QString& path)
     : m_path(path)
 {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) *this = FromBytes(f.readAll(), path);
+    QByteArray bytes;
+    if (ReadSettingsFile(path, bytes) == TSettingsRead::Read) *this = FromBytes(bytes, path);
 }
 
 IniFile IniFile::FromBytes(const QByteArray& bytes, const QString& path)
@@ -83,8 +90,21 @@ IniFile IniFile::FromBytes(const QByteArray& bytes, const QString& path)
     qsizetype lfCount = 0, crlfCount = 0, crCount = 0;
     const qsizetype size = bytes.size();
     const char* data = bytes.constData();
-    qsizetype start = 0;
+    // Editors that save as UTF-8 may put a byte-order mark in front; it is
+    // not part of the first line (which would hide a first section header).
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype lineCount = 0;
     while (start < size) {
+        // Each line and section costs memory well beyond its bytes; no real
+        // settings file comes near these, so the rest of a larger one is not read.
+        if (++lineCount > kMaxLines || ini.m_sections.size() > kMaxSections) {
+            std::fprintf(stderr, "%s\n",
+                         QCoreApplication::translate("Settings", "Gyrolan: “%1”的行数或节数过多，其余部分未读取。")
+                             .arg(path)
+                             .toLocal8Bit()
+                             .constData());
+            break;
+        }
         qsizetype end = start;
         while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
@@ -348,5 +368,11 @@ bool IniFile::Save() const
 bool IniFile::SaveAs(const QString& path) const
 {
     if (path.isEmpty()) return false;
-    return writeFileAtomically(path, ToBytes());
+    QString reason;
+    if (!writeFileAtomically(path, ToBytes(), &reason)) {
+        ReportSaveFailure(path, reason);
+        return false;
+    }
+    NoteSaveSucceeded(path);
+    return true;
 }

@@ -40,7 +40,10 @@
 class IniFile {
 public:
     IniFile() = default;
-    // Loads the file; a missing or unreadable file counts as empty.
+    // Loads the file; a missing or unreadable file counts as empty, and so
+    // does anything but a regular file of sane size (ReadSettingsFile). A
+    // leading UTF-8 byte-order mark is skipped, and a file of absurdly many
+    // lines or sections is read only up to a bound.
     explicit IniFile(const QString& path);
 
     static IniFile FromBytes(const QByteArray& bytes, const QString& path = {});
@@ -67,7 +70,8 @@ public:
 
     QByteArray ToBytes() const;
     // Writes the whole image atomically (temporary file beside the target,
-    // then rename). Returns false on any failure, leaving the target as it was.
+    // then rename). Returns false on any failure, leaving the target as it
+    // was; the failure is reported (ReportSaveFailure).
     bool Save() const;
     bool SaveAs(const QString& path) const;
 

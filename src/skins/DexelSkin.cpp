@@ -1,7 +1,6 @@
 #include "skins/DexelSkin.h"
 
 #include "services/MessageService.h"
-#include "services/QuitRequest.h"
 #include "settings/IniFile.h"
 #include "raster/ImageSize.h"
 #include "skins/SkinError.h"
@@ -72,10 +71,10 @@ QString SkinControlKey(TSkinControl control)
     return QString::fromLatin1(kControlKeys[std::size_t(control)]);
 }
 
-TDexelSkin::TDexelSkin(const QString& descriptorPath)
+TDexelSkin::TDexelSkin(const QString& descriptorPath, bool showVersionWarning)
     : DescriptorPath(descriptorPath)
 {
-    Load();
+    Load(showVersionWarning);
 }
 
 // A missing descriptor is a skin without keys; one that is no regular file
@@ -88,20 +87,40 @@ static void checkDescriptorFile(const QString& path)
     if (info.size() > kMaxDescriptorBytes) throw ESkinError(QStringLiteral("Skin descriptor is too large: ") + path);
 }
 
-void TDexelSkin::Load()
+static QString readName(const IniFile& ini)
+{
+    return ini.ReadString(kGeneral, QStringLiteral("名称"), QStringLiteral("未命名"));
+}
+
+static qint32 readGyrolanVersion(const IniFile& ini, const QString& name, bool showVersionWarning)
+{
+    const qint32 version = ini.ReadInteger(kGeneral, QStringLiteral("GyrolanVersion"), kSupportedGyrolanVersion);
+    if (showVersionWarning && version > kSupportedGyrolanVersion)
+        ShowMessage(SkinVersionWarningText(name, version), IMessageService::Severity::Information);
+    return version;
+}
+
+QString TDexelSkin::ReadName(const QString& descriptorPath)
+{
+    checkDescriptorFile(descriptorPath);
+    const IniFile ini(descriptorPath);
+    const QString name = readName(ini);
+    readGyrolanVersion(ini, name, true);
+    return name;
+}
+
+void TDexelSkin::Load(bool showVersionWarning)
 {
     checkDescriptorFile(DescriptorPath);
     const IniFile ini(DescriptorPath);
 
-    SkinName = ini.ReadString(kGeneral, QStringLiteral("名称"), QStringLiteral("未命名"));
+    SkinName = readName(ini);
     Author = ini.ReadString(kGeneral, QStringLiteral("作者"), QStringLiteral("未知"));
     Description = ini.ReadString(kGeneral, QStringLiteral("描述"), QString());
     Contact = ini.ReadString(kGeneral, QStringLiteral("联系"), QString());
     WebSite = ini.ReadString(kGeneral, QStringLiteral("网站"), QString());
     Version = ini.ReadInteger(kGeneral, QStringLiteral("版本"), 1);
-    GyrolanVersion = ini.ReadInteger(kGeneral, QStringLiteral("GyrolanVersion"), kSupportedGyrolanVersion);
-    if (GyrolanVersion > kSupportedGyrolanVersion)
-        ShowMessage(SkinVersionWarningText(SkinName, GyrolanVersion), IMessageService::Severity::Information);
+    GyrolanVersion = readGyrolanVersion(ini, SkinName, showVersionWarning);
 
     TransColor = ini.ReadString(kMain, QStringLiteral("TransColor"), kDefaultTransColor);
     BleedColor = ini.ReadString(kMain, QStringLiteral("BleedColor"), kDefaultBleedColor);
@@ -166,8 +185,6 @@ void TDexelSkin::LearnImageSize()
     ImageWidth = 0;
     ImageHeight = 0;
     ImageFailed = true;
-    ShowMessage(SkinUnrecoverableText(SkinName), IMessageService::Severity::Information);
-    RequestApplicationQuit();
 }
 
 TColor TDexelSkin::GetTransColor() const

@@ -43,15 +43,23 @@ QString SkinControlKey(TSkinControl control);
 
 // One skin, read completely from its descriptor when it is created. Bad values
 // never fail the load: they take their defaults. An image that cannot be
-// loaded shows the unrecoverable-problem message and asks the program to end;
-// the skin is still completed, with a 0 x 0 image. A descriptor that is no
-// regular file, or far too large to be one, throws ESkinError.
+// loaded (missing, damaged, not of the kind its name says, or larger than a
+// skin needs) sets ImageFailed and leaves a 0 x 0 image; whoever makes the
+// skin current reports it and keeps another. A descriptor that is no regular
+// file, or far too large to be one, throws ESkinError.
 //
 // Apart from the two colour indexes and the pictures TRectPlus::GetRect fills
 // in, the skin does not change after it is created.
 class TDexelSkin {
 public:
-    explicit TDexelSkin(const QString& descriptorPath);
+    // showVersionWarning: whether a skin made for a newer program says so
+    // (a package being checked before its install does not).
+    explicit TDexelSkin(const QString& descriptorPath, bool showVersionWarning = true);
+
+    // The skin's name ("名称") alone, for the list of skins: nothing but the
+    // descriptor is read. Shows the version warning as loading does; throws
+    // ESkinError as the constructor does.
+    static QString ReadName(const QString& descriptorPath);
 
     TDexelSkin(const TDexelSkin&) = delete;
     TDexelSkin& operator=(const TDexelSkin&) = delete;
@@ -112,10 +120,10 @@ public:
     std::array<TRectPlus, kSkinControlCount> Controls{};
     qint32 ImageHeight = 0;
     qint32 ImageWidth = 0;
-    // Set when the image could not be loaded (the program has been asked to end).
+    // Set when the image could not be loaded; the skin cannot be drawn.
     bool ImageFailed = false;
 
 private:
-    void Load();
+    void Load(bool showVersionWarning);
     void LearnImageSize();
 };

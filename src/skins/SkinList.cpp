@@ -24,9 +24,18 @@ void reportSkinProblem()
     ShowMessage(SkinProblemText(), IMessageService::Severity::Information);
 }
 
-std::unique_ptr<TDexelSkin> createSkin(const QString& descriptorPath)
+// The skin ready to draw, or null after telling the user why not.
+std::unique_ptr<TDexelSkin> loadSkin(const QString& descriptorPath)
 {
-    return std::make_unique<TDexelSkin>(descriptorPath);
+    try {
+        auto skin = std::make_unique<TDexelSkin>(descriptorPath);
+        if (!skin->ImageFailed) return skin;
+        ShowMessage(SkinUnrecoverableText(skin->SkinName), IMessageService::Severity::Information);
+        return nullptr;
+    } catch (const std::exception&) {
+    } catch (...) { }
+    reportSkinProblem();
+    return nullptr;
 }
 
 } // namespace
@@ -55,20 +64,21 @@ TSkinList::TSkinList(const QStringList& skinsFolders, const QString& selectedPat
         reportSkinProblem();
         return;
     }
-    try {
-        CurrentSkin = createSkin(SkinPaths[SelectedIndex]);
-    } catch (const std::exception&) {
-        reportSkinProblem();
-    } catch (...) {
-        reportSkinProblem();
+    // A skin that cannot be drawn must never keep the program from starting:
+    // after its message the first entry (the default skin) takes its place.
+    // The option keeps naming it, so mending its files brings it back.
+    CurrentSkin = loadSkin(SkinPaths[SelectedIndex]);
+    if (!CurrentSkin && SelectedIndex != 0) {
+        SelectedIndex = 0;
+        CurrentSkin = loadSkin(SkinPaths[0]);
     }
 }
 
 bool TSkinList::AddSkin(const QString& descriptorPath)
 {
+    // The list needs names only; images are read when a skin becomes current.
     try {
-        const auto skin = createSkin(descriptorPath);
-        const QString name = skin->SkinName;
+        const QString name = TDexelSkin::ReadName(descriptorPath);
         SkinNames << name;
         SkinPaths << descriptorPath;
         return true;
@@ -89,15 +99,12 @@ void TSkinList::SelectSkinIndex(int index)
 bool TSkinList::ReloadCurrentSkin()
 {
     if (SelectedIndex < 0 || SelectedIndex >= SkinPaths.size()) return false;
-    try {
-        // The new skin is complete before the old one goes, so a failure never
-        // leaves the renderer without a skin.
-        CurrentSkin = createSkin(SkinPaths[SelectedIndex]);
-        return true;
-    } catch (const std::exception&) {
-    } catch (...) { }
-    reportSkinProblem();
-    return false;
+    // The new skin is complete before the old one goes, so a failure never
+    // leaves the renderer without a skin.
+    auto skin = loadSkin(SkinPaths[SelectedIndex]);
+    if (!skin) return false;
+    CurrentSkin = std::move(skin);
+    return true;
 }
 
 bool TSkinList::SkinFolderChanged() const
@@ -116,13 +123,20 @@ QStringList TSkinList::FindSkinDescriptors(const QString& skinsFolder)
     QStringList descriptors;
     for (const QString& folder : folders) {
         // Only files: a folder named "x.ini" is no descriptor.
-        QStringList inis = QDir(skins.filePath(folder))
-                               .entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden);
-        if (inis.isEmpty()) continue;
-        sortByName(inis);
-        descriptors << DescriptorPathIn(skinsFolder, folder, inis.first());
+        const QString descriptor = ChooseDescriptor(
+            QDir(skins.filePath(folder)).entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Hidden));
+        if (descriptor.isEmpty()) continue;
+        descriptors << DescriptorPathIn(skinsFolder, folder, descriptor);
     }
     return descriptors;
+}
+
+QString TSkinList::ChooseDescriptor(QStringList fileNames)
+{
+    fileNames.removeIf([](const QString& name) { return !name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive); });
+    if (fileNames.isEmpty()) return {};
+    sortByName(fileNames);
+    return fileNames.first();
 }
 
 QStringList TSkinList::FindSkinDescriptors(const QStringList& skinsFolders)

@@ -24,16 +24,19 @@ public:
     TSkinList(const TSkinList&) = delete;
     TSkinList& operator=(const TSkinList&) = delete;
 
-    // Loads the skin for its name and appends it; a skin that cannot be
-    // created is reported and left out. Returns whether it was added.
+    // Reads the skin's name from its descriptor and appends it; a descriptor
+    // that cannot be read is reported and left out. Returns whether it was
+    // added. The image is not read: a skin with a broken image is listed and
+    // refused when chosen.
     bool AddSkin(const QString& descriptorPath);
 
     // Makes entry index current and loads it; an index outside the list or
     // equal to the current one changes nothing.
     void SelectSkinIndex(int index);
 
-    // Loads the current entry again from its files. If that fails the
-    // previous skin stays current, the problem is reported, and false returned.
+    // Loads the current entry again from its files. If that fails (the
+    // descriptor or the image cannot be read) the previous skin stays
+    // current, the problem is reported once, and false returned.
     bool ReloadCurrentSkin();
 
     // Whether skins were added to, removed from or renamed in the skins folder
@@ -44,6 +47,9 @@ public:
     // The descriptors of the installed skins, in list order: the first
     // "*.ini" file (by name) of every sub-folder that has one.
     static QStringList FindSkinDescriptors(const QString& skinsFolder);
+    // Which of a skin folder's files is its descriptor: the first "*.ini"
+    // by name. The installer and the list use this one rule.
+    static QString ChooseDescriptor(QStringList fileNames);
     static QStringList FindSkinDescriptors(const QStringList& skinsFolders);
     // The descriptor path of a skin folder's file, built as the list builds it,
     // so that a path stored elsewhere compares equal to the list's entry.
@@ -51,7 +57,8 @@ public:
     static QString SkinsFolderOf(const QString& programFolder);
     static QString DefaultSkinPathOf(const QString& programFolder);
 
-    // Null only when even the selected skin could not be created at all.
+    // The selected skin, or the default one when the selected one cannot be
+    // drawn (entry 0 is then selected). Null only when neither can.
     std::unique_ptr<TDexelSkin> CurrentSkin;
     QString SkinFolder;
     QStringList SkinFolders;

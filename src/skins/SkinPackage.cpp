@@ -1,9 +1,13 @@
 #include "skins/SkinPackage.h"
 
 #include "settings/AtomicFile.h"
+#include "raster/ImageSize.h"
 #include "settings/DexelOptions.h"
+#include "skins/DexelSkin.h"
+#include "skins/SkinList.h"
 #include "zip/ZipFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -11,8 +15,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("SkinPackage", text);
+}
 
 // All members of one package together may not unpack to more than this.
 constexpr qint64 MaxPackageSize = 256LL * 1024 * 1024;
@@ -29,7 +39,7 @@ struct TUnpackedMember {
 QList<TUnpackedMember> UnpackAll(const TZipFile& zip)
 {
     if (zip.Count() > MaxPackageMembers)
-        throw ESkinPackageError(QStringLiteral("The package has more than %1 members.").arg(MaxPackageMembers));
+        throw ESkinPackageError(Tr("皮肤包的成员超过 %1 个。").arg(MaxPackageMembers));
     qint64 declaredTotal = 0;
     QList<QString> fileNames;
     for (int i = 0; i < zip.Count(); ++i) {
@@ -37,8 +47,7 @@ QList<TUnpackedMember> UnpackAll(const TZipFile& zip)
         declaredTotal += zip.Entries[i].Fields.UncompressedSize;
     }
     if (declaredTotal > MaxPackageSize)
-        throw ESkinPackageError(
-            QStringLiteral("The package unpacks to more than %1 MiB.").arg(MaxPackageSize / (1024 * 1024)));
+        throw ESkinPackageError(Tr("皮肤包解压后超过 %1 MiB。").arg(MaxPackageSize / (1024 * 1024)));
 
     QList<TUnpackedMember> members;
     for (int i = 0; i < zip.Count(); ++i) {
@@ -57,12 +66,27 @@ void WriteMember(const QString& stagingPath, const QByteArray& content, const QS
 {
     QString reason;
     if (!writeFileAtomically(stagingPath, content, &reason))
-        throw ESkinPackageError(QStringLiteral("Cannot write \"%1\". %2").arg(target, reason));
+        throw ESkinPackageError(Tr("无法写入“%1”。%2").arg(target, reason));
 }
 
-bool IsDescriptor(const QString& fileName)
+// A package is installed only when its skin can be drawn, checked where
+// its files lie exactly as they will once installed: a skin that cannot be
+// loaded would otherwise become current and stand in the way of every start.
+void CheckSkinLoads(const QString& stagingFolder, const QString& descriptorName)
 {
-    return fileName.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive);
+    std::unique_ptr<TDexelSkin> skin;
+    try {
+        skin = std::make_unique<TDexelSkin>(stagingFolder + QLatin1Char('/') + descriptorName, false);
+    } catch (const std::exception&) {
+        throw ESkinPackageError(Tr("皮肤包中的皮肤描述文件“%1”无法读取。").arg(descriptorName));
+    }
+    // The image must be one of the package's own files.
+    const QString image = QDir::cleanPath(skin->ImagePath);
+    const bool inPackage = image.startsWith(QDir::cleanPath(stagingFolder) + QLatin1Char('/'));
+    if (skin->ImageFailed || !inPackage)
+        throw ESkinPackageError(Tr("皮肤“%1”无法加载：图像“%2”不在皮肤包中、已损坏，或超过 %3 像素。")
+                                    .arg(skin->SkinName, QDir(stagingFolder).relativeFilePath(image))
+                                    .arg(kMaxSkinImagePixels));
 }
 
 } // namespace
@@ -81,7 +105,7 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     TZipFile zip;
     zip.LoadFromFile(packagePath);
     if (!zip.HasZipData())
-        throw ESkinPackageError(QStringLiteral("\"%1\" is not a skin package.").arg(QFileInfo(packagePath).fileName()));
+        throw ESkinPackageError(Tr("“%1”不是皮肤包。").arg(QFileInfo(packagePath).fileName()));
 
     const QList<TUnpackedMember> members = UnpackAll(zip);
     if (members.isEmpty()) return {};
@@ -89,11 +113,11 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     const QString skinsFolder = QDir::cleanPath(QDir().absoluteFilePath(skinsFolderPath));
     const QString packageFolder = skinsFolder + QLatin1Char('/') + folderName;
     if (!QDir().mkpath(skinsFolder))
-        throw ESkinPackageError(QStringLiteral("Cannot create the skin folder \"%1\".").arg(skinsFolder));
+        throw ESkinPackageError(Tr("无法创建皮肤文件夹“%1”。").arg(skinsFolder));
     for (const TUnpackedMember& member : members) {
         if (QFileInfo(packageFolder + QLatin1Char('/') + member.FileName).isDir())
-            throw ESkinPackageError(QStringLiteral("Cannot write \"%1/%2\". A folder of that name is in the way.")
-                                        .arg(packageFolder, member.FileName));
+            throw ESkinPackageError(
+                Tr("无法写入“%1/%2”：那里有一个同名的文件夹。").arg(packageFolder, member.FileName));
     }
 
     // Everything is written into a staging folder beside the target first; a
@@ -101,7 +125,7 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
     QTemporaryDir staging(skinsFolder + QStringLiteral("/.installing-XXXXXX"));
     if (!staging.isValid())
         throw ESkinPackageError(
-            QStringLiteral("Cannot create the skin folder \"%1\". %2").arg(packageFolder, staging.errorString()));
+            Tr("无法创建皮肤文件夹“%1”。%2").arg(packageFolder, staging.errorString()));
     QFile::setPermissions(staging.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
@@ -110,34 +134,38 @@ QString InstallSkinPackage(const QString& packagePath, const QString& skinsFolde
         WriteMember(staging.filePath(member.FileName), member.Content,
                     packageFolder + QLatin1Char('/') + member.FileName);
 
+    QStringList fileNames;
+    for (const TUnpackedMember& member : members)
+        fileNames << member.FileName;
+    // The descriptor the skin list will find in the folder, and no other.
+    const QString descriptorName = TSkinList::ChooseDescriptor(fileNames);
+    if (!descriptorName.isEmpty()) CheckSkinLoads(staging.path(), descriptorName);
+
     // Moving within one folder needs no space and cannot fail halfway through a file.
     if (!QFileInfo::exists(packageFolder)) {
         if (!QDir().rename(staging.path(), packageFolder))
-            throw ESkinPackageError(QStringLiteral("Cannot create the skin folder \"%1\".").arg(packageFolder));
+            throw ESkinPackageError(Tr("无法创建皮肤文件夹“%1”。").arg(packageFolder));
         staging.setAutoRemove(false);
     } else {
         if (!QFileInfo(packageFolder).isDir())
-            throw ESkinPackageError(QStringLiteral("Cannot create the skin folder \"%1\".").arg(packageFolder));
+            throw ESkinPackageError(Tr("无法创建皮肤文件夹“%1”。").arg(packageFolder));
         for (const TUnpackedMember& member : members) {
             const QString target = packageFolder + QLatin1Char('/') + member.FileName;
             if (::rename(QFile::encodeName(staging.filePath(member.FileName)).constData(),
                          QFile::encodeName(target).constData())
                 != 0)
-                throw ESkinPackageError(QStringLiteral("Cannot write \"%1\".").arg(target));
+                throw ESkinPackageError(Tr("无法写入“%1”。").arg(target));
         }
     }
 
-    QString descriptorPath;
-    for (const TUnpackedMember& member : members) {
-        if (IsDescriptor(member.FileName)) descriptorPath = packageFolder + QLatin1Char('/') + member.FileName;
-    }
-
+    const QString descriptorPath = descriptorName.isEmpty() ? QString()
+                                                            : packageFolder + QLatin1Char('/') + descriptorName;
     if (!descriptorPath.isEmpty()) {
         TDexelOptions options(optionsPath);
         options.skinPath = descriptorPath;
         if (!options.Save())
             throw ESkinPackageError(
-                QStringLiteral("The skin is installed, but \"%1\" cannot be written.").arg(options.IniPath));
+                Tr("皮肤已安装，但无法写入“%1”。").arg(options.IniPath));
     }
     return descriptorPath;
 }

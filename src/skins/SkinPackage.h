@@ -8,8 +8,12 @@
 // Installs one skin package (a zip archive, usually "*.gyrolanskin"): every
 // member is unpacked directly into <programFolder>/skins/<package name>/
 // (folders inside the archive are flattened), and when the package holds a
-// descriptor (a member ending in ".ini", the last one if several) it becomes
-// the current skin ("skinPath") in <programFolder>/Gyrolan.ini.
+// descriptor (a member ending in ".ini"; of several, the one the skin list
+// takes, TSkinList::ChooseDescriptor) it becomes the current skin
+// ("skinPath") in <programFolder>/Gyrolan.ini. A package whose skin cannot
+// be loaded (its descriptor unreadable, its image missing, damaged, outside
+// the package or larger than a skin needs) is refused before anything is
+// moved into place.
 //
 // The whole package is checked and unpacked in memory before anything is
 // written, so a damaged, hostile or unsupported package leaves the disk and

@@ -1,5 +1,6 @@
 #include "skins/SkinPackagePaths.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -31,7 +32,7 @@ QString PackageFolderName(const QString& packagePath)
     if (folder.trimmed().isEmpty() || IsOnlyDots(folder) || folder.contains(QLatin1Char('\\'))
         || folder.contains(QLatin1Char('/')) || HasControlCharacter(folder)) {
         throw ESkinPackageError(
-            QStringLiteral("The skin package \"%1\" has a name that cannot be used as a skin folder.").arg(fileName));
+            QCoreApplication::translate("SkinPackage", "皮肤包“%1”的名称不能用作皮肤文件夹的名称。").arg(fileName));
     }
     return folder;
 }
@@ -39,20 +40,20 @@ QString PackageFolderName(const QString& packagePath)
 QString BareMemberFileName(const QString& memberName)
 {
     const auto refuse = [&](const QString& why) {
-        return ESkinPackageError(QStringLiteral("The package member \"%1\" %2").arg(memberName, why));
+        return ESkinPackageError(QCoreApplication::translate("SkinPackage", "皮肤包成员“%1”%2").arg(memberName, why));
     };
-    if (HasControlCharacter(memberName)) throw refuse(QStringLiteral("has control characters in its name."));
+    if (HasControlCharacter(memberName)) throw refuse(QCoreApplication::translate("SkinPackage", "的名称含有控制字符。"));
     if (memberName.startsWith(QLatin1Char('/')) || memberName.startsWith(QLatin1Char('\\')))
-        throw refuse(QStringLiteral("has an absolute path."));
-    if (memberName.contains(QLatin1Char(':'))) throw refuse(QStringLiteral("names a drive or a stream (\":\")."));
+        throw refuse(QCoreApplication::translate("SkinPackage", "是绝对路径。"));
+    if (memberName.contains(QLatin1Char(':'))) throw refuse(QCoreApplication::translate("SkinPackage", "指向驱动器或数据流（“:”）。"));
 
     QString normalized = memberName;
     normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = normalized.split(QLatin1Char('/'));
     for (const QString& part : parts) {
-        if (part == QLatin1String("..")) throw refuse(QStringLiteral("points outside the package folder (\"..\")."));
+        if (part == QLatin1String("..")) throw refuse(QCoreApplication::translate("SkinPackage", "指向皮肤包文件夹之外（“..”）。"));
     }
     const QString& bare = parts.constLast();
-    if (bare == QLatin1String(".")) throw refuse(QStringLiteral("has no file name."));
+    if (bare == QLatin1String(".")) throw refuse(QCoreApplication::translate("SkinPackage", "没有文件名。"));
     return bare;
 }

@@ -24,32 +24,33 @@ float toSingle(long double value)
 }
 
 // The measured angle in the unit as its text shows it unsigned.
-QString plainText(long double angle, const UnitRecord& unit)
+TRoundedDecimal plainReading(long double angle, const UnitRecord& unit)
 {
     const UnitFormat format{unit.DecimalNum, unit.Padding};
-    return format.Format(UnitValueFromDegrees(angle, unit));
+    return format.Round(UnitValueFromDegrees(angle, unit));
 }
 
 } // namespace
 
 float MeasuredValueOf(double measuredAngleDegrees, const UnitRecord& unit)
 {
-    return toSingle(DecimalTextValue(plainText(finiteAngle(measuredAngleDegrees), unit)));
+    return toSingle(plainReading(finiteAngle(measuredAngleDegrees), unit).Value());
 }
 
 MeasurementDisplay FormatMeasurement(double measuredAngleDegrees, const UnitRecord& unit)
 {
     const long double angle = finiteAngle(measuredAngleDegrees);
-    const QString plain = plainText(angle, unit);
+    // The value and the text are read off one rounding.
+    const TRoundedDecimal plain = plainReading(angle, unit);
 
     MeasurementDisplay display;
-    display.MeasuredValue = toSingle(DecimalTextValue(plain));
+    display.MeasuredValue = toSingle(plain.Value());
 
     // Exactly 180 stays positive.
     const bool negative = unit.NegativeAngles && angle > 180;
     // Formatted once when the text is the plain value: this runs at every
     // step of a drag.
-    QString text = negative ? plainText(std::fabs(angle - 360), unit) : plain;
+    QString text = negative ? plainReading(std::fabs(angle - 360), unit).Text() : plain.Text();
 
     if (const auto n = FindFractionNumerator(text, unit)) text = FractionText(*n, unit.Denominator, unit.NumeratorIsPI);
 

@@ -1,7 +1,12 @@
 #include "units/Measurements.h"
 
+#include "settings/SaveFailures.h"
+#include "settings/SettingsFileRead.h"
+#include "units/BuiltInUnits.h"
+
 #include "settings/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +16,18 @@
 namespace {
 
 const QString kOptions = QStringLiteral("Options");
+
+void writeUnit(IniFile& ini, const QString& section, const UnitRecord& u)
+{
+    ini.WriteString(section, QStringLiteral("Name"), u.Name);
+    ini.WriteFloat(section, QStringLiteral("PixelNum"), static_cast<double>(u.PixelNum));
+    ini.WriteFloat(section, QStringLiteral("UnitNum"), static_cast<double>(u.UnitNum));
+    ini.WriteInteger(section, QStringLiteral("DecimalNum"), u.DecimalNum);
+    ini.WriteBool(section, QStringLiteral("NumeratorIsPI"), u.NumeratorIsPI);
+    ini.WriteInteger(section, QStringLiteral("Denominator"), u.Denominator);
+    ini.WriteInteger(section, QStringLiteral("Padding"), u.Padding);
+    ini.WriteBool(section, QStringLiteral("NegativeAngles"), u.NegativeAngles);
+}
 
 QString unitSection(int index)
 {
@@ -55,9 +72,16 @@ void TMeasurements::Load(const IniFile& ini)
     m_selectedUnit = ini.ReadInteger(kOptions, QStringLiteral("SelectedUnit"), 0);
 
     m_units.assign(std::size_t(count), UnitRecord{});
+    const auto& builtIn = BuiltInUnits();
     for (int i = 0; i < count; ++i) {
         const QString section = unitSection(i);
         UnitRecord& u = m_units[std::size_t(i)];
+        // A built-in unit the store lacks (or a store that is missing) is
+        // the built-in unit, not a blank custom one.
+        if (i < m_unitsLockedCount && std::size_t(i) < builtIn.size() && !ini.HasSection(section)) {
+            u = builtIn[std::size_t(i)];
+            continue;
+        }
         u.Name = ini.ReadString(section, QStringLiteral("Name"), QStringLiteral("自定义") + QString::number(i));
         u.PixelNum = ini.ReadFloat(section, QStringLiteral("PixelNum"), 1);
         u.UnitNum = ini.ReadFloat(section, QStringLiteral("UnitNum"), 1);
@@ -235,27 +259,27 @@ bool TMeasurements::SaveTo(const QString& path, const QString& seedPath) const
     // A new per-user copy starts as the shipped store, whose built-in units
     // it must hold as well.
     const QString source = QFileInfo::exists(path) || seedPath.isEmpty() ? path : seedPath;
-    if (QFileInfo::exists(source)) {
-        // Reading it as empty would replace the user's units with a stub.
-        QFile file(source);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return false;
+    // Reading an unreadable store as empty would replace the user's units
+    // with a stub; one that is no regular file of sane size is replaced.
+    if (ReadSettingsFile(source, bytes) == TSettingsRead::Unreadable) {
+        ReportSaveFailure(path, QCoreApplication::translate("Settings", "无法读取“%1”。").arg(source));
+        return false;
     }
     IniFile ini = IniFile::FromBytes(bytes, path);
+    // The built-in units go back into a store that lacks them.
+    const auto& builtIn = BuiltInUnits();
+    for (int i = 0; i < m_unitsLockedCount && std::size_t(i) < builtIn.size(); ++i) {
+        const QString section = unitSection(i);
+        if (ini.HasSection(section)) continue;
+        const UnitRecord& u = builtIn[std::size_t(i)];
+        writeUnit(ini, section, u);
+    }
     ini.WriteInteger(kOptions, QStringLiteral("UnitsCount"), UnitsCount());
     ini.WriteInteger(kOptions, QStringLiteral("SelectedUnit"), m_selectedUnit);
     for (int i = m_unitsLockedCount; i < UnitsCount(); ++i) {
         const QString section = unitSection(i);
         const UnitRecord& u = m_units[std::size_t(i)];
-        ini.WriteString(section, QStringLiteral("Name"), u.Name);
-        ini.WriteFloat(section, QStringLiteral("PixelNum"), static_cast<double>(u.PixelNum));
-        ini.WriteFloat(section, QStringLiteral("UnitNum"), static_cast<double>(u.UnitNum));
-        ini.WriteInteger(section, QStringLiteral("DecimalNum"), u.DecimalNum);
-        ini.WriteBool(section, QStringLiteral("NumeratorIsPI"), u.NumeratorIsPI);
-        ini.WriteInteger(section, QStringLiteral("Denominator"), u.Denominator);
-        ini.WriteInteger(section, QStringLiteral("Padding"), u.Padding);
-        ini.WriteBool(section, QStringLiteral("NegativeAngles"), u.NegativeAngles);
+        writeUnit(ini, section, u);
     }
     return ini.Save();
 }

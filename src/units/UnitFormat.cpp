@@ -116,6 +116,11 @@ std::optional<long double> plainDecimalValue(QStringView t)
 
 QString UnitFormat::Format(long double v) const
 {
+    return Round(v).Text();
+}
+
+TRoundedDecimal UnitFormat::Round(long double v) const
+{
     if (!std::isfinite(v)) v = 0;
     const bool negative = std::signbit(v);
     const int dec = Decimals();
@@ -158,14 +163,44 @@ QString UnitFormat::Format(long double v) const
     const std::size_t minDigits = std::size_t(MinIntegerDigits());
     if (integer.size() < minDigits) integer.insert(0, minDigits - integer.size(), '0');
 
+    TRoundedDecimal rounded;
+    rounded.Negative = negative && !zero;
+    rounded.Integer = std::move(integer);
+    rounded.Fraction = std::move(fraction);
+    return rounded;
+}
+
+QString TRoundedDecimal::Text() const
+{
     std::string text;
-    if (negative && !zero) text.push_back('-');
-    text += integer;
-    if (!fraction.empty()) {
+    text.reserve(Integer.size() + Fraction.size() + 2);
+    if (Negative) text.push_back('-');
+    text += Integer;
+    if (!Fraction.empty()) {
         text.push_back('.');
-        text += fraction;
+        text += Fraction;
     }
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+long double TRoundedDecimal::Value() const
+{
+    // Up to 19 digits the digits are an integer below 2^64 over a power of
+    // ten that long double holds exactly (5^19 < 2^64), and one division
+    // rounds the quotient as from_chars does; this runs at every step of a
+    // drag, where from_chars' path through the C library runs with cold caches.
+    constexpr std::size_t kMostDigits = 19;
+    if (Integer.size() + Fraction.size() > kMostDigits) return DecimalTextValue(Text());
+    std::uint64_t n = 0;
+    for (const char c : Integer)
+        n = n * 10 + std::uint64_t(c - '0');
+    long double scale = 1;
+    for (const char c : Fraction) {
+        n = n * 10 + std::uint64_t(c - '0');
+        scale *= 10;
+    }
+    const long double v = static_cast<long double>(n) / scale;
+    return Negative ? -v : v;
 }
 
 int CompareDecimalTexts(const QString& a, const QString& b)

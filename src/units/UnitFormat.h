@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 // The display pattern of a unit and the decimal picture formatting that
 // writes a value with it.
 //
@@ -12,6 +14,20 @@
 // measurement anyway.
 constexpr int MaxDisplayDecimals = 50;
 constexpr int MaxDisplayPadding = 50;
+
+// A value as a unit's format rounds it: the digits it shows, where the
+// point goes, and the sign. The text and the number are both read off it,
+// so a reading is formatted once and never parsed back.
+struct TRoundedDecimal {
+    bool Negative = false; // never for a value that rounds to zero
+    std::string Integer; // zero-padded to the format's minimum digits
+    std::string Fraction; // without trailing zeros
+
+    // [-]Integer[.Fraction]
+    QString Text() const;
+    // The number the text writes, in extended precision.
+    long double Value() const;
+};
 
 struct UnitFormat {
     int DecimalNum = 2;
@@ -31,6 +47,8 @@ struct UnitFormat {
     // no decimals remain. A value that rounds to zero carries no minus sign;
     // a non-finite v is written as 0.
     QString Format(long double v) const;
+    // The same rounding, as digits and sign.
+    TRoundedDecimal Round(long double v) const;
 };
 
 // Orders two texts of the form [-]digits[.digits] by the numbers they

@@ -101,6 +101,123 @@ bool IsZipSignature(quint32 word)
         || word == ZipSignature::EndOfCentralDirectory;
 }
 
+constexpr qsizetype EndRecordSize = 22;
+
+// Where the end record starts: the last place, within a comment's reach of
+// the end, that holds its signature and whose comment runs exactly to the end.
+qsizetype FindEndRecord(const QByteArray& archive)
+{
+    const qsizetype last = archive.size() - EndRecordSize;
+    const qsizetype first = std::max<qsizetype>(0, last - 0xFFFF);
+    for (qsizetype at = last; at >= first; --at) {
+        if (archive[at] != 'P' || archive[at + 1] != 'K' || archive[at + 2] != 5 || archive[at + 3] != 6) continue;
+        const auto* p = reinterpret_cast<const uchar*>(archive.constData()) + at;
+        const qsizetype commentLength = p[20] | (p[21] << 8);
+        if (at + EndRecordSize + commentLength == archive.size()) return at;
+    }
+    return -1;
+}
+
+quint32 U32At(const QByteArray& archive, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uchar*>(archive.constData()) + at;
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+// The directory does not describe this archive; the members are then read
+// one after another from their local headers instead.
+struct TDirectoryDoesNotFit { };
+
+// A member written with its sizes after the data (flag bit 3) is followed by
+// them, with or without a signature, in the 32- or 64-bit form; they must be
+// the sizes the directory gives, or the directory and the data disagree.
+bool DescriptorAgrees(const QByteArray& archive, qsizetype at, const TZipCommonFields& f)
+{
+    const auto matches = [&](qsizetype p, bool wide) {
+        const qsizetype length = wide ? 20 : 12;
+        if (p + length > archive.size()) return false;
+        if (U32At(archive, p) != f.Crc32) return false;
+        if (!wide) return U32At(archive, p + 4) == f.CompressedSize && U32At(archive, p + 8) == f.UncompressedSize;
+        return U32At(archive, p + 4) == f.CompressedSize && U32At(archive, p + 8) == 0
+            && U32At(archive, p + 12) == f.UncompressedSize && U32At(archive, p + 16) == 0;
+    };
+    if (at + 4 <= archive.size() && U32At(archive, at) == ZipSignature::DataDescriptor
+        && (matches(at + 4, false) || matches(at + 4, true)))
+        return true;
+    return matches(at, false) || matches(at, true);
+}
+
+// Reads the members as the central directory lists them, which is the only
+// place that knows the sizes of members written by streaming tools. Throws
+// TDirectoryDoesNotFit when there is no directory or it points at anything
+// but the records it names.
+void ReadThroughDirectory(const QByteArray& archive, int maxMembers, QList<TZipEntry>& entries,
+                          QList<TZipCentralRecord>& records, TZipEndRecord& endRecord)
+{
+    const qsizetype endAt = FindEndRecord(archive);
+    if (endAt < 0) throw TDirectoryDoesNotFit{};
+    TZipByteReader endReader(archive);
+    endReader.Skip(endAt + 4);
+    const TZipEndRecord end = ReadEndRecord(endReader);
+    // Bytes in front of the archive (a stub) move every offset by the same amount.
+    const qint64 shift = qint64(endAt) - qint64(end.CentralDirectorySize) - qint64(end.CentralDirectoryOffset);
+    if (shift < 0 || end.DiskNumber != 0 || end.CentralDirectoryDisk != 0) throw TDirectoryDoesNotFit{};
+    const qint64 directoryAt = qint64(end.CentralDirectoryOffset) + shift;
+
+    QList<TZipCentralRecord> found;
+    TZipByteReader in(archive);
+    in.Skip(directoryAt);
+    while (in.Position() < endAt) {
+        if (in.Remaining() < 4 || in.ReadU32() != ZipSignature::CentralHeader) throw TDirectoryDoesNotFit{};
+        if (found.size() >= maxMembers)
+            throw EZipFileError(QStringLiteral("The archive has more than %1 members.").arg(maxMembers));
+        try {
+            found.append(ReadCentralRecord(in));
+        } catch (const EZipFileError&) {
+            throw TDirectoryDoesNotFit{};
+        }
+    }
+    if (in.Position() != endAt) throw TDirectoryDoesNotFit{};
+
+    QList<TZipEntry> read;
+    for (const TZipCentralRecord& record : found) {
+        const qint64 localAt = qint64(record.LocalHeaderOffset) + shift;
+        if (localAt < 0 || localAt + 30 > directoryAt || U32At(archive, localAt) != ZipSignature::LocalHeader)
+            throw TDirectoryDoesNotFit{};
+        TZipByteReader local(archive);
+        local.Skip(localAt + 4);
+        const TZipCommonFields localFields = ReadCommonFields(local);
+        // The directory's name and extra field are what every reader lists;
+        // its sizes and CRC hold even where the local header has zeros.
+        TZipEntry entry;
+        entry.Signature = ZipSignature::LocalHeader;
+        entry.Fields = record.Fields;
+        entry.FileName = record.FileName;
+        entry.ExtraField = record.ExtraField;
+        const QString name = QStringLiteral("\"%1\"").arg(
+            DecodeZipMemberName(entry.FileName, entry.Fields.Flags, entry.ExtraField));
+        const qint64 dataAt = localAt + 30 + localFields.FileNameLength + localFields.ExtraFieldLength;
+        if (dataAt > directoryAt || qint64(record.Fields.CompressedSize) > directoryAt - dataAt)
+            throw EZipFileError(
+                QStringLiteral("The archive is truncated or damaged: the data of %1 runs past its end.").arg(name));
+        entry.CompressedData = archive.mid(qsizetype(dataAt), qsizetype(record.Fields.CompressedSize));
+        if (record.Fields.Flags & ZipFlag::DataDescriptor) {
+            if (!DescriptorAgrees(archive, qsizetype(dataAt + record.Fields.CompressedSize), record.Fields))
+                throw EZipFileError(
+                    QStringLiteral("The archive is damaged: the sizes written after %1 do not match its directory.")
+                        .arg(name));
+        } else if (localFields.Crc32 != record.Fields.Crc32 || localFields.CompressedSize != record.Fields.CompressedSize
+                   || localFields.UncompressedSize != record.Fields.UncompressedSize) {
+            throw EZipFileError(
+                QStringLiteral("The archive is damaged: the header of %1 does not match its directory.").arg(name));
+        }
+        read.append(std::move(entry));
+    }
+    entries = std::move(read);
+    records = std::move(found);
+    endRecord = end;
+}
+
 } // namespace
 
 void TZipFile::LoadFromFile(const QString& path)
@@ -140,6 +257,16 @@ void TZipFile::Parse(const QByteArray& archive)
     CentralRecords.clear();
     EndRecord = {};
     HasEndRecord = false;
+
+    try {
+        ReadThroughDirectory(archive, MaxMembers, Entries, CentralRecords, EndRecord);
+        HasEndRecord = true;
+        return;
+    } catch (const TDirectoryDoesNotFit&) {
+        Entries.clear();
+        CentralRecords.clear();
+        EndRecord = {};
+    }
 
     TZipByteReader in(archive);
     // Anything in front of the first record (a self-extractor stub, say) is

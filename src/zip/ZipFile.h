@@ -33,10 +33,14 @@ public:
     void LoadFromFile(const QString& path);
 
     // Reads the archive from the device's current position to its end.
-    // Data with no zip signature at any 4-byte boundary gives no entries and
-    // no error (check HasZipData()); a record cut short, a member whose data
-    // runs past the end, or unreadable data between members raise
-    // EZipFileError.
+    // The members are found through the central directory, whose sizes and
+    // CRCs hold also for members written with their sizes after the data
+    // (streaming writers); sizes written after a member's data must agree
+    // with the directory. An archive without a usable directory is read
+    // member after member from its local headers. Data with no zip
+    // signature at any 4-byte boundary gives no entries and no error (check
+    // HasZipData()); a record cut short, a member whose data runs past the
+    // end, or unreadable data between members raise EZipFileError.
     void LoadFromStream(QIODevice& stream);
 
     int Count() const { return static_cast<int>(Entries.size()); }

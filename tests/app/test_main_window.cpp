@@ -1,6 +1,7 @@
 // The protractor window as a whole, fed the events the window system sends.
 
 #include "app/FrmMain.h"
+#include "platform/X11Presenter.h"
 #include "settings/DexelOptions.h"
 #include "settings/ProgramPaths.h"
 #include "units/Measurements.h"
@@ -41,7 +42,7 @@ protected:
         // No session bus for the window to publish on.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus").toLocal8Bit());
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_SOURCE_DIR "/data"), dir.filePath("program")));
-        window = std::make_unique<TfrmMain>(paths());
+        window = std::make_unique<TfrmMain>(paths(), std::make_unique<TX11Presenter>());
         ASSERT_TRUE(window->HasSkin());
         window->show();
         idle();
@@ -138,7 +139,7 @@ TEST_F(MainWindow, AQuitDuringADragSavesTheAngleTheArmShows)
 TEST_F(MainWindow, ASecondCopyNeverOverwritesTheFirstCopysChoices)
 {
     const QString folder = dir.filePath("program");
-    auto second = std::make_unique<TfrmMain>(paths());
+    auto second = std::make_unique<TfrmMain>(paths(), std::make_unique<TX11Presenter>());
     ASSERT_TRUE(second->HasSkin());
     second->State().BaseX = 999;
     second->State().SceneDirty = true;
@@ -161,7 +162,7 @@ TEST_F(MainWindow, ASecondCopyNeverOverwritesTheFirstCopysChoices)
 
     // Once the first copy is gone, the next copy to start is the first again.
     window.reset();
-    TfrmMain third(paths());
+    TfrmMain third(paths(), std::make_unique<TX11Presenter>());
     third.Units().SelectUnit(3);
     third.SaveOnClose();
     EXPECT_EQ(TMeasurements(folder, dir.filePath("no-user-copy.ini")).SelectedUnit(), 3);

@@ -283,6 +283,33 @@ TEST(Help, MissingPageShowsANoticeInsteadOfFailing)
     delete help;
 }
 
+TEST(Help, AskingAgainRaisesTheOpenWindowInsteadOfOpeningAnother)
+{
+    HelpFolder folder;
+    QPointer<TAboutBox> first = TAboutBox::ShowOne(folder.dir.path());
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(TAboutBox::ShowOne(folder.dir.path()), first.data());
+    // Hidden by its button, it comes back.
+    first->OKButton->click();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(TAboutBox::ShowOne(folder.dir.path()), first.data());
+    EXPECT_TRUE(first->isVisible());
+    int open = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        open += qobject_cast<TAboutBox*>(widget) != nullptr;
+    EXPECT_EQ(open, 1);
+    // Once closed for good, the next one is new.
+    first->close();
+    Flush();
+    EXPECT_TRUE(first.isNull());
+    QPointer<TAboutBox> second = TAboutBox::ShowOne(folder.dir.path());
+    EXPECT_FALSE(second.isNull());
+    second->close();
+    Flush();
+}
+
 TEST(Help, OkEnterAndEscapeHideButDoNotFree)
 {
     HelpFolder folder;

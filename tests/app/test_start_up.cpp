@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -22,10 +23,14 @@ QString MakePackage(const QString& folder, const QString& name, const QByteArray
     if (!ini.open(QIODevice::WriteOnly)) return {};
     ini.write(descriptor);
     ini.close();
+    // The image the descriptors name: a package is installed only when its skin loads.
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(0xff204060u);
+    if (!image.save(QDir(work).filePath("x.png"))) return {};
     const QString package = QDir(folder).filePath(name + ".gyrolanskin");
     QProcess zip;
     zip.setWorkingDirectory(work);
-    zip.start("zip", {"-q", package, "skin.ini"});
+    zip.start("zip", {"-q", package, "skin.ini", "x.png"});
     return zip.waitForFinished(10000) && zip.exitCode() == 0 ? package : QString();
 }
 
@@ -78,4 +83,13 @@ TEST(StartUpPackages, AnInstalledProgramUnpacksIntoTheUsersFolders)
     EXPECT_TRUE(QFile::exists(descriptor));
     EXPECT_EQ(TDexelOptions(dir.filePath("config/Kelvaro/Gyrolan.ini")).skinPath, descriptor);
     EXPECT_EQ(QDir(share).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"default"});
+}
+
+TEST(StartUpPackages, AStartWithoutAWindowFailsWhenAPackageIsRefused)
+{
+    struct Case {
+        int asked, installed, server, code;
+    } cases[] = {{0, 0, 0, 0}, {2, 2, 0, 0}, {2, 1, 0, 1}, {1, 0, 0, 1}, {1, 1, 3, 3}, {1, 0, 3, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HeadlessExitCode(c.asked, c.installed, c.server), c.code) << c.asked << " " << c.installed;
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <memory>
 
 namespace {
@@ -204,9 +206,22 @@ TEST(WindowBehaviours, WebLinkOpensTheAddressOrNothing)
     EXPECT_EQ(rig.shell.urls[0].path(), QStringLiteral("/link.asp"));
     EXPECT_EQ(rig.shell.urls[0].query(), QStringLiteral("app=7&ver=4&minorver=0&action=getskins"));
 
-    rig.registry.values.Version.reset();
-    EXPECT_FALSE(rig.behaviours->OpenWebLink(QString()));
-    EXPECT_EQ(rig.shell.urls.size(), 1);
+}
+
+// Nothing on this desktop writes the installer's "Version": a fresh install
+// has none, and a value no installer would write is no better. The links go
+// by the program's own version then.
+TEST(WindowBehaviours, WebLinkOpensOnAFreshInstall)
+{
+    const std::optional<QString> versions[] = {std::nullopt, QStringLiteral(""), QStringLiteral("four"),
+                                               QStringLiteral("nan")};
+    for (const std::optional<QString>& version : versions) {
+        Rig rig;
+        rig.registry.values.Version = version;
+        EXPECT_TRUE(rig.behaviours->OpenWebLink(QString())) << version.value_or("(none)").toStdString();
+        ASSERT_EQ(rig.shell.urls.size(), 1);
+        EXPECT_EQ(rig.shell.urls[0].query(), QStringLiteral("app=&ver=4&minorver=0"));
+    }
 }
 
 // Without a browser or an opener the user learns what could not be opened,

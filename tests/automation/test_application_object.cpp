@@ -1,9 +1,13 @@
 #include "AutomationFixture.h"
 
+#include "protractor/ProtractorRefresh.h"
+
+#include <QAbstractEventDispatcher>
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QMap>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -245,6 +249,42 @@ TEST_F(ApplicationObjectTest, ChangedPropertiesAreAnnouncedBeforeOnUpdate)
     EXPECT_EQ(recorder.changes.size(), 1);
 }
 
+TEST_F(ApplicationObjectTest, EachAngleWriteIsAnnouncedOnceWithTheTextItsFrameDraws)
+{
+    // The window's frames, paced apart from the calls: a while after the
+    // event loop came to rest over a changed protractor, the new reading,
+    // then the update's announcement and OnUpdate.
+    m_app->SetFrameWatch([this] { return m_host->state.SceneDirty; });
+    QTimer frame;
+    frame.setSingleShot(true);
+    frame.setInterval(15);
+    QObject::connect(&frame, &QTimer::timeout, [this] {
+        Refresh(m_host->state, *m_host->units);
+        m_host->state.SceneDirty = false;
+        m_app->FireOnUpdate();
+    });
+    const auto rest = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                       [&] {
+                                           if (m_host->state.SceneDirty && !frame.isActive()) frame.start();
+                                       });
+    TPropertiesRecorder recorder;
+    ListenToPropertyChanges(recorder);
+    ASSERT_TRUE(WaitFor([&] { return !m_host->state.SceneDirty && !frame.isActive(); }));
+
+    for (const double angle : {77.0, 12.5, 200.0}) {
+        recorder.changes.clear();
+        const int updates = recorder.updates;
+        ASSERT_EQ(App(QStringLiteral("SetAngleB"), {angle}).type(), QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(WaitFor([&] { return recorder.updates == updates + 1; })) << angle;
+        ASSERT_EQ(recorder.changes.size(), 1) << angle;
+        const QVariantMap changed = recorder.changes.first();
+        EXPECT_EQ(changed.value(QStringLiteral("AngleB")).toDouble(), angle);
+        EXPECT_FALSE(m_host->state.MeasurementText.isEmpty());
+        EXPECT_EQ(changed.value(QStringLiteral("DisplayText")).toString(), m_host->state.MeasurementText) << angle;
+    }
+    QObject::disconnect(rest);
+}
+
 struct OptionCase {
     const char* member;
     bool TDexelOptions::*field;
@@ -321,6 +361,41 @@ TEST_F(ApplicationObjectTest, EveryCallGetsAnAnswer)
     EXPECT_EQ(App(QStringLiteral("SetAngleA"), {QStringLiteral("ten")}).errorName(),
               QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
     EXPECT_EQ(App(QStringLiteral("MoveTo"), {1}).errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+}
+
+// Containers never pass for the arguments a member takes, and the error says
+// what it takes and what it was given.
+TEST_F(ApplicationObjectTest, WrongArgumentSignaturesAreRefusedByName)
+{
+    QDBusArgument pair;
+    pair.beginStructure();
+    pair << 1 << QStringLiteral("x");
+    pair.endStructure();
+    struct SignatureCase {
+        const char* member;
+        QVariantList args;
+        const char* expected;
+        const char* given;
+    };
+    const SignatureCase cases[] = {
+        {"DisplayText", {QVariant::fromValue(QList<int>{1, 2})}, "", "ai"},
+        {"DisplayText", {QVariantMap{{QStringLiteral("k"), 1}}}, "", "a{sv}"},
+        {"DisplayText", {QVariant::fromValue(pair)}, "", "(is)"},
+        {"Version", {QStringList{QStringLiteral("a")}}, "", "as"},
+        {"SetAngleB", {QVariant::fromValue(QList<double>{45.0})}, "d", "ad"},
+        {"SetAngleB", {QVariant::fromValue(pair)}, "d", "(is)"},
+        {"MoveTo", {QVariant::fromValue(QList<int>{1, 2})}, "ii", "ai"},
+    };
+    for (const SignatureCase& c : cases) {
+        const QDBusMessage reply = App(QLatin1String(c.member), c.args);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << c.member << " " << c.given;
+        EXPECT_TRUE(reply.errorMessage().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.expected))))
+            << reply.errorMessage().toStdString();
+        EXPECT_TRUE(reply.errorMessage().contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.given))))
+            << reply.errorMessage().toStdString();
+    }
+    // Nothing was changed by the refused calls.
+    EXPECT_EQ(App(QStringLiteral("DisplayText")).type(), QDBusMessage::ReplyMessage);
 }
 
 TEST_F(ApplicationObjectTest, MembersRunOnTheThreadOfTheWindow)

@@ -1,7 +1,10 @@
 #include "AutomationFixture.h"
 #include "skins/SkinMessages.h"
+#include "settings/SaveFailures.h"
+#include "support/ServiceFakes.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <limits>
 
@@ -241,6 +244,45 @@ TEST_F(SkinsObjectTest, ASkinThatFailsToLoadFailsTheCall)
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(reply.errorMessage(), SkinProblemText());
     EXPECT_EQ(m_host->skins->SelectedIndex, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinsObjectTest, ASkinWhoseImageCannotBeDrawnFailsTheCallAndStaysUnchosen)
+{
+    TRecordedQuits quits;
+    TScopedQuitRequester quitScope(quits);
+    const QString chosenBefore = m_host->options.skinPath;
+    ASSERT_TRUE(QFile::remove(QFileInfo(m_host->skins->SkinPaths.at(2)).path() + QStringLiteral("/skin.png")));
+    const QDBusMessage reply = SkinsCall(QStringLiteral("Select"), {2});
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorMessage(), SkinProblemText());
+    EXPECT_EQ(m_host->skins->SelectedIndex, 0);
+    ASSERT_TRUE(m_host->skins->CurrentSkin);
+    EXPECT_FALSE(m_host->skins->CurrentSkin->ImageFailed);
+    EXPECT_EQ(m_host->options.skinPath, chosenBefore);
+    EXPECT_EQ(quits.requests, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitsObjectTest, AnEditThatCannotBeSavedRepliesAnError)
+{
+    QStringList told;
+    const TSaveFailureHandler previous = InstallSaveFailureHandler([&](const QString& text) { told << text; });
+    // A folder stands where the unit store should be written.
+    const QString store = m_host->units->ProgramStorePath();
+    QFile::remove(store);
+    ASSERT_TRUE(QDir().mkpath(store));
+    const QDBusMessage reply = UnitsCall(QStringLiteral("SetNames"), {6, QStringLiteral("毫弧度")});
+    InstallSaveFailureHandler(previous);
+    ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(reply.errorMessage().contains(QStringLiteral("could not be saved"))) << reply.errorMessage().toStdString();
+    EXPECT_EQ(told.size(), 1);
 }
 
 } // namespace

@@ -192,3 +192,92 @@ TEST(ServerSwitches, AFailedWriteKeepsTheOldFileAndIsReported)
     EXPECT_EQ(QString::fromUtf8(file.readAll()), before);
     EXPECT_EQ(FolderEntries(folder), QStringList{QFileInfo(ServiceFilePath(folder)).fileName()});
 }
+
+TEST(ServerSwitches, TheProgramAnActivationFileNamesIsReadBack)
+{
+    for (const QString& program :
+         {QStringLiteral("/opt/gyrolan/Gyrolan"), QStringLiteral("/opt/my tools/it's/Gyrolan"),
+          QStringLiteral("/x/'quoted' \"twice\"/量角器"), QStringLiteral("/x/$HOME `x` \\back\\slash/g"),
+          QStringLiteral("/x/line\nbreak/g")})
+        EXPECT_EQ(ServiceFileProgram(ServiceFileText(program)), program) << program.toStdString();
+    EXPECT_EQ(ServiceFileProgram(QStringLiteral("[D-BUS Service]\nName=x\nExec=/usr/bin/gyrolan /AUTOMATION\n")),
+              QStringLiteral("/usr/bin/gyrolan"));
+    EXPECT_EQ(ServiceFileProgram(QStringLiteral("[D-BUS Service]\nName=x\n")), QString());
+}
+
+TEST(ServerSwitches, SystemServiceFoldersFollowTheBaseDirectoryRules)
+{
+    EXPECT_EQ(SystemServiceFolders(QString()),
+              (QStringList{"/usr/local/share/dbus-1/services", "/usr/share/dbus-1/services"}));
+    EXPECT_EQ(SystemServiceFolders("/a:relative:/b/"), (QStringList{"/a/dbus-1/services", "/b/dbus-1/services"}));
+}
+
+// A plain start writes the per-user activation file only where nothing else
+// would start the program: an installed copy has its package's file, and a
+// file of the user's would shadow it and outlive the package.
+TEST(ServerSwitches, APlainStartWritesThePerUserFileOnlyForAPortableCopyWithoutASystemFile)
+{
+    struct StartCase {
+        const char* name;
+        bool portable;
+        bool systemFile;
+        const char* userFileNames; // "" none, "gone" a removed program, "other" another existing one
+        bool userFileAfter;
+        bool namesThisProgram;
+    };
+    const StartCase cases[] = {
+        {"installed", false, true, "", false, false},
+        {"installed, no system file", false, false, "", false, false},
+        {"portable", true, false, "", true, true},
+        {"portable beside a package", true, true, "", false, false},
+        {"installed, stale user file", false, true, "gone", false, false},
+        {"portable beside a package, stale user file", true, true, "gone", false, false},
+        {"portable, stale user file", true, false, "gone", true, true},
+        {"installed, another copy's file", false, true, "other", true, false},
+    };
+    for (const StartCase& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString program = dir.filePath("bin/Gyrolan");
+        const QString other = dir.filePath("other/Gyrolan");
+        for (const QString& path : {program, other}) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const TActivationPlace place{dir.filePath("user/services"), {dir.filePath("system/services")}, program,
+                                     c.portable};
+        if (c.systemFile) ASSERT_TRUE(RegisterServer(place.SystemFolders.first(), "/usr/bin/gyrolan"));
+        if (QLatin1String(c.userFileNames) == QLatin1String("gone"))
+            ASSERT_TRUE(RegisterServer(place.UserFolder, dir.filePath("removed/Gyrolan")));
+        else if (QLatin1String(c.userFileNames) == QLatin1String("other"))
+            ASSERT_TRUE(RegisterServer(place.UserFolder, other));
+
+        EXPECT_FALSE(RunServerSwitches({}, place).has_value()) << c.name;
+        QFile userFile(ServiceFilePath(place.UserFolder));
+        EXPECT_EQ(userFile.exists(), c.userFileAfter) << c.name;
+        if (c.userFileAfter && userFile.open(QIODevice::ReadOnly))
+            EXPECT_EQ(ServiceFileProgram(QString::fromUtf8(userFile.readAll())) == program, c.namesThisProgram)
+                << c.name;
+    }
+}
+
+TEST(ServerSwitches, RegServerWritesThePerUserFileInEveryLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TActivationPlace place{dir.filePath("user/services"), {dir.filePath("system/services")},
+                                 QStringLiteral("/opt/gyrolan/bin/gyrolan"), false};
+    ASSERT_TRUE(RegisterServer(place.SystemFolders.first(), "/usr/bin/gyrolan"));
+    TServerSwitches reg;
+    reg.Action = TServerAction::Register;
+    EXPECT_EQ(RunServerSwitches(reg, place), 0);
+    QFile file(ServiceFilePath(place.UserFolder));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), ServiceFileText(place.ProgramPath));
+    TServerSwitches unreg;
+    unreg.Action = TServerAction::Unregister;
+    EXPECT_EQ(RunServerSwitches(unreg, place), 0);
+    EXPECT_FALSE(QFileInfo::exists(ServiceFilePath(place.UserFolder)));
+}

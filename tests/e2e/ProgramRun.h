@@ -5,6 +5,7 @@
 // sign that a start, a key or a drag has taken effect.
 
 #include "ProgramFolder.h"
+#include "ScreenWaits.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -44,21 +45,20 @@ inline QString MeasurementTitle(const TXSession& session)
 }
 
 // The title once the first measurement is shown (within 20 s, while the
-// program runs), or empty.
+// program runs) and the screen shows the first frame, or empty.
 inline QString WaitForMeasurementTitle(const TXSession& session, const QProcess& program)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000 && program.state() == QProcess::Running) {
-        const QString title = MeasurementTitle(session);
-        if (!title.isEmpty()) {
-            // Give the compositor a moment to show the first frame.
-            QThread::msleep(700);
-            return title;
-        }
-        QThread::msleep(200);
-    }
-    return {};
+    QString title;
+    if (!WaitUntil([&] { return program.state() != QProcess::Running || !(title = MeasurementTitle(session)).isEmpty(); },
+                   20000, 200)
+        || title.isEmpty())
+        return {};
+    // The pixels are with the server once the title is; a compositor shows
+    // them at its next repaint.
+    SettledScreen(session, [&](const QImage& screen) {
+        return session.rootImage().isNull() || ScreensDiffer(screen, session.rootImage());
+    });
+    return title;
 }
 
 // The title once it reads `expected` (within a few seconds), or the last one seen.

@@ -4,6 +4,7 @@
 // one, never the staging folder it was installed into.
 
 #include "Pointer.h"
+#include "ScreenWaits.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -75,15 +78,20 @@ class InstalledProgram : public ::testing::Test {
 protected:
     static std::unique_ptr<QTemporaryDir> s_stage;
     static QString s_installError;
+    // The build tree's packaging folder before and after the install.
+    static QStringList s_buildTreeBefore;
+    static QStringList s_buildTreeAfter;
 
     static void SetUpTestSuite()
     {
         s_stage = std::make_unique<QTemporaryDir>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DESTDIR"), s_stage->path());
+        s_buildTreeBefore = Snapshot(QStringLiteral(GYROLAN_BINARY_DIR "/packaging"));
         const TRun install = RunTool(QStringLiteral(GYROLAN_CMAKE_COMMAND),
                                      {"--install", QStringLiteral(GYROLAN_BINARY_DIR), "--prefix", kPrefix}, env);
         if (install.ExitCode != 0) s_installError = install.Output;
+        s_buildTreeAfter = Snapshot(QStringLiteral(GYROLAN_BINARY_DIR "/packaging"));
         // Read-only, as under /usr; for root this is no barrier, which is
         // why the tests compare the tree before and after as well.
         RunTool(QStringLiteral("chmod"), {"-R", "a-w", s_stage->path()}, env);
@@ -127,6 +135,14 @@ protected:
 
 std::unique_ptr<QTemporaryDir> InstalledProgram::s_stage;
 QString InstalledProgram::s_installError;
+QStringList InstalledProgram::s_buildTreeBefore;
+QStringList InstalledProgram::s_buildTreeAfter;
+
+// The main categories of the menu specification: an entry listed under two
+// shows twice in menus.
+const QStringList kMainCategories = {"AudioVideo", "Audio",    "Video",    "Development", "Education", "Game",
+                                     "Graphics",   "Network",  "Office",   "Science",     "Settings",  "System",
+                                     "Utility"};
 
 } // namespace
 
@@ -137,7 +153,8 @@ TEST_F(InstalledProgram, LaysOutADesktopApplication)
           QStringLiteral("share/gyrolan/angles.ini"), QStringLiteral("share/gyrolan/img/pointer.ani"),
           QStringLiteral("share/gyrolan/AppTray.ico"), QStringLiteral("share/gyrolan/help/help.html"),
           QStringLiteral("share/gyrolan/help/en/help.html"), QStringLiteral("share/gyrolan/translations/gyrolan_en.qm"),
-          QStringLiteral("share/man/man1/gyrolan.1"),
+          QStringLiteral("share/man/man1/gyrolan.1.gz"), QStringLiteral("share/doc/gyrolan/copyright"),
+          QStringLiteral("share/doc/gyrolan/changelog.gz"),
           QStringLiteral("share/icons/hicolor/scalable/apps/com.kelvaro.Gyrolan.svg")})
         EXPECT_TRUE(QFileInfo(Installed(file)).isFile()) << file.toStdString();
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -153,6 +170,18 @@ TEST_F(InstalledProgram, LaysOutADesktopApplication)
     EXPECT_TRUE(service.contains(kPrefix + "/bin/gyrolan")) << service.toStdString();
     EXPECT_FALSE(service.contains(s_stage->path())) << service.toStdString();
 
+    // Listed once in menus; started by the desktop through the bus, so
+    // that a menu start and the bus never start a copy each.
+    const QString entry = ReadFile(Installed("share/applications/com.kelvaro.Gyrolan.desktop"));
+    QStringList categories;
+    for (const QString& line : entry.split('\n'))
+        if (line.startsWith("Categories=")) categories = line.mid(11).split(';', Qt::SkipEmptyParts);
+    int mainCategories = 0;
+    for (const QString& category : categories)
+        mainCategories += kMainCategories.contains(category);
+    EXPECT_EQ(mainCategories, 1) << categories.join(';').toStdString();
+    EXPECT_TRUE(entry.contains("\nDBusActivatable=true\n")) << entry.toStdString();
+
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const TRun desktop = RunTool("desktop-file-validate", {Installed("share/applications/com.kelvaro.Gyrolan.desktop")},
                                  env);
@@ -161,6 +190,14 @@ TEST_F(InstalledProgram, LaysOutADesktopApplication)
     const TRun metainfo = RunTool(
         "appstreamcli", {"validate", "--no-net", Installed("share/metainfo/com.kelvaro.Gyrolan.metainfo.xml")}, env);
     EXPECT_EQ(metainfo.ExitCode, 0) << metainfo.Output.toStdString();
+}
+
+// One who may not write the build tree can still install from it: the
+// install writes only to where it installs (and CMake's own list of what it
+// installed).
+TEST_F(InstalledProgram, InstallingWritesNothingIntoTheBuildTree)
+{
+    EXPECT_EQ(s_buildTreeAfter, s_buildTreeBefore);
 }
 
 TEST_F(InstalledProgram, AnswersItsSwitchesWithoutADisplay)
@@ -247,7 +284,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     const QString degrees = QString::fromUtf8("Gyrolan 10 度");
     ASSERT_EQ(waitForTitle([&](const QString& t) { return t == degrees; }), degrees);
     // The first start's splash closes by itself.
-    QThread::msleep(3500);
+    EXPECT_TRUE(WaitUntil([&] { return !SplashShown(session); }, 20000, 200));
 
     // An option from the keyboard: S turns the snapping off.
     EXPECT_TRUE(tryUntil(
@@ -262,7 +299,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     EXPECT_TRUE(tryUntil(
         [&] {
             click("3");
-            QThread::msleep(500);
+            WaitUntil([&] { return PopupMenuShown(session); }, 4000);
             keys({"Down", "Right", "Down", "Down", "Down", "Return"});
         },
         [&] { return title() == radians; }));
@@ -270,7 +307,7 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     EXPECT_TRUE(tryUntil(
         [&] {
             click("3");
-            QThread::msleep(500);
+            WaitUntil([&] { return PopupMenuShown(session); }, 4000);
             keys({"Down", "Down", "Down", "Right", "Down", "Down", "Down", "Return"});
         },
         fileSays(".config/autostart/gyrolan.desktop", "Exec=")));
@@ -287,10 +324,10 @@ TEST_F(InstalledProgram, KeepsTheUsersFilesUnderTheHomeFolder)
     const QString units = ReadFile(HomeFile(".config/Kelvaro/config/angles.ini"));
     EXPECT_TRUE(units.contains("SelectedUnit=1")) << units.toStdString();
 
+    // An installed copy leaves activation to its package's file: one in the
+    // user's folder would shadow it and outlive the package.
+    EXPECT_FALSE(QFileInfo::exists(HomeFile(".local/share/dbus-1/services/com.kelvaro.Gyrolan.service")));
     // What names the program names the installed one.
-    const QString activation = ReadFile(HomeFile(".local/share/dbus-1/services/com.kelvaro.Gyrolan.service"));
-    EXPECT_TRUE(activation.contains(kPrefix + "/bin/gyrolan")) << activation.toStdString();
-    EXPECT_FALSE(activation.contains(s_stage->path())) << activation.toStdString();
     const QString autostart = ReadFile(HomeFile(".config/autostart/gyrolan.desktop"));
     EXPECT_TRUE(autostart.contains("Exec=" + kPrefix + "/bin/gyrolan /m m\n")) << autostart.toStdString();
     const QSettings record(HomeFile(".config/Kelvaro/Gyrolan.conf"), QSettings::IniFormat);
@@ -332,4 +369,17 @@ TEST_F(InstalledProgram, DebianPackageInstallsUnderUsrAndDependsOnItsLibraries)
     EXPECT_EQ(ReadFile(unpacked + "/usr/share/gyrolan/program-path"), "/usr/bin/gyrolan\n");
     EXPECT_TRUE(ReadFile(unpacked + "/usr/share/dbus-1/services/com.kelvaro.Gyrolan.service")
                     .contains("Exec='/usr/bin/gyrolan' /AUTOMATION"));
+    const TRun kind = RunTool("file", {"-b", unpacked + "/usr/bin/gyrolan"}, env);
+    EXPECT_TRUE(kind.Output.contains(", stripped")) << kind.Output.toStdString();
+
+    // What a Debian maintainer would fix, hardening included (those tags are
+    // informational); the few that are by design are overridden in the package.
+    ASSERT_FALSE(QStandardPaths::findExecutable("lintian").isEmpty())
+        << "lintian is missing: install the Debian package \"lintian\"";
+    const TRun lintian = RunTool("lintian", {"--display-info", "--fail-on", "error,warning,info", deb}, env);
+    EXPECT_EQ(lintian.ExitCode, 0) << lintian.Output.toStdString();
+    QStringList tags;
+    for (const QString& line : lintian.Output.split('\n'))
+        if (QRegularExpression("^[EWI]: ").match(line).hasMatch()) tags << line;
+    EXPECT_TRUE(tags.isEmpty()) << tags.join('\n').toStdString();
 }

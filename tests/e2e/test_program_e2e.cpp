@@ -163,8 +163,12 @@ TEST_F(ProgramOnDesktop, ShowsTheProtractorOverTheDesktopAndLetsClicksThrough)
     // drawn at 85 percent, so even solid pixels pass a little.
     QString error;
     ASSERT_TRUE(session.setRootColour(0xffa03020, &error)) << error.toStdString();
-    QThread::msleep(700);
-    const QImage onRed = session.grabScreen();
+    // The compositor repaints the whole screen for the new root.
+    const QImage onRed = SettledScreen(session, [](const QImage& screen) {
+        for (QPoint p : {QPoint(1200, 700), QPoint(5, 5), QPoint(1000, 100), QPoint(kCentre.x(), 790)})
+            if ((screen.pixel(p) & 0xffffff) != 0xa03020u) return false;
+        return true;
+    });
     int drawn = 0, blended = 0, opaque = 0;
     for (int y = kCentre.y() - 200; y <= kCentre.y() + 200; y += 2)
         for (int x = kCentre.x() - 200; x <= kCentre.x() + 200; x += 2) {
@@ -505,7 +509,8 @@ TEST_F(ProgramOnDesktop, AStartForAClientEndsWhenTheClientLeaves)
         QDBusConnection watcher = QDBusConnection::connectToBus(address, "e2e-watcher");
         QElapsedTimer timer;
         timer.start();
-        while (!ended && timer.elapsed() < 20000) {
+        // It waits 10 s for a script's next call before it ends.
+        while (!ended && timer.elapsed() < 30000) {
             ended = !watcher.interface()->isServiceRegistered("com.kelvaro.Gyrolan").value();
             if (!ended) QThread::msleep(200);
         }

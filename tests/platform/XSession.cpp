@@ -253,6 +253,7 @@ bool TXSession::setRootImage(const QImage& picture, QString* error)
         std::free(failure);
         return false;
     }
+    m_rootImage = image;
     return true;
 }
 

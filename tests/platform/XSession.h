@@ -60,6 +60,8 @@ public:
 
     // The screen as shown (through the compositor when one runs).
     QImage grabScreen() const;
+    // What the root was last filled with (null before): the desktop alone.
+    const QImage& rootImage() const { return m_rootImage; }
 
     // An input-only window over `rect` that records button presses.
     xcb_window_t createClickRecorder(const QRect& rect);
@@ -86,6 +88,7 @@ private:
     xcb_connection_t* m_connection = nullptr;
     QString m_display;
     QSize m_size;
+    QImage m_rootImage;
 };
 
 // The test program itself, started again on the private display to play one

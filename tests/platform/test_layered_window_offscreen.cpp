@@ -1,5 +1,6 @@
 #include "platform/DesktopGeometry.h"
 #include "platform/LayeredWindow.h"
+#include "platform/X11Presenter.h"
 #include "support/ServiceFakes.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 // window still holds and paints its buffer; only the X shapes are left out.
 TEST(LayeredWindowOffscreen, BufferCoversTheVirtualDesktop)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     const QRect desktop = VirtualDesktopRect();
     ASSERT_FALSE(desktop.isEmpty());
     EXPECT_EQ(desktop, QGuiApplication::primaryScreen()->virtualGeometry());
@@ -24,7 +25,7 @@ TEST(LayeredWindowOffscreen, BufferCoversTheVirtualDesktop)
 
 TEST(LayeredWindowOffscreen, FramelessToolWindowWithTranslucentBackground)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     EXPECT_TRUE(window.isWindow());
     EXPECT_EQ(window.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -34,7 +35,7 @@ TEST(LayeredWindowOffscreen, FramelessToolWindowWithTranslucentBackground)
 
 TEST(LayeredWindowOffscreen, StayOnTopBeforeAndAfterShowing)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     window.SetStayOnTop(true);
     EXPECT_TRUE(window.StayOnTop());
     window.show();
@@ -50,7 +51,7 @@ TEST(LayeredWindowOffscreen, StayOnTopBeforeAndAfterShowing)
 
 TEST(LayeredWindowOffscreen, PaintsThePresentedPixels)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     window.resize(200, 100); // grab() renders the widget's own size
     window.Buffer().setPixel(10, 20, 0x80400000);
     window.Buffer().setPixel(150, 60, 0xff00ff00);
@@ -65,7 +66,7 @@ TEST(LayeredWindowOffscreen, NoTransparencyMessageWhereNothingIsToBeShaped)
 {
     TRecordedMessages messages;
     TScopedMessageService scope(messages);
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
     QCoreApplication::processEvents();
@@ -76,7 +77,7 @@ TEST(LayeredWindowOffscreen, NoTransparencyMessageWhereNothingIsToBeShaped)
 
 TEST(LayeredWindowOffscreen, GeometryIsSetAgainOnRequest)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     window.setGeometry(5, 5, 10, 10);
     window.ResetGeometry();
     EXPECT_EQ(window.geometry(), VirtualDesktopRect());
@@ -84,7 +85,7 @@ TEST(LayeredWindowOffscreen, GeometryIsSetAgainOnRequest)
 
 TEST(LayeredWindowOffscreen, TitleIsTheWindowTitle)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     window.setWindowTitle(QStringLiteral("Gyrolan 45.00 度"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Gyrolan 45.00 度"));
 }

@@ -10,9 +10,13 @@
 #include "platform/Compositor.h"
 #include "platform/DesktopBeneath.h"
 #include "platform/LayeredWindow.h"
+#include "platform/X11Presenter.h"
 #include "platform/X11Shape.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 #include <xcb/damage.h>
 #include <xcb/shape.h>
@@ -589,6 +593,11 @@ void Say(const QString& line)
 }
 
 class TProbeWindow final : public TLayeredWindow {
+public:
+    TProbeWindow()
+        : TLayeredWindow(std::make_unique<TX11Presenter>())
+    { }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -626,7 +635,7 @@ std::pair<double, double> PresentCost(TLayeredWindow& window, const QRect& rect,
 
 void RunBench()
 {
-    TLayeredWindow window;
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, 10000)) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -645,6 +654,23 @@ void RunBench()
 }
 
 } // namespace
+
+TEST(LayeredWindowX11, WithoutACompositorTheShapesComeFromThePixelsShown)
+{
+    TScene scene;
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::None, QStringLiteral("Gyrolan")));
+    scene.child.send("count");
+    const std::optional<QString> counted = scene.child.waitForLine(QStringLiteral("RENDERED "), 5000);
+    ASSERT_TRUE(counted) << scene.child.output().toStdString();
+    const QStringList words = counted->split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 3) << counted->toStdString();
+    EXPECT_EQ(words[0], words[2]) << "each changed pixel is composed once, for the screen and the shapes alike";
+    const QPoint moved = kCentre + QPoint(40, 0);
+    const QImage screen = WaitForPixel(scene.session, moved, kDisc);
+    EXPECT_TRUE(Near(screen.pixel(moved), kDisc));
+    EXPECT_TRUE(
+        SameArea(QueryShape(scene.session.connection(), scene.window, TShapeKind::Bounding), DiscRegion(moved)));
+}
 
 TEST(LayeredWindowX11Child, DISABLED_Run)
 {
@@ -718,6 +744,29 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
                 window.setWindowTitle(command.mid(6));
                 QTest::qWait(50);
                 Say(QStringLiteral("TITLED"));
+            } else if (command == QLatin1String("count")) {
+                // From here on the window asks for its pixels: how many it
+                // asks for to show a change tells whether any were composed twice.
+                auto picture = std::make_shared<QImage>(window.Buffer().copy());
+                auto rendered = std::make_shared<qint64>(0);
+                window.SetRenderer([picture, rendered](QImage& target, const QRect& rect, QPoint origin, int) {
+                    *rendered += qint64(rect.width()) * rect.height();
+                    for (int y = rect.top(); y <= rect.bottom(); ++y)
+                        std::memcpy(target.scanLine(y - origin.y()) + std::size_t(rect.left() - origin.x()) * 4,
+                                    picture->constScanLine(y) + std::size_t(rect.left()) * 4,
+                                    std::size_t(rect.width()) * 4);
+                });
+                const QRect old = DiscBounds(centre);
+                centre += QPoint(40, 0);
+                ClearRect(*picture, old);
+                DrawDisc(*picture, centre);
+                const QRegion damage = QRegion(old) + DiscBounds(centre);
+                qint64 area = 0;
+                for (const QRect& rect : damage)
+                    area += qint64(rect.width()) * rect.height();
+                *rendered = 0;
+                window.Present(damage);
+                Say(QStringLiteral("RENDERED %1 OF %2").arg(*rendered).arg(area));
             } else if (command == QLatin1String("hideshow")) {
                 window.hide();
                 QTest::qWait(50);

@@ -1,6 +1,7 @@
 #include "platform/DesktopGeometry.h"
 #include "platform/LayeredWindow.h"
 #include "platform/NativeDesktop.h"
+#include "platform/NativeDesktopPresenter.h"
 #include "platform/QtKeyState.h"
 
 #include <gtest/gtest.h>
@@ -52,21 +53,21 @@ public:
 
 class NativeDesktop : public ::testing::Test {
 protected:
-    void SetUp() override { SetCurrentNativeDesktop(&desktop); }
-    void TearDown() override { SetCurrentNativeDesktop(nullptr); }
+    std::unique_ptr<IPresenter> Presenter() { return std::make_unique<TNativeDesktopPresenter>(desktop); }
     TRecordingDesktop desktop;
 };
 
 TEST_F(NativeDesktop, GivesTheDesktopAndItsMonitors)
 {
-    EXPECT_EQ(VirtualDesktopRect(), QRect(-800, 0, 2720, 1080));
-    EXPECT_EQ(MonitorRects().size(), 2u);
-    EXPECT_EQ(PrimaryMonitorRect(), QRect(0, 0, 1920, 1080));
+    const TNativeDesktopPresenter presenter(desktop);
+    EXPECT_EQ(presenter.DesktopRect(), QRect(-800, 0, 2720, 1080));
+    EXPECT_EQ(presenter.MonitorRects().size(), 2u);
+    EXPECT_EQ(PrimaryMonitorRect(presenter), QRect(0, 0, 1920, 1080));
 }
 
 TEST_F(NativeDesktop, TheWindowPresentsThereAndIsNeverShownItself)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(Presenter());
     EXPECT_EQ(desktop.target, &window);
     EXPECT_EQ(window.geometry(), QRect(-800, 0, 2720, 1080));
     EXPECT_TRUE(window.testAttribute(Qt::WA_DontShowOnScreen));
@@ -93,7 +94,7 @@ TEST_F(NativeDesktop, TheWindowPresentsThereAndIsNeverShownItself)
 
 TEST_F(NativeDesktop, TheWindowsCursorGoesThere)
 {
-    TLayeredWindow window;
+    TLayeredWindow window(Presenter());
     QPixmap picture(8, 8);
     picture.fill(Qt::red);
     window.setCursor(QCursor(picture, 2, 3));
@@ -105,7 +106,8 @@ TEST_F(NativeDesktop, TheWindowsCursorGoesThere)
 
 TEST_F(NativeDesktop, CtrlIsHeldAsTheCompositorSays)
 {
-    const TQtKeyState keys;
+    const TNativeDesktopPresenter presenter(desktop);
+    const TQtKeyState keys(presenter);
     EXPECT_FALSE(keys.CtrlDown());
     desktop.modifiers = Qt::ControlModifier | Qt::ShiftModifier;
     EXPECT_TRUE(keys.CtrlDown());

@@ -150,7 +150,7 @@ TEST_F(SceneTest, TextBoxShowsTheMeasurementCentred)
     state.AngleB = 45;
     const TSceneUpdate u = update();
     EXPECT_EQ(state.MeasurementText, "45");
-    EXPECT_EQ(u.TitleLine, QString::fromUtf8("Gyrolan 45 自定义0"));
+    EXPECT_EQ(u.TitleLine, QString::fromUtf8("Gyrolan 45 度"));
     const TBitmap32Ex& box = scene->TextBoxLayer()->Bitmap();
     ASSERT_EQ(box.Width(), 60);
     ASSERT_EQ(box.Height(), 16);

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "support/FullDisk.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -95,6 +96,33 @@ TEST(AtomicSave, AMissingFolderIsReported)
     QString error;
     EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("none/a.ini")), "x", &error));
     EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StaleTemporaries, OnlyOldFilesOfOurNamingAreRemoved)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString& name, qint64 ageSeconds) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Options]\n");
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+    };
+    make(".gyrolan-abc123.tmp", 3600);  // left by a killed save
+    make(".gyrolan-def456.tmp", 0);     // a save in progress in another copy
+    make("Gyrolan.ini", 3600);
+    make(".other-abc.tmp", 3600);
+    make("gyrolan-abc.tmp", 3600);
+    EXPECT_EQ(removeStaleTemporaries(dir.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(".gyrolan-abc123.tmp")));
+    for (const char* kept : {".gyrolan-def456.tmp", "Gyrolan.ini", ".other-abc.tmp", "gyrolan-abc.tmp"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(kept))) << kept;
+    EXPECT_EQ(removeStaleTemporaries(dir.filePath("absent")), 0);
 }
 
 } // namespace

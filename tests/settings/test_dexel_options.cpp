@@ -155,3 +155,32 @@ TEST_F(OptionsFile, ChineseSkinPathRoundTripsAsGbk)
     EXPECT_TRUE(read().contains(IniFile::Encode(o.skinPath)));
     EXPECT_EQ(TDexelOptions(path()).skinPath, o.skinPath);
 }
+
+namespace {
+
+TEST(DexelOptionsSkinChoice, ASkinChosenInTheFileMeanwhileSurvivesASaveThatDidNotChooseOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Gyrolan.ini");
+    TDexelOptions running(path);
+    running.skinPath = dir.filePath("skins/old/old.ini");
+    ASSERT_TRUE(running.Save());
+
+    // A start without a window installs a package, which chooses its skin.
+    TDexelOptions installer(path);
+    installer.skinPath = dir.filePath("skins/new/new.ini");
+    ASSERT_TRUE(installer.Save());
+
+    running.X = 321; // the running copy quits and saves its own options
+    ASSERT_TRUE(running.Save());
+    const TDexelOptions after(path);
+    EXPECT_EQ(after.skinPath, dir.filePath("skins/new/new.ini"));
+    EXPECT_EQ(after.X, 321);
+
+    // A skin the running copy chooses itself is saved as always.
+    running.skinPath = dir.filePath("skins/mine/mine.ini");
+    ASSERT_TRUE(running.Save());
+    EXPECT_EQ(TDexelOptions(path).skinPath, dir.filePath("skins/mine/mine.ini"));
+}
+
+} // namespace

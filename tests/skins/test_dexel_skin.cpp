@@ -394,16 +394,14 @@ struct BadImageCase {
 
 class DexelSkinBadImage : public DexelSkinTest, public ::testing::WithParamInterface<BadImageCase> { };
 
-TEST_P(DexelSkinBadImage, IsUnrecoverable)
+TEST_P(DexelSkinBadImage, LeavesTheSkinWithoutAnImageAndTheProgramRunning)
 {
     const QString descriptor = GetParam().prepare(dir.path());
     TDexelSkin skin(descriptorOnly(QStringLiteral("[一般]\r\n名称=坏皮肤\r\n") + descriptor
                                    + QStringLiteral("\r\nBaseRect=10, 10, 20, 20\r\nCloseRect=1, 1, 5, 5\r\n")));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0],
-              QStringLiteral("皮肤有一个不可恢复的问题 \"坏皮肤\".\r\n\r\n请删除此皮肤修复这个错误."));
-    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Information); // a plain box
-    EXPECT_EQ(quit.requests, 1);
+    // The skin list reports it when the skin is to become current (and keeps another).
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(quit.requests, 0);
     EXPECT_TRUE(skin.ImageFailed);
     EXPECT_EQ(skin.ImageWidth, 0);
     EXPECT_EQ(skin.ImageHeight, 0);
@@ -460,10 +458,10 @@ TEST_F(DexelSkinTest, AMissingDescriptorIsASkinWithoutKeys)
     TDexelSkin skin(path);
     EXPECT_EQ(skin.SkinName, QStringLiteral("未命名"));
     EXPECT_EQ(skin.ImagePath, dir.path() + "/");
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.shown[0],
-              QStringLiteral("皮肤有一个不可恢复的问题 \"未命名\".\r\n\r\n请删除此皮肤修复这个错误."));
-    EXPECT_EQ(quit.requests, 1);
+    EXPECT_TRUE(skin.ImageFailed);
+    // Whoever makes the skin current reports it; loading alone never ends the program.
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(quit.requests, 0);
 }
 
 TEST_F(DexelSkinTest, BinaryJunkIsReadWithoutHarm)
@@ -482,7 +480,8 @@ TEST_F(DexelSkinTest, BinaryJunkIsReadWithoutHarm)
     EXPECT_EQ(skin.ImageWidth, 0); // no readable "Image" key
     EXPECT_FALSE(skin.SlideAColors.isEmpty());
     EXPECT_FALSE(skin.SlideBColors.isEmpty());
-    EXPECT_EQ(quit.requests, 1);
+    EXPECT_TRUE(skin.ImageFailed);
+    EXPECT_EQ(quit.requests, 0);
 }
 
 TEST_F(DexelSkinTest, ADescriptorThatIsNoFileIsNoSkin)

@@ -249,26 +249,61 @@ TEST_F(SkinListTest, ANewerSkinWarnsWhenListedAndAgainWhenCurrent)
     EXPECT_EQ(quit.requests, 0);
 }
 
-TEST_F(SkinListTest, AMissingDefaultSkinIsUnrecoverable)
+TEST_F(SkinListTest, AMissingDefaultSkinIsReportedOnceAndLeavesNoCurrentSkin)
 {
     QFile::remove(defaultPath());
     auto list = build();
-    ASSERT_FALSE(messages.shown.isEmpty());
+    ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0], SkinUnrecoverableText(QStringLiteral("未命名")));
-    EXPECT_GE(quit.requests, 1);
-    // The list stays whole until the program ends.
+    EXPECT_EQ(quit.requests, 0);
     EXPECT_EQ(list->SkinPaths, QStringList{defaultPath()});
-    EXPECT_TRUE(list->CurrentSkin);
+    EXPECT_FALSE(list->CurrentSkin);
 }
 
-TEST_F(SkinListTest, ASkinWithABrokenImageDoesNotMakeEveryCheckRebuild)
+// A descriptor naming an image that is not there.
+void writeSkinWithoutImage(const QString& descriptor, const QString& name)
 {
-    WriteGbkFile(installedPath("broken"),
-                 QStringLiteral("[一般]\r\n名称=Broken\r\n[Horizontal]\r\nImage=none.png\r\n"));
+    WriteGbkFile(descriptor, QStringLiteral("[一般]\r\n名称=") + name
+                                 + QStringLiteral("\r\n[Horizontal]\r\nImage=none.png\r\n"));
+}
+
+TEST_F(SkinListTest, ListingReadsNoImage)
+{
+    // Only the chosen skin's image is read: a broken one elsewhere costs
+    // nothing, says nothing, and is listed for the user to see.
+    writeSkinWithoutImage(installedPath("broken"), "Broken");
     auto list = build();
-    EXPECT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(quit.requests, 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(quit.requests, 0);
+    EXPECT_EQ(list->SkinNames, (QStringList{QStringLiteral("默认"), "Broken"}));
     EXPECT_FALSE(list->SkinFolderChanged());
+}
+
+TEST_F(SkinListTest, ASelectedSkinThatCannotBeDrawnGivesWayToTheDefaultOnce)
+{
+    install("a", "A");
+    writeSkinWithoutImage(installedPath("broken"), "Broken");
+    auto list = build(installedPath("broken"));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0], SkinUnrecoverableText("Broken"));
+    EXPECT_EQ(quit.requests, 0);
+    EXPECT_EQ(list->SelectedIndex, 0);
+    ASSERT_TRUE(list->CurrentSkin);
+    EXPECT_EQ(list->CurrentSkin->SkinName, QStringLiteral("默认"));
+}
+
+TEST_F(SkinListTest, ChoosingASkinThatCannotBeDrawnKeepsTheCurrentOne)
+{
+    install("a", "A");
+    writeSkinWithoutImage(installedPath("broken"), "Broken");
+    auto list = build(installedPath("a"));
+    const TDexelSkin* before = list->CurrentSkin.get();
+    list->SelectSkinIndex(2);
+    EXPECT_EQ(list->SelectedIndex, 1);
+    EXPECT_EQ(list->CurrentSkin.get(), before);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0], SkinUnrecoverableText("Broken"));
+    EXPECT_EQ(quit.requests, 0);
 }
 
 // A descriptor that cannot be read at all: far too large to be one.

@@ -2,12 +2,15 @@
 #include "support/FullDisk.h"
 
 #include "settings/DexelOptions.h"
+#include "skins/SkinList.h"
 #include "skins/SkinPackage.h"
 #include "zip/ZipFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -17,6 +20,24 @@
 #include <cstring>
 
 namespace {
+
+// A small picture that decodes, as a skin's image must.
+QByteArray PngBytes(int w = 8, int h = 6)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0xff336699u);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A descriptor naming its image; note tells installs apart.
+QByteArray SkinIni(const QByteArray& note, const QByteArray& image = "skin.png")
+{
+    return "[Note]\r\nText=" + note + "\r\n[Horizontal]\r\nImage=" + image + "\r\n";
+}
 
 // A program folder with its "skins" folder, and a place outside it for the
 // packages, as a user's download folder would be.
@@ -70,8 +91,8 @@ protected:
 
 TEST_F(SkinPackageInstall, UnpacksIntoItsOwnFolderAndMakesItsDescriptorCurrent)
 {
-    const QByteArray ini = "[Skin]\nName=My skin\n";
-    const QByteArray png = QByteArray(3000, '\x42');
+    const QByteArray ini = SkinIni("My skin");
+    const QByteArray png = PngBytes();
     ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/my/skin.ini"), ini));
     ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/my/skin.png"), png));
 
@@ -90,11 +111,12 @@ TEST_F(SkinPackageInstall, UnpacksIntoItsOwnFolderAndMakesItsDescriptorCurrent)
 
 TEST_F(SkinPackageInstall, StoredMembersInstallLikeDeflatedOnes)
 {
-    ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/s/skin.ini"), "[Skin]\n"));
+    ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/s/skin.ini"), SkinIni("s")));
+    ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/s/skin.png"), PngBytes()));
     ASSERT_TRUE(WriteTestFile(Downloads() + QStringLiteral("/s/empty.png"), QByteArray()));
     InstallSkinPackage(ZipPackage(QStringLiteral("s.gyrolanskin"), QStringLiteral("s"), QStringLiteral("-0")),
                        ProgramFolder());
-    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/s/skin.ini")), QByteArray("[Skin]\n"));
+    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/s/skin.ini")), SkinIni("s"));
     const QFileInfo empty(SkinsFolder() + QStringLiteral("/s/empty.png"));
     EXPECT_TRUE(empty.isFile());
     EXPECT_EQ(empty.size(), 0);
@@ -104,12 +126,12 @@ TEST_F(SkinPackageInstall, FoldersInsideThePackageAreFlattened)
 {
     const QString package = WritePackage(
         QStringLiteral("flat.gyrolanskin"),
-        BuildZip({DeflatedMember("a/b/c.png", "pixels pixels"), StoredMember("x\\y\\skin.ini", "[Skin]\n"),
+        BuildZip({DeflatedMember("a/b/c.png", PngBytes()), StoredMember("x\\y\\skin.ini", SkinIni("f", "c.png")),
                   StoredMember("./top.txt", "t")}));
     InstallSkinPackage(package, ProgramFolder());
     const QString folder = SkinsFolder() + QStringLiteral("/flat/");
-    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("c.png")), QByteArray("pixels pixels"));
-    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("skin.ini")), QByteArray("[Skin]\n"));
+    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("c.png")), PngBytes());
+    EXPECT_EQ(ReadTestFile(folder + QStringLiteral("skin.ini")), SkinIni("f", "c.png"));
     EXPECT_EQ(ReadTestFile(folder + QStringLiteral("top.txt")), QByteArray("t"));
     EXPECT_EQ(CurrentSkin(), folder + QStringLiteral("skin.ini"));
 }
@@ -119,20 +141,24 @@ TEST_F(SkinPackageInstall, GbkNamesFromWindowsToolsAreDecoded)
     QStringEncoder gbk("GBK");
     const QByteArray name = gbk.encode(QStringLiteral("皮肤\\中文.ini"));
     const QString package = WritePackage(QStringLiteral("中文皮肤.gyrolanskin"),
-                                         BuildZip({StoredMember(name, "[Skin]\n")}));
+                                         BuildZip({StoredMember(name, SkinIni("gbk")), StoredMember("skin.png", PngBytes())}));
     InstallSkinPackage(package, ProgramFolder());
     const QString expected = SkinsFolder() + QStringLiteral("/中文皮肤/中文.ini");
-    EXPECT_EQ(ReadTestFile(expected), QByteArray("[Skin]\n"));
+    EXPECT_EQ(ReadTestFile(expected), SkinIni("gbk"));
     EXPECT_EQ(CurrentSkin(), expected);
 }
 
-TEST_F(SkinPackageInstall, TheLastOfSeveralDescriptorsBecomesCurrent)
+TEST_F(SkinPackageInstall, OfSeveralDescriptorsTheOneTheSkinListTakesBecomesCurrent)
 {
+    // Archive order would make "b.ini" current; the list takes the first by name.
     const QString package = WritePackage(
         QStringLiteral("two.gyrolanskin"),
-        BuildZip({StoredMember("one.ini", "1"), StoredMember("two.INI", "2"), StoredMember("skin.png", "p")}));
-    EXPECT_EQ(InstallSkinPackage(package, ProgramFolder()), SkinsFolder() + QStringLiteral("/two/two.INI"));
-    EXPECT_EQ(CurrentSkin(), SkinsFolder() + QStringLiteral("/two/two.INI"));
+        BuildZip({StoredMember("c.ini", SkinIni("c")), StoredMember("A.INI", SkinIni("a")),
+                  StoredMember("b.ini", SkinIni("b")), StoredMember("skin.png", PngBytes())}));
+    const QString expected = SkinsFolder() + QStringLiteral("/two/A.INI");
+    EXPECT_EQ(InstallSkinPackage(package, ProgramFolder()), expected);
+    EXPECT_EQ(CurrentSkin(), expected);
+    EXPECT_EQ(TSkinList::FindSkinDescriptors(SkinsFolder()), QStringList{expected});
 }
 
 TEST_F(SkinPackageInstall, SameBareNameTwiceKeepsTheLaterMember)
@@ -148,12 +174,14 @@ TEST_F(SkinPackageInstall, InstallingAgainOverwritesAndKeepsOtherOptions)
 {
     ASSERT_TRUE(WriteTestFile(IniPath(), "[Options]\nStayOnTop=0\nX=7\n[Other]\nKeep=me\n"));
     const QString package = Downloads() + QStringLiteral("/again.gyrolanskin");
-    ASSERT_TRUE(WriteTestFile(package, BuildZip({StoredMember("skin.ini", "old")})));
+    ASSERT_TRUE(WriteTestFile(package, BuildZip({StoredMember("skin.ini", SkinIni("old")),
+                                                 StoredMember("skin.png", PngBytes())})));
     InstallSkinPackage(package, ProgramFolder());
-    ASSERT_TRUE(WriteTestFile(package, BuildZip({DeflatedMember("skin.ini", "new new new")})));
+    ASSERT_TRUE(WriteTestFile(package, BuildZip({DeflatedMember("skin.ini", SkinIni("new new new")),
+                                                 StoredMember("skin.png", PngBytes())})));
     InstallSkinPackage(package, ProgramFolder());
 
-    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/again/skin.ini")), QByteArray("new new new"));
+    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/again/skin.ini")), SkinIni("new new new"));
     const TDexelOptions options(IniPath());
     EXPECT_FALSE(options.StayOnTop);
     EXPECT_EQ(options.X, 7);
@@ -179,20 +207,22 @@ TEST_F(SkinPackageInstall, MissingSkinsFolderIsCreated)
 {
     ASSERT_TRUE(QDir(SkinsFolder()).removeRecursively());
     const QString package = WritePackage(QStringLiteral("fresh.gyrolanskin"),
-                                         BuildZip({StoredMember("skin.ini", "x")}));
+                                         BuildZip({StoredMember("skin.ini", SkinIni("x")),
+                                                   StoredMember("skin.png", PngBytes())}));
     InstallSkinPackage(package, ProgramFolder());
-    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/fresh/skin.ini")), QByteArray("x"));
+    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/fresh/skin.ini")), SkinIni("x"));
 }
 
 TEST_F(SkinPackageInstall, PackageNamesWithSpacesAndChineseStayInsideSkins)
 {
     for (const QString& name : {QStringLiteral("my skin.gyrolanskin"), QStringLiteral("中文 皮肤.gyrolanskin"),
                                 QStringLiteral("v1.2.gyrolanskin"), QStringLiteral("noextension")}) {
-        const QString package = WritePackage(name, BuildZip({StoredMember("skin.ini", "x")}));
+        const QString package = WritePackage(
+            name, BuildZip({StoredMember("skin.ini", SkinIni("x")), StoredMember("skin.png", PngBytes())}));
         const QString descriptor = InstallSkinPackage(package, ProgramFolder());
         const QString folder = QFileInfo(descriptor).absolutePath();
         EXPECT_EQ(QFileInfo(folder).absolutePath(), SkinsFolder()) << name.toStdString();
-        EXPECT_EQ(ReadTestFile(descriptor), QByteArray("x")) << name.toStdString();
+        EXPECT_EQ(ReadTestFile(descriptor), SkinIni("x")) << name.toStdString();
     }
     EXPECT_TRUE(QFileInfo(SkinsFolder() + QStringLiteral("/v1.2")).isDir());
 }
@@ -235,7 +265,7 @@ TEST_F(RefusedPackage, MemberNamesThatReachOutsideThePackageFolder)
         // A good member first: a refused package must not leave it behind.
         const QString package = WritePackage(QStringLiteral("hostile.gyrolanskin"),
                                              BuildZip({StoredMember("skin.ini", "good"), StoredMember(name, "evil")}));
-        ExpectRefused<ESkinPackageError>(package, QStringLiteral("package member"));
+        ExpectRefused<ESkinPackageError>(package, QStringLiteral("皮肤包成员"));
     }
 }
 
@@ -289,14 +319,14 @@ TEST_F(RefusedPackage, MembersDeclaringMoreThanThePackageLimitTogether)
         members.append(m);
     }
     ExpectRefused<ESkinPackageError>(WritePackage(QStringLiteral("big.gyrolanskin"), BuildZip(members)),
-                                     QStringLiteral("more than 256 MiB"));
+                                     QStringLiteral("超过 256 MiB"));
 }
 
 TEST_F(RefusedPackage, FileThatIsNotAZipArchive)
 {
     ExpectRefused<ESkinPackageError>(
         WritePackage(QStringLiteral("text.gyrolanskin"), "just some text, not an archive\n"),
-        QStringLiteral("not a skin package"));
+        QStringLiteral("不是皮肤包"));
 }
 
 TEST_F(RefusedPackage, MissingPackageFile)
@@ -326,7 +356,7 @@ TEST_F(RefusedPackage, WriteFailureInANewFolderRemovesThatFolder)
     const QString package = WritePackage(
         QStringLiteral("long.gyrolanskin"),
         BuildZip({StoredMember("skin.ini", "x"), StoredMember(QByteArray(300, 'a'), "p")}));
-    ExpectRefused<ESkinPackageError>(package, QStringLiteral("Cannot write"));
+    ExpectRefused<ESkinPackageError>(package, QStringLiteral("无法写入"));
 }
 
 } // namespace
@@ -339,7 +369,7 @@ TEST_F(RefusedPackage, MoreMembersThanASkinNeeds)
     for (int i = 0; i < 1001; ++i)
         members.append(StoredMember("f" + QByteArray::number(i), "x"));
     ExpectRefused<ESkinPackageError>(WritePackage(QStringLiteral("many.gyrolanskin"), BuildZip(members)),
-                                     QStringLiteral("more than 1000 members"));
+                                     QStringLiteral("超过 1000 个"));
 }
 
 } // namespace
@@ -362,17 +392,18 @@ TEST_F(RefusedPackage, AWriteFailingMidwayReportsItAndLeavesNoHalfInstalledFolde
 TEST_F(SkinPackageInstall, AFailedReinstallLeavesTheInstalledFilesAsTheyWere)
 {
     const QString first = WritePackage(QStringLiteral("same.gyrolanskin"),
-                                       BuildZip({StoredMember("skin.ini", "old"), StoredMember("skin.png", "old")}));
+                                       BuildZip({StoredMember("skin.ini", SkinIni("old")),
+                                                 StoredMember("skin.png", PngBytes())}));
     InstallSkinPackage(first, ProgramFolder());
     const QString second = WritePackage(
         QStringLiteral("same.gyrolanskin"),
-        BuildZip({StoredMember("skin.ini", "new"), StoredMember("skin.png", BigMember)}));
+        BuildZip({StoredMember("skin.ini", SkinIni("new")), StoredMember("skin.png", BigMember)}));
     {
         TWriteLimit limit(16);
         EXPECT_THROW(InstallSkinPackage(second, ProgramFolder()), ESkinPackageError);
     }
-    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/same/skin.ini")), QByteArray("old"));
-    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/same/skin.png")), QByteArray("old"));
+    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/same/skin.ini")), SkinIni("old"));
+    EXPECT_EQ(ReadTestFile(SkinsFolder() + QStringLiteral("/same/skin.png")), PngBytes());
     EXPECT_EQ(FolderEntries(SkinsFolder()), QStringList{QStringLiteral("same")});
 }
 

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(MeasurementsTest, NoStoreGivesSevenDefaultUnits)
+TEST_F(MeasurementsTest, NoStoreGivesTheBuiltInUnitsAndOneCustomUnit)
 {
     const TMeasurements m = load();
     EXPECT_EQ(m.ProgramStorePath(), programStore());
@@ -63,17 +63,37 @@ TEST_F(MeasurementsTest, NoStoreGivesSevenDefaultUnits)
     ASSERT_EQ(m.UnitsCount(), 7);
     EXPECT_EQ(m.UnitsLockedCount(), 6);
     EXPECT_EQ(m.SelectedUnit(), 0);
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(m.Name(i), QStringLiteral("自定义") + QString::number(i));
-        EXPECT_EQ(m.PixelNum(i), 1.0L);
-        EXPECT_EQ(m.UnitNum(i), 1.0L);
-        EXPECT_EQ(m.DecimalNum(i), 2);
-        EXPECT_FALSE(m.NumeratorIsPI(i));
-        EXPECT_EQ(m.Denominator(i), 0);
-        EXPECT_EQ(m.Padding(i), 0);
-        EXPECT_FALSE(m.NegativeAngles(i));
-    }
+    // The same units as the shipped store.
+    const TMeasurements shipped(QStringLiteral(GYROLAN_SOURCE_DIR "/data"), userStore());
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(m.Unit(i), shipped.Unit(i)) << i;
+    EXPECT_EQ(m.Name(6), QStringLiteral("自定义6"));
     EXPECT_EQ(FormatMeasurement(12.345, m).Text, QStringLiteral("12.35"));
+}
+
+TEST_F(MeasurementsTest, AStoreWrittenWithoutOneKeepsTheBuiltInUnits)
+{
+    TMeasurements m = load();
+    ASSERT_TRUE(m.SaveCatalogue());
+    const TMeasurements reread = load();
+    ASSERT_EQ(reread.UnitsCount(), 7);
+    EXPECT_EQ(reread.Name(1), QStringLiteral("弧度"));
+    QFile file(programStore());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[Units1]"));
+}
+
+TEST_F(MeasurementsTest, ABuiltInUnitMissingFromTheStoreComesBack)
+{
+    QByteArray store = "[Options]\nUnitsCount=7\nUnitsLockedCount=6\n";
+    for (int i = 1; i <= 7; ++i) {
+        if (i != 3) store += unitSection(i, QStringLiteral("单位") + QString::number(i));
+    }
+    writeBytes(programStore(), store);
+    const TMeasurements m = load();
+    EXPECT_EQ(m.Name(1), QStringLiteral("单位2"));
+    EXPECT_EQ(m.Name(2), QStringLiteral("百分度"));
+    EXPECT_EQ(m.Name(6), QStringLiteral("单位7"));
 }
 
 TEST_F(MeasurementsTest, ShippedStoreHoldsTheBuiltInUnits)
@@ -293,7 +313,8 @@ TEST_F(MeasurementsTest, SaveWritesOnlyCustomUnitsAndTwoOptions)
     EXPECT_TRUE(saved.contains("[Units7]\nName=" + gbk(QStringLiteral("毫弧度"))));
     // Unit 7 came into being by a write, so its name is empty.
     EXPECT_TRUE(saved.contains("[Units8]\nName=\nPixelNum=0\nUnitNum=0\nDecimalNum=1\n"));
-    EXPECT_FALSE(saved.contains("[Units2]"));
+    // A built-in unit the store lacked is written back as built in.
+    EXPECT_TRUE(saved.contains("[Units2]\nName=" + gbk(QStringLiteral("弧度"))));
     EXPECT_FALSE(saved.contains(gbk(QStringLiteral("改过的内置"))));
 
     const TMeasurements again = load();
