@@ -3,6 +3,7 @@
 // manager frames the protractor and knows no "above", and whose shell went
 // down once on the units dialog. Skipped where weston is not installed.
 
+#include "FakePortal.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
 #include "XSession.h"
@@ -28,6 +29,7 @@ const QSize kScreen(1280, 800);
 class ProgramOnWeston : public ::testing::Test {
 protected:
     TXSession session;
+    TPrivateBus bus;
     QTemporaryDir dir;
     QString programFolder;
     QProcess weston;
@@ -74,6 +76,10 @@ protected:
         programEnv.insert("DISPLAY", xDisplay);
         programEnv.insert("WAYLAND_DISPLAY", socket);
         programEnv.insert("XDG_RUNTIME_DIR", runtime);
+        // A bus of its own with no desktop portal on it, as weston has none.
+        QString busError;
+        ASSERT_TRUE(bus.start(&busError)) << busError.toStdString();
+        programEnv.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
         program.setProcessEnvironment(programEnv);
         program.start(QDir(programFolder).filePath("Gyrolan"), {});
         ASSERT_TRUE(program.waitForStarted(5000));
@@ -169,6 +175,27 @@ TEST_F(ProgramOnWeston, SaysItsPathWarnsOfTheWindowManagerOnceAndTheUnitsDialogO
     QThread::msleep(1000);
     EXPECT_EQ(weston.state(), QProcess::Running) << "weston went down";
     EXPECT_EQ(program.state(), QProcess::Running) << "the program went down";
+}
+
+// weston offers no copy of the screen and no desktop portal, and its
+// XWayland holds only the X windows: a fit says that the screen cannot be
+// read here, not that there is no edge.
+TEST_F(ProgramOnWeston, TheFitSaysTheScreenCannotBeRead)
+{
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "weston-test-bus");
+    QDBusMessage reply;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QDBusMessage call = QDBusMessage::createMethodCall("com.kelvaro.Gyrolan", "/KelvaroGyrolan",
+                                                               "com.kelvaro.Gyrolan.Precision", "FitArmToEdge");
+            call.setAutoStartService(false); // the program of this test, not one the bus would start
+            reply = connection.call(call << 0, QDBus::Block, 30000);
+            return !reply.errorName().startsWith("org.freedesktop.DBus.Error.");
+        },
+        20000))
+        << "the program did not come onto the bus";
+    EXPECT_EQ(reply.errorName(), QStringLiteral("com.kelvaro.Gyrolan.Error.NoScreen")) << reply.errorMessage().toStdString();
+    QDBusConnection::disconnectFromBus("weston-test-bus");
 }
 
 } // namespace

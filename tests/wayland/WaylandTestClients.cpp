@@ -1,5 +1,6 @@
 #include "WaylandTestClients.h"
 
+#include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -91,6 +92,61 @@ void TVirtualPointer::button(std::uint32_t code, bool pressed)
     zwlr_virtual_pointer_v1_button(m_pointer, now(), code,
                                    pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(m_pointer);
+    wl_display_flush(m_display);
+}
+
+struct TFakeInputEvents {
+    static void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+    {
+        auto* self = static_cast<TFakeInput*>(data);
+        if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4)
+            self->m_input = static_cast<org_kde_kwin_fake_input*>(
+                wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+    }
+    static void globalRemove(void*, wl_registry*, uint32_t) { }
+};
+
+namespace {
+const wl_registry_listener kFakeInputRegistry = {&TFakeInputEvents::global, &TFakeInputEvents::globalRemove};
+}
+
+TFakeInput::TFakeInput(const QByteArray& socket)
+{
+    m_display = wl_display_connect(socket.constData());
+    if (!m_display) return;
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_registry, &kFakeInputRegistry, this);
+    wl_display_roundtrip(m_display);
+    if (!m_input) return;
+    org_kde_kwin_fake_input_authenticate(m_input, "gyrolan tests", "drives the desktop under test");
+    wl_display_roundtrip(m_display);
+}
+
+TFakeInput::~TFakeInput()
+{
+    if (m_input) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(m_input));
+    if (m_registry) wl_registry_destroy(m_registry);
+    if (m_display) wl_display_disconnect(m_display);
+}
+
+void TFakeInput::moveTo(QPointF point)
+{
+    org_kde_kwin_fake_input_pointer_motion_absolute(m_input, wl_fixed_from_double(point.x()),
+                                                    wl_fixed_from_double(point.y()));
+    wl_display_flush(m_display);
+}
+
+void TFakeInput::button(std::uint32_t code, bool pressed)
+{
+    org_kde_kwin_fake_input_button(m_input, code,
+                                   pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+    wl_display_flush(m_display);
+}
+
+void TFakeInput::key(std::uint32_t code, bool pressed)
+{
+    org_kde_kwin_fake_input_keyboard_key(m_input, code, pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                                                : WL_KEYBOARD_KEY_STATE_RELEASED);
     wl_display_flush(m_display);
 }
 
@@ -259,7 +315,7 @@ const xdg_toplevel_listener kToplevel = {
     &TRecordingWindowEvents::toplevelBounds, &TRecordingWindowEvents::toplevelCapabilities};
 } // namespace
 
-TRecordingWindow::TRecordingWindow(const QByteArray& socket)
+TRecordingWindow::TRecordingWindow(const QByteArray& socket, TPlacement placement)
 {
     m_display = wl_display_connect(socket.constData());
     if (!m_display) return;
@@ -273,6 +329,7 @@ TRecordingWindow::TRecordingWindow(const QByteArray& socket)
     m_toplevel = xdg_surface_get_toplevel(m_xdgSurface);
     xdg_toplevel_add_listener(m_toplevel, &kToplevel, this);
     xdg_toplevel_set_title(m_toplevel, "window below");
+    if (placement == TPlacement::Maximized) xdg_toplevel_set_maximized(m_toplevel);
     wl_surface_commit(m_surface);
     wl_display_flush(m_display);
 }

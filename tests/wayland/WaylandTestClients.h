@@ -31,6 +31,7 @@ struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_virtual_pointer_v1;
 struct zwp_virtual_keyboard_manager_v1;
 struct zwp_virtual_keyboard_v1;
+struct org_kde_kwin_fake_input;
 
 constexpr std::uint32_t kLeftButton = 0x110; // BTN_LEFT
 
@@ -88,9 +89,37 @@ private:
     std::uint32_t m_time = 0;
 };
 
+// kwin's fake input (offered where kwin runs with
+// KWIN_WAYLAND_NO_PERMISSION_CHECKS=1): its pointer and keys are the
+// seat's own, so they reach layer surfaces and windows alike.
+class TFakeInput {
+public:
+    explicit TFakeInput(const QByteArray& socket);
+    ~TFakeInput();
+    // Pointer and keys both (version 4 or later).
+    bool ready() const { return m_input != nullptr; }
+    wl_display* display() const { return m_display; }
+
+    // To `point` in the layout's logical units.
+    void moveTo(QPointF point);
+    void button(std::uint32_t code, bool pressed);
+    // `code` is the kernel's key code (KEY_A = 30).
+    void key(std::uint32_t code, bool pressed);
+
+private:
+    friend struct TFakeInputEvents;
+
+    wl_display* m_display = nullptr;
+    wl_registry* m_registry = nullptr;
+    org_kde_kwin_fake_input* m_input = nullptr;
+};
+
 class TRecordingWindow {
 public:
-    explicit TRecordingWindow(const QByteArray& socket);
+    // Where a compositor that places windows itself (not a tiling one)
+    // puts it: as it likes, or over the whole output.
+    enum class TPlacement { Chosen, Maximized };
+    explicit TRecordingWindow(const QByteArray& socket, TPlacement placement = TPlacement::Chosen);
     ~TRecordingWindow();
     wl_display* display() const { return m_display; }
     // Configured and drawn.
