@@ -16,23 +16,23 @@
     <name>Settings</name>
     <message>
         <source>Gyrolan: “%1”的行数或节数过多，其余部分未读取。</source>
-        <translation>Gyrolan: "%1" has too many lines or sections; the rest was not read.</translation>
+        <translation>Gyrolan: &quot;%1&quot; has too many lines or sections; the rest was not read.</translation>
     </message>
     <message>
         <source>无法保存“%1”：%2
 
 刚才的更改只保留到程序结束。</source>
-        <translation>Cannot save "%1": %2
+        <translation>Cannot save &quot;%1&quot;: %2
 
 The changes just made are kept only until the program ends.</translation>
     </message>
     <message>
         <source>Gyrolan: “%1”不是普通文件或大于 %2 KiB，按不存在处理。</source>
-        <translation>Gyrolan: "%1" is not a regular file or is larger than %2 KiB; it is treated as missing.</translation>
+        <translation>Gyrolan: &quot;%1&quot; is not a regular file or is larger than %2 KiB; it is treated as missing.</translation>
     </message>
     <message>
         <source>无法读取“%1”。</source>
-        <translation>Cannot read "%1".</translation>
+        <translation>Cannot read &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -47,47 +47,47 @@ The changes just made are kept only until the program ends.</translation>
     </message>
     <message>
         <source>无法写入“%1”。%2</source>
-        <translation>Cannot write "%1". %2</translation>
+        <translation>Cannot write &quot;%1&quot;. %2</translation>
     </message>
     <message>
         <source>皮肤包中的皮肤描述文件“%1”无法读取。</source>
-        <translation>The skin descriptor "%1" in the skin package cannot be read.</translation>
+        <translation>The skin descriptor &quot;%1&quot; in the skin package cannot be read.</translation>
     </message>
     <message>
         <source>皮肤“%1”无法加载：图像“%2”不在皮肤包中、已损坏，或超过 %3 像素。</source>
-        <translation>The skin "%1" cannot be loaded: the image "%2" is not in the skin package, is damaged, or has more than %3 pixels.</translation>
+        <translation>The skin &quot;%1&quot; cannot be loaded: the image &quot;%2&quot; is not in the skin package, is damaged, or has more than %3 pixels.</translation>
     </message>
     <message>
         <source>“%1”不是皮肤包。</source>
-        <translation>"%1" is not a skin package.</translation>
+        <translation>&quot;%1&quot; is not a skin package.</translation>
     </message>
     <message>
         <source>无法创建皮肤文件夹“%1”。</source>
-        <translation>Cannot create the skin folder "%1".</translation>
+        <translation>Cannot create the skin folder &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>无法写入“%1/%2”：那里有一个同名的文件夹。</source>
-        <translation>Cannot write "%1/%2": a folder of that name is there.</translation>
+        <translation>Cannot write &quot;%1/%2&quot;: a folder of that name is there.</translation>
     </message>
     <message>
         <source>无法创建皮肤文件夹“%1”。%2</source>
-        <translation>Cannot create the skin folder "%1". %2</translation>
+        <translation>Cannot create the skin folder &quot;%1&quot;. %2</translation>
     </message>
     <message>
         <source>无法写入“%1”。</source>
-        <translation>Cannot write "%1".</translation>
+        <translation>Cannot write &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>皮肤已安装，但无法写入“%1”。</source>
-        <translation>The skin was installed, but "%1" cannot be written.</translation>
+        <translation>The skin was installed, but &quot;%1&quot; cannot be written.</translation>
     </message>
     <message>
         <source>皮肤包“%1”的名称不能用作皮肤文件夹的名称。</source>
-        <translation>The name of the skin package "%1" cannot be used as the name of a skin folder.</translation>
+        <translation>The name of the skin package &quot;%1&quot; cannot be used as the name of a skin folder.</translation>
     </message>
     <message>
         <source>皮肤包成员“%1”%2</source>
-        <translation>The skin package member "%1" %2</translation>
+        <translation>The skin package member &quot;%1&quot; %2</translation>
     </message>
     <message>
         <source>的名称含有控制字符。</source>
@@ -99,11 +99,11 @@ The changes just made are kept only until the program ends.</translation>
     </message>
     <message>
         <source>指向驱动器或数据流（“:”）。</source>
-        <translation>names a drive or a data stream (":").</translation>
+        <translation>names a drive or a data stream (&quot;:&quot;).</translation>
     </message>
     <message>
         <source>指向皮肤包文件夹之外（“..”）。</source>
-        <translation>points outside the skin package's folder ("..").</translation>
+        <translation>points outside the skin package&apos;s folder (&quot;..&quot;).</translation>
     </message>
     <message>
         <source>没有文件名。</source>
