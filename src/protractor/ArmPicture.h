@@ -31,6 +31,7 @@ private:
     };
     TRotLayer* m_slide = nullptr;
     TBitmap32Ex m_piece; // the slide's own picture
+    TBitmap32Ex m_finePiece; // and at twice the resolution, when it has one
     std::vector<TCarried> m_carried; // bottom first
     std::vector<bool> m_shown; // which were visible when the picture was drawn
 };

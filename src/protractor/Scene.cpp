@@ -73,24 +73,42 @@ struct TSkinImages {
     TBitmap32Ex Control;
 };
 
-TSkinImages LoadSkinImages(const TDexelSkin& skin)
+TSkinImages LoadSkinImages(const TDexelSkin& skin, const QString& path, bool isPng)
 {
     TSkinImages images;
-    if (skin.ImageIsPng) {
+    if (isPng) {
         TBitmap32Ex loaded;
-        LoadPngFileIntoBitmap32(loaded, skin.ImagePath);
+        LoadPngFileIntoBitmap32(loaded, path);
         images.Arm = loaded;
         Unpremultiply(images.Arm);
         CopyAlpha(loaded, images.Arm);
         images.Control = images.Arm;
     } else {
-        LoadBmpFileIntoBitmap32(images.Arm, skin.ImagePath);
+        LoadBmpFileIntoBitmap32(images.Arm, path);
         images.Control = images.Arm;
         const TColor32 key = WinColorToColor32(skin.GetTransColor());
         KeyColour(images.Arm, key, WinColorToColor32(skin.GetBleedColor()));
         KeyColour(images.Control, key, WinColorToColor32(skin.GetButtonBleedColor()));
     }
     return images;
+}
+
+// The 2x images, when the skin has them and they still are twice the size
+// of the image (the files may have changed since the skin was read).
+std::optional<TSkinImages> LoadFineSkinImages(const TDexelSkin& skin, const TSkinImages& images)
+{
+    if (skin.Image2xPath.isEmpty()) return std::nullopt;
+    TSkinImages fine = LoadSkinImages(skin, skin.Image2xPath, skin.Image2xIsPng);
+    if (fine.Arm.Width() != 2 * images.Arm.Width() || fine.Arm.Height() != 2 * images.Arm.Height()
+        || images.Arm.Empty())
+        return std::nullopt;
+    return fine;
+}
+
+QRect Doubled(const TSkinRect& rect)
+{
+    const QRect r = rect.ToQRect();
+    return QRect(r.topLeft() * 2, r.size() * 2);
 }
 
 } // namespace
@@ -129,7 +147,8 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = m_loupe = nullptr;
     m_controls = {};
 
-    const TSkinImages images = LoadSkinImages(skin);
+    const TSkinImages images = LoadSkinImages(skin, skin.ImagePath, skin.ImageIsPng);
+    const std::optional<TSkinImages> fineImages = LoadFineSkinImages(skin, images);
     const TColor32 bleed = WinColorToColor32(skin.GetBleedColor());
     const TColor32 buttonBleed = WinColorToColor32(skin.GetButtonBleedColor());
     const TResampler turning = options.Quality ? TResampler::Draft : TResampler::Nearest;
@@ -140,14 +159,19 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
         layer.SetResampler(resampler);
         return layer;
     };
-    auto addPiece = [&](const TSkinRect& rect, const TBitmap32Ex& from, TColor32 bleedColour,
-                        TResampler resampler) -> TRotLayer& {
+    // fineFrom: the same image at twice the resolution, when there is one.
+    auto addPiece = [&](const TSkinRect& rect, const TBitmap32Ex& from, const TBitmap32Ex* fineFrom,
+                        TColor32 bleedColour, TResampler resampler) -> TRotLayer& {
         TRotLayer& layer = addLayer(resampler);
         TBitmap32Ex piece;
         ExtractPiece(rect.ToQRect(), from, piece, bleedColour);
-        layer.SetBitmap(std::move(piece));
+        TBitmap32Ex finePiece;
+        if (fineFrom) ExtractPiece(Doubled(rect), *fineFrom, finePiece, bleedColour);
+        layer.SetBitmap(std::move(piece), std::move(finePiece));
         return layer;
     };
+    const TBitmap32Ex* fineArm = fineImages ? &fineImages->Arm : nullptr;
+    const TBitmap32Ex* fineControl = fineImages ? &fineImages->Control : nullptr;
     auto addControls = [&](TAttachment attachment, TResampler resampler) {
         for (int i = 0; i < kSkinControlCount; ++i) {
             TRectPlus& control = skin.Controls[std::size_t(i)];
@@ -159,16 +183,16 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
             const TSkinRect normal = control.GetRect(TRectPlus::Normal);
             const TSkinRect pressed = control.GetRect(TRectPlus::Pressed);
             const TSkinRect hover = control.GetRect(TRectPlus::Hover);
-            layers.Normal = &addPiece(normal, images.Control, buttonBleed, resampler);
-            layers.Pressed = &addPiece(pressed, images.Control, buttonBleed, resampler);
+            layers.Normal = &addPiece(normal, images.Control, fineControl, buttonBleed, resampler);
+            layers.Pressed = &addPiece(pressed, images.Control, fineControl, buttonBleed, resampler);
             layers.Pressed->SetVisible(false);
-            layers.Hover = &addPiece(hover, images.Control, buttonBleed, resampler);
+            layers.Hover = &addPiece(hover, images.Control, fineControl, buttonBleed, resampler);
             layers.Hover->SetVisible(false);
         }
     };
 
     // The base and its controls never turn, so they keep the exact nearest resampler.
-    m_base = &addPiece(skin.BaseRect, images.Arm, bleed, TResampler::Nearest);
+    m_base = &addPiece(skin.BaseRect, images.Arm, fineArm, bleed, TResampler::Nearest);
     const QPoint pivot(skin.BaseCenter.X - skin.BaseRect.Left, skin.BaseCenter.Y - skin.BaseRect.Top);
     m_base->SetRotationCentre(pivot);
     addControls(TAttachment::Base, TResampler::Nearest);
@@ -200,14 +224,14 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
         }
     };
 
-    m_slideA = &addPiece(skin.SlideRect, images.Arm, bleed, turning);
+    m_slideA = &addPiece(skin.SlideRect, images.Arm, fineArm, bleed, turning);
     addControls(TAttachment::SlideA, turning);
     carryControls(TAttachment::SlideA, m_slideA, m_armPictureA);
     if (options.ThinColorBars) {
         skin.SlideAColorIndex = options.SelectedSlideAColor;
         m_barA = &addLayer(turning);
     }
-    m_slideB = &addPiece(skin.SlideBRect, images.Arm, bleed, turning);
+    m_slideB = &addPiece(skin.SlideBRect, images.Arm, fineArm, bleed, turning);
     addControls(TAttachment::SlideB, turning);
     carryControls(TAttachment::SlideB, m_slideB, m_armPictureB);
     if (options.ThinColorBars) {
@@ -218,6 +242,8 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     // The loupe goes last, so that it lies on top.
     m_loupe = &m_layers.Add<TRotLayer>();
     m_loupe->SetVisible(false);
+    // Its picture is the desktop's pixels enlarged on purpose.
+    m_loupe->SetSharpWhenEnlarged(true);
 
     m_slideCentre = slideCentre;
     // A new skin keeps the centre on the pixel where the old one had it.

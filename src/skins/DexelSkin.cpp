@@ -145,6 +145,14 @@ void TDexelSkin::Load(bool showVersionWarning)
 
     LearnImageSize();
 
+    QString image2x = ini.ReadString(kHorizontal, QStringLiteral("Image2x"), QString());
+    image2x.replace(u'\\', u'/');
+    if (!image2x.isEmpty()) {
+        Image2xPath = QFileInfo(DescriptorPath).path() + u'/' + image2x;
+        Image2xIsPng = QFileInfo(Image2xPath).suffix().toLower() == u"png";
+        CheckImage2x();
+    }
+
     const qint32 w = ImageWidth;
     const qint32 h = ImageHeight;
     const QString wholeImage = WholeImageRectText(w, h);
@@ -185,6 +193,17 @@ void TDexelSkin::LearnImageSize()
     ImageWidth = 0;
     ImageHeight = 0;
     ImageFailed = true;
+}
+
+// The finer image is decoded once here, as the image is, so that a skin
+// whose 2x pictures would not draw never offers them.
+void TDexelSkin::CheckImage2x()
+{
+    std::optional<QSize> size;
+    if (!ImageFailed) size = ReadSkinImageSize(Image2xPath, Image2xIsPng);
+    if (size && size->width() == 2 * qint64(ImageWidth) && size->height() == 2 * qint64(ImageHeight)) return;
+    Image2xPath.clear();
+    Image2xIsPng = false;
 }
 
 TColor TDexelSkin::GetTransColor() const
