@@ -2,8 +2,9 @@
 //
 //   gyrolan-skingen <data folder> [--previews <folder>]
 //
-// writes default/default.ini with default/default.png and
-// skins/ring/ring.ini with skins/ring/ring.bmp under the data folder; the
+// writes default/default.ini with default/default.png and default@2x.png,
+// and skins/ring/ring.ini with skins/ring/ring.bmp and ring@2x.bmp, under the
+// data folder (the @2x images hold the same pictures at twice the size); the
 // output is the same, byte for byte, on every run. With --previews it also
 // composes each skin as the protractor shows it into <folder>/<name>-preview.png
 // (previews use the measurement font, so they are not byte-stable).
