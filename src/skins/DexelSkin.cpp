@@ -6,6 +6,7 @@
 #include "skins/SkinError.h"
 #include "skins/SkinMessages.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -147,8 +148,12 @@ void TDexelSkin::Load(bool showVersionWarning)
 
     QString image2x = ini.ReadString(kHorizontal, QStringLiteral("Image2x"), QString());
     image2x.replace(u'\\', u'/');
-    if (!image2x.isEmpty()) {
-        Image2xPath = QFileInfo(DescriptorPath).path() + u'/' + image2x;
+    // Unlike the image, the 2x image must lie in the skin's own folder: an
+    // installed package then never draws from anything it did not bring.
+    const QString folder = QDir::cleanPath(QFileInfo(DescriptorPath).path());
+    const QString path2x = QDir::cleanPath(folder + u'/' + image2x);
+    if (!image2x.isEmpty() && path2x.startsWith(folder + u'/')) {
+        Image2xPath = path2x;
         Image2xIsPng = QFileInfo(Image2xPath).suffix().toLower() == u"png";
         CheckImage2x();
     }

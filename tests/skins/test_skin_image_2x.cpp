@@ -66,6 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Image2xCase{"AFolder", "Image2x=.", nullptr}),
     CaseName());
 
+TEST_F(SkinTest, A2xImageOutsideTheSkinsFolderIsNotUsed)
+{
+    QTemporaryDir dir;
+    WriteImage(dir.filePath("skin/skin.png"), 100, 50, "PNG");
+    WriteImage(dir.filePath("skin@2x.png"), 200, 100, "PNG");
+    for (const char* line : {"Image2x=../skin@2x.png", "Image2x=..\\skin@2x.png", "Image2x=sub/../../skin@2x.png"}) {
+        const QString path = dir.filePath("skin/skin.ini");
+        WriteGbkFile(path, QStringLiteral("[Horizontal]\r\nImage=skin.png\r\n") + QString::fromLatin1(line));
+        TDexelSkin skin(path);
+        EXPECT_FALSE(skin.ImageFailed);
+        EXPECT_TRUE(skin.Image2xPath.isEmpty()) << line;
+    }
+}
+
 TEST_F(SkinTest, A2xImageBesideAnImageThatFailsIsNotUsed)
 {
     QTemporaryDir dir;

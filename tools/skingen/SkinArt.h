@@ -84,5 +84,6 @@ QColor ColorFromHex(const QString& text);
 bool WriteSkins(const QString& dataDir, QString* error);
 
 // Composes a skin the way the protractor window does, from the descriptor as
-// TDexelSkin reads it, and saves it as a PNG.
-bool WritePreview(const QString& descriptorPath, const QString& outputPath, QString* error);
+// TDexelSkin reads it, and saves it as a PNG; at a scale of 2, as a screen of
+// that scale shows it.
+bool WritePreview(const QString& descriptorPath, const QString& outputPath, QString* error, int scale = 1);
