@@ -6,7 +6,7 @@ void TArmPicture::Reset(TRotLayer* slide)
 {
     m_slide = slide;
     m_piece = slide ? slide->Bitmap() : TBitmap32Ex();
-    m_finePiece = slide ? slide->FineBitmap() : TBitmap32Ex();
+    m_finePiece = TBitmap32Ex();
     m_carried.clear();
     m_shown.clear();
 }
@@ -47,4 +47,16 @@ void TArmPicture::Refresh()
     }
     m_slide->SetBitmap(std::move(picture), std::move(fine));
     m_shown = std::move(shown);
+}
+
+void TArmPicture::SetFinePiece(TBitmap32Ex fine)
+{
+    if (!m_slide) return;
+    m_finePiece = std::move(fine);
+    if (m_carried.empty()) {
+        m_slide->SetBitmap(TBitmap32Ex(m_piece), m_finePiece);
+        return;
+    }
+    m_shown.clear();
+    Refresh();
 }

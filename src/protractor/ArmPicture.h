@@ -23,6 +23,9 @@ public:
     // Gives the slide its picture anew when a carried layer was shown or
     // hidden since the last time.
     void Refresh();
+    // The slide's own picture at twice the resolution: the slide gets it at
+    // once, with the carried controls' finer pictures merged in.
+    void SetFinePiece(TBitmap32Ex fine);
 
 private:
     struct TCarried {

@@ -200,12 +200,12 @@ void TDexelSkin::LearnImageSize()
     ImageFailed = true;
 }
 
-// The finer image is decoded once here, as the image is, so that a skin
-// whose 2x pictures would not draw never offers them.
+// Only the header is read here: the 2x pictures are decoded when a screen
+// of scale 2 first needs them, and left unused then if they do not decode.
 void TDexelSkin::CheckImage2x()
 {
     std::optional<QSize> size;
-    if (!ImageFailed) size = ReadSkinImageSize(Image2xPath, Image2xIsPng);
+    if (!ImageFailed) size = ReadSkinImageClaimedSize(Image2xPath, Image2xIsPng);
     if (size && size->width() == 2 * qint64(ImageWidth) && size->height() == 2 * qint64(ImageHeight)) return;
     Image2xPath.clear();
     Image2xIsPng = false;

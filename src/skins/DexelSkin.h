@@ -108,9 +108,10 @@ public:
     QString ImagePath;
     bool ImageIsPng = false;
     // The same pictures at twice the resolution ("Image2x"), for screens of
-    // a scale of 2; empty when the skin has none, or when that image does
-    // not load or is not exactly twice the image's size (it is then left
-    // unused without a word: the skin is still whole without it).
+    // a scale of 2; empty when the skin has none, or when that image is
+    // missing, lies outside the skin's folder or does not claim exactly twice
+    // the image's size (it is then left unused without a word: the skin is
+    // still whole without it). Its pixels are read only when drawn.
     QString Image2xPath;
     bool Image2xIsPng = false;
     TSkinRect BaseRect;

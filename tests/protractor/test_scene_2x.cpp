@@ -1,6 +1,7 @@
 #include "SceneFixture.h"
 
 #include <QColor>
+#include <QFile>
 
 #include <algorithm>
 
@@ -87,6 +88,25 @@ TEST_F(Scene2xTest, A2xImageOfTheWrongSizeIsLeftUnused)
     QImage wrong(401, 200, QImage::Format_ARGB32);
     wrong.fill(QColor(30, 30, 200));
     ASSERT_TRUE(wrong.save(dir.filePath("skin/skin@2x.png")));
+    IniFile ini(dir.filePath("skin/skin.ini"));
+    ini.WriteString("Horizontal", "Image2x", "skin@2x.png");
+    ASSERT_TRUE(ini.SaveAs(dir.filePath("skin/skin.ini")));
+    options->Transparency = 0;
+    Rebuild();
+
+    const QColor base = Straight(RenderTwice().pixel(2 * 305, 2 * 205));
+    EXPECT_GT(base.red(), 150);
+    EXPECT_LT(base.blue(), 60);
+}
+
+TEST_F(Scene2xTest, A2xImageThatDoesNotDecodeIsLeftUnused)
+{
+    // Its header claims the right size; its pixels are cut off.
+    Write2xImage(dir.filePath("skin/skin@2x.png"));
+    QFile file(dir.filePath("skin/skin@2x.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
     IniFile ini(dir.filePath("skin/skin.ini"));
     ini.WriteString("Horizontal", "Image2x", "skin@2x.png");
     ASSERT_TRUE(ini.SaveAs(dir.filePath("skin/skin.ini")));
