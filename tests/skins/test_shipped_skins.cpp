@@ -126,8 +126,8 @@ TEST_P(ShippedSkin, Has2xPicturesOfTheSameDrawing)
         for (int x = 0; x < once.width(); ++x) {
             const QRgb a = once.pixel(x, y);
             const QRgb b = halved.pixel(x, y);
-            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
-                + std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                + std::abs(qAlpha(a) - qAlpha(b));
         }
     const double mean = difference / (double(once.width()) * once.height());
     EXPECT_LT(mean, 8.0) << mean;

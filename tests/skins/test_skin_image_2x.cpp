@@ -31,8 +31,9 @@ TEST_P(SkinImage2x, IsUsedOnlyWhenItIsExactlyTwiceTheImage)
     WriteImage(dir.filePath("skin.png"), 100, 50, "PNG");
     if (c.file) WriteImage(dir.filePath(c.file), c.width, c.height, c.format);
     const QString path = dir.filePath("skin.ini");
-    WriteGbkFile(path, QStringLiteral("[Horizontal]\r\nImage=skin.png\r\n") + QString::fromUtf8(c.descriptorLine)
-                           + QStringLiteral("\r\n"));
+    WriteGbkFile(path,
+                 QStringLiteral("[Horizontal]\r\nImage=skin.png\r\n") + QString::fromUtf8(c.descriptorLine)
+                     + QStringLiteral("\r\n"));
 
     TDexelSkin skin(path);
     EXPECT_FALSE(skin.ImageFailed);
@@ -50,13 +51,11 @@ TEST_P(SkinImage2x, IsUsedOnlyWhenItIsExactlyTwiceTheImage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkinImage2x,
-    ::testing::Values(Image2xCase{"NoKey", "", nullptr},
-                      Image2xCase{"EmptyKey", "Image2x=", "skin@2x.png", 200, 100},
+    ::testing::Values(Image2xCase{"NoKey", "", nullptr}, Image2xCase{"EmptyKey", "Image2x=", "skin@2x.png", 200, 100},
                       Image2xCase{"TwicePng", "Image2x=skin@2x.png", "skin@2x.png", 200, 100, "PNG", true},
                       Image2xCase{"TwiceBmp", "Image2x=skin@2x.bmp", "skin@2x.bmp", 200, 100, "BMP", true},
                       Image2xCase{"KeyNameIgnoresCase", "IMAGE2X=skin@2x.png", "skin@2x.png", 200, 100, "PNG", true},
-                      Image2xCase{"Backslashes", "Image2x=art\\skin@2x.png", "art/skin@2x.png", 200, 100, "PNG",
-                                  true},
+                      Image2xCase{"Backslashes", "Image2x=art\\skin@2x.png", "art/skin@2x.png", 200, 100, "PNG", true},
                       Image2xCase{"SameSize", "Image2x=skin@2x.png", "skin@2x.png", 100, 50},
                       Image2xCase{"TwiceWidthOnly", "Image2x=skin@2x.png", "skin@2x.png", 200, 50},
                       Image2xCase{"OnePixelShort", "Image2x=skin@2x.png", "skin@2x.png", 199, 100},

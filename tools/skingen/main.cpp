@@ -41,7 +41,8 @@ int main(int argc, char** argv)
         };
         for (const auto& [descriptor, preview] : skins) {
             for (const int scale : {1, 2}) {
-                const QString name = preview + (scale == 1 ? QString() : QStringLiteral("@2x")) + QStringLiteral(".png");
+                const QString name = preview + (scale == 1 ? QString() : QStringLiteral("@2x"))
+                    + QStringLiteral(".png");
                 if (!WritePreview(QDir(dataDir).filePath(descriptor), previews.filePath(name), &error, scale)) {
                     std::fprintf(stderr, "%s\n", qPrintable(error));
                     return 1;
