@@ -23,6 +23,9 @@ public:
     // Gives the slide its picture anew when a carried layer was shown or
     // hidden since the last time.
     void Refresh();
+    // The slide's own picture at twice the resolution: the slide gets it at
+    // once, with the carried controls' finer pictures merged in.
+    void SetFinePiece(TBitmap32Ex fine);
 
 private:
     struct TCarried {
@@ -31,6 +34,7 @@ private:
     };
     TRotLayer* m_slide = nullptr;
     TBitmap32Ex m_piece; // the slide's own picture
+    TBitmap32Ex m_finePiece; // and at twice the resolution, when it has one
     std::vector<TCarried> m_carried; // bottom first
     std::vector<bool> m_shown; // which were visible when the picture was drawn
 };

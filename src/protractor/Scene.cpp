@@ -67,30 +67,34 @@ void Place(TRotLayer& layer, const QPointF& position, const QPointF& rotationCen
 }
 
 // The skin image twice, ready to cut: straight colours and alpha, key colour
-// made transparent for images without alpha.
+// made transparent for images without alpha. Empty when it does not load.
 struct TSkinImages {
     TBitmap32Ex Arm;
     TBitmap32Ex Control;
 };
 
-TSkinImages LoadSkinImages(const TDexelSkin& skin)
+TSkinImages LoadSkinImages(const QString& path, bool isPng, TColor32 key, TColor32 bleed, TColor32 buttonBleed)
 {
     TSkinImages images;
-    if (skin.ImageIsPng) {
+    if (isPng) {
         TBitmap32Ex loaded;
-        LoadPngFileIntoBitmap32(loaded, skin.ImagePath);
+        if (!LoadPngFileIntoBitmap32(loaded, path)) return {};
         images.Arm = loaded;
         Unpremultiply(images.Arm);
         CopyAlpha(loaded, images.Arm);
         images.Control = images.Arm;
     } else {
-        LoadBmpFileIntoBitmap32(images.Arm, skin.ImagePath);
+        if (!LoadBmpFileIntoBitmap32(images.Arm, path)) return {};
         images.Control = images.Arm;
-        const TColor32 key = WinColorToColor32(skin.GetTransColor());
-        KeyColour(images.Arm, key, WinColorToColor32(skin.GetBleedColor()));
-        KeyColour(images.Control, key, WinColorToColor32(skin.GetButtonBleedColor()));
+        KeyColour(images.Arm, key, bleed);
+        KeyColour(images.Control, key, buttonBleed);
     }
     return images;
+}
+
+QRect Doubled(const QRect& r)
+{
+    return QRect(r.topLeft() * 2, r.size() * 2);
 }
 
 } // namespace
@@ -129,9 +133,17 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = m_loupe = nullptr;
     m_controls = {};
 
-    const TSkinImages images = LoadSkinImages(skin);
+    const TColor32 key = WinColorToColor32(skin.GetTransColor());
     const TColor32 bleed = WinColorToColor32(skin.GetBleedColor());
     const TColor32 buttonBleed = WinColorToColor32(skin.GetButtonBleedColor());
+    const TSkinImages images = LoadSkinImages(skin.ImagePath, skin.ImageIsPng, key, bleed, buttonBleed);
+    m_fine = {};
+    m_fine.Path = skin.Image2xPath;
+    m_fine.IsPng = skin.Image2xIsPng;
+    m_fine.Key = key;
+    m_fine.Bleed = bleed;
+    m_fine.ButtonBleed = buttonBleed;
+    m_fine.ImageSize = QSize(images.Arm.Width(), images.Arm.Height());
     const TResampler turning = options.Quality ? TResampler::Draft : TResampler::Nearest;
 
     auto addLayer = [&](TResampler resampler) -> TRotLayer& {
@@ -140,12 +152,13 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
         layer.SetResampler(resampler);
         return layer;
     };
-    auto addPiece = [&](const TSkinRect& rect, const TBitmap32Ex& from, TColor32 bleedColour,
+    auto addPiece = [&](const TSkinRect& rect, const TSkinImages& from, bool control,
                         TResampler resampler) -> TRotLayer& {
         TRotLayer& layer = addLayer(resampler);
         TBitmap32Ex piece;
-        ExtractPiece(rect.ToQRect(), from, piece, bleedColour);
+        ExtractPiece(rect.ToQRect(), control ? from.Control : from.Arm, piece, control ? buttonBleed : bleed);
         layer.SetBitmap(std::move(piece));
+        m_fine.Pieces.push_back({&layer, rect.ToQRect(), control});
         return layer;
     };
     auto addControls = [&](TAttachment attachment, TResampler resampler) {
@@ -159,16 +172,16 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
             const TSkinRect normal = control.GetRect(TRectPlus::Normal);
             const TSkinRect pressed = control.GetRect(TRectPlus::Pressed);
             const TSkinRect hover = control.GetRect(TRectPlus::Hover);
-            layers.Normal = &addPiece(normal, images.Control, buttonBleed, resampler);
-            layers.Pressed = &addPiece(pressed, images.Control, buttonBleed, resampler);
+            layers.Normal = &addPiece(normal, images, true, resampler);
+            layers.Pressed = &addPiece(pressed, images, true, resampler);
             layers.Pressed->SetVisible(false);
-            layers.Hover = &addPiece(hover, images.Control, buttonBleed, resampler);
+            layers.Hover = &addPiece(hover, images, true, resampler);
             layers.Hover->SetVisible(false);
         }
     };
 
     // The base and its controls never turn, so they keep the exact nearest resampler.
-    m_base = &addPiece(skin.BaseRect, images.Arm, bleed, TResampler::Nearest);
+    m_base = &addPiece(skin.BaseRect, images, false, TResampler::Nearest);
     const QPoint pivot(skin.BaseCenter.X - skin.BaseRect.Left, skin.BaseCenter.Y - skin.BaseRect.Top);
     m_base->SetRotationCentre(pivot);
     addControls(TAttachment::Base, TResampler::Nearest);
@@ -200,14 +213,14 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
         }
     };
 
-    m_slideA = &addPiece(skin.SlideRect, images.Arm, bleed, turning);
+    m_slideA = &addPiece(skin.SlideRect, images, false, turning);
     addControls(TAttachment::SlideA, turning);
     carryControls(TAttachment::SlideA, m_slideA, m_armPictureA);
     if (options.ThinColorBars) {
         skin.SlideAColorIndex = options.SelectedSlideAColor;
         m_barA = &addLayer(turning);
     }
-    m_slideB = &addPiece(skin.SlideBRect, images.Arm, bleed, turning);
+    m_slideB = &addPiece(skin.SlideBRect, images, false, turning);
     addControls(TAttachment::SlideB, turning);
     carryControls(TAttachment::SlideB, m_slideB, m_armPictureB);
     if (options.ThinColorBars) {
@@ -218,6 +231,8 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     // The loupe goes last, so that it lies on top.
     m_loupe = &m_layers.Add<TRotLayer>();
     m_loupe->SetVisible(false);
+    // Its picture is the desktop's pixels enlarged on purpose.
+    m_loupe->SetSharpWhenEnlarged(true);
 
     m_slideCentre = slideCentre;
     // A new skin keeps the centre on the pixel where the old one had it.
@@ -371,10 +386,38 @@ QRegion TScene::TakeDamage(QRegion damage, int opacityFactor)
     return damage;
 }
 
+void TScene::LoadFinePictures()
+{
+    if (m_fine.Tried) return;
+    m_fine.Tried = true;
+    if (m_fine.Path.isEmpty()) return;
+    // The file may have changed since the skin was read: only a picture that
+    // decodes to exactly twice the image's size is used.
+    const TSkinImages fine = LoadSkinImages(m_fine.Path, m_fine.IsPng, m_fine.Key, m_fine.Bleed, m_fine.ButtonBleed);
+    if (m_fine.ImageSize.isEmpty() || QSize(fine.Arm.Width(), fine.Arm.Height()) != m_fine.ImageSize * 2) return;
+    // The slides last: their pictures take in their controls' finer ones.
+    for (const bool slides : {false, true}) {
+        for (const TFinePiece& piece : m_fine.Pieces) {
+            const bool slide = piece.Layer == m_slideA || piece.Layer == m_slideB;
+            if (slide != slides) continue;
+            TBitmap32Ex finePiece;
+            ExtractPiece(Doubled(piece.Rect), piece.Control ? fine.Control : fine.Arm, finePiece,
+                         piece.Control ? m_fine.ButtonBleed : m_fine.Bleed);
+            if (piece.Layer == m_slideA)
+                m_armPictureA.SetFinePiece(std::move(finePiece));
+            else if (piece.Layer == m_slideB)
+                m_armPictureB.SetFinePiece(std::move(finePiece));
+            else
+                piece.Layer->SetBitmap(TBitmap32Ex(piece.Layer->Bitmap()), std::move(finePiece));
+        }
+    }
+}
+
 void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
 {
     const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
     if (area.isEmpty() || target.depth() != 32) return;
+    if (scale >= 2) LoadFinePictures();
     // The picture holds the protractor at the desktop's resolution.
     const std::optional<QRect> place = scale == 1 ? PicturePlace() : std::nullopt;
     if (place)

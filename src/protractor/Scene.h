@@ -114,6 +114,9 @@ private:
     void RefreshArmPictures();
     QRect ComputeLayerBounds();
     QRegion TakeDamage(QRegion damage, int opacityFactor);
+    // Gives the skin's pieces their 2x pictures, once, when a screen of
+    // scale 2 first asks for them: a screen of scale 1 never reads them.
+    void LoadFinePictures();
     // Composes and premultiplies `area` into target, whose top-left pixel
     // is desktop point `origin`; `area` must lie inside target. `scale` as
     // for Render.
@@ -165,6 +168,23 @@ private:
     TRotLayer* m_slideB = nullptr;
     TRotLayer* m_barB = nullptr;
     std::array<TControlLayers, kSkinControlCount> m_controls{};
+    // Where the skin's 2x pictures come from and which layers take them.
+    struct TFinePiece {
+        TRotLayer* Layer = nullptr;
+        QRect Rect; // in the image
+        bool Control = false;
+    };
+    struct TFineSource {
+        QString Path; // empty: the skin has none
+        bool IsPng = false;
+        TColor32 Key = 0;
+        TColor32 Bleed = 0;
+        TColor32 ButtonBleed = 0;
+        QSize ImageSize; // of the image the layers were cut from
+        std::vector<TFinePiece> Pieces;
+        bool Tried = false;
+    };
+    TFineSource m_fine;
     TArmPicture m_armPictureA;
     TArmPicture m_armPictureB;
     QPoint m_slideCentre; // SlideCenter less the top-left of SlideRect

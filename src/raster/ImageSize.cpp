@@ -41,3 +41,11 @@ std::optional<QSize> ReadSkinImageSize(const QString& path, bool isPng)
     if (!loaded || image.Empty() || QSize(image.Width(), image.Height()) != *claimed) return std::nullopt;
     return QSize(image.Width(), image.Height());
 }
+
+std::optional<QSize> ReadSkinImageClaimedSize(const QString& path, bool isPng)
+{
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    const auto claimed = ClaimedSize(path, isPng);
+    if (!claimed || qint64(claimed->width()) * claimed->height() > kMaxSkinImagePixels) return std::nullopt;
+    return claimed;
+}

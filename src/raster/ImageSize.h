@@ -18,3 +18,8 @@ inline constexpr qint64 kMaxSkinImagePixels = qint64(16) * 1024 * 1024;
 // is not an image of that kind, does not decode, is empty, or claims more
 // than kMaxSkinImagePixels pixels (checked before decoding).
 std::optional<QSize> ReadSkinImageSize(const QString& path, bool isPng);
+
+// The size a skin image's header claims, within the same bound, without
+// decoding its pixels: for pictures that are only decoded when needed (and
+// checked again then).
+std::optional<QSize> ReadSkinImageClaimedSize(const QString& path, bool isPng);

@@ -254,6 +254,7 @@ TBitmap32Ex& TCustomAffineLayer::EditBitmap()
 {
     MarkChanged();
     NewLook();
+    m_fine = TBitmap32Ex();
     return m_bitmap;
 }
 
@@ -262,14 +263,37 @@ void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap)
     // A picture drawn anew at the same size and place (the text box, the
     // arc) changes a few of its pixels at a drag step: those are kept, so
     // that only they are composed again.
-    const bool onlyPixels = (!m_changed || m_onlyPixelsChanged) && !m_bitmap.Empty()
+    // A finer picture may differ where the coarse one does not: its layer is
+    // drawn again whole.
+    const bool onlyPixels = (!m_changed || m_onlyPixelsChanged) && !m_bitmap.Empty() && m_fine.Empty()
         && bitmap.Width() == m_bitmap.Width() && bitmap.Height() == m_bitmap.Height();
     QRegion changed = onlyPixels ? m_changedPixels + DifferingBands(m_bitmap, bitmap) : QRegion();
     MarkChanged();
     m_onlyPixelsChanged = onlyPixels;
     m_changedPixels = std::move(changed);
     m_bitmap = std::move(bitmap);
+    m_fine = TBitmap32Ex();
     NewLook();
+}
+
+void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap, TBitmap32Ex fine)
+{
+    const bool fits = !bitmap.Empty() && fine.Width() == 2 * bitmap.Width() && fine.Height() == 2 * bitmap.Height();
+    SetBitmap(std::move(bitmap));
+    if (fits) {
+        m_fine = std::move(fine);
+        m_onlyPixelsChanged = false;
+        m_changedPixels = QRegion();
+    }
+}
+
+void TCustomAffineLayer::SetSharpWhenEnlarged(bool sharp)
+{
+    if (m_sharpWhenEnlarged != sharp) {
+        m_sharpWhenEnlarged = sharp;
+        MarkChanged();
+        NewLook();
+    }
 }
 
 void TCustomAffineLayer::SetVisible(bool visible)
@@ -500,10 +524,17 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     const QRect area = bounds.translated(anchor).intersected(clip).intersected(buffer.BoundsRect().translated(origin));
     if (area.isEmpty()) return;
 
+    // The fine picture's pixels are half the picture's: the map from it is
+    // half as large.
+    const bool fine = scale >= 2 && !m_fine.Empty();
+    const TBitmap32Ex& picture = fine ? m_fine : m_bitmap;
+    if (fine) t.M11 *= 0.5, t.M12 *= 0.5, t.M21 *= 0.5, t.M22 *= 0.5;
+    const bool enlarged = (fine ? scale / 2.0 : double(scale)) > 1.0;
+
     // Unturned and unscaled at a whole-number offset: pixel for pixel.
     if (t.M11 == 1 && t.M22 == 1 && t.M12 == 0 && t.M21 == 0 && t.Dx == std::floor(t.Dx) && t.Dy == std::floor(t.Dy)) {
         const QPoint offset = QPoint(int(t.Dx), int(t.Dy)) + anchor;
-        buffer.MergeRect(m_bitmap, area.translated(-offset), area.topLeft() - origin);
+        buffer.MergeRect(picture, area.translated(-offset), area.topLeft() - origin);
         return;
     }
 
@@ -511,11 +542,12 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     const QRect placed = area.translated(-anchor);
     const QPoint bufferOrigin = origin - anchor;
     const TAffine inv = t.Inverted();
-    const int w = m_bitmap.Width();
-    const int h = m_bitmap.Height();
+    const int w = picture.Width();
+    const int h = picture.Height();
     // Read only: the bitmap's contents keep their key (Content()).
-    const TColor32* bits = std::as_const(m_bitmap).Bits();
-    const bool draft = m_resampler == TResampler::Draft;
+    const TColor32* bits = picture.Bits();
+    // Whole squares of coarse pixels would show on a finer screen.
+    const bool draft = m_resampler == TResampler::Draft || (enlarged && !m_sharpWhenEnlarged);
     const TRowSpans spans(inv, w, h);
     // Rows are contiguous: one lookup of the buffer's pixels, not one a row.
     TColor32* const pixels = buffer.Bits();

@@ -55,6 +55,17 @@ public:
     const TBitmap32Ex& Bitmap() const { return m_bitmap; }
     TBitmap32Ex& EditBitmap();
     void SetBitmap(TBitmap32Ex bitmap);
+    // The same picture drawn at twice the resolution, for screens of a scale
+    // of 2 or more; kept only when it is exactly twice the picture's size.
+    // SetBitmap and EditBitmap drop it: it would no longer show the picture.
+    void SetBitmap(TBitmap32Ex bitmap, TBitmap32Ex fine);
+    const TBitmap32Ex& FineBitmap() const { return m_fine; }
+
+    // Whether a picture drawn larger than it is (a screen of a scale above 1
+    // without a finer picture) keeps its pixels' hard edges, as a
+    // magnification must; otherwise it is enlarged smoothly. Off at creation.
+    bool SharpWhenEnlarged() const { return m_sharpWhenEnlarged; }
+    void SetSharpWhenEnlarged(bool sharp);
 
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
@@ -107,7 +118,10 @@ public:
     // piece of the window has its top-left pixel at window point `origin`.
     // At a `scale` above 1, buffer, clip and origin count pixels `scale`
     // times finer than the window's (a screen of that scale): the layer is
-    // resampled once at that resolution, not drawn at 1 and enlarged.
+    // resampled once at that resolution, not drawn at 1 and enlarged: from
+    // the fine picture when there is one (at a scale of 2, an unturned layer
+    // at a whole-pixel place shows it pixel for pixel), else smoothly unless
+    // SharpWhenEnlarged.
     virtual void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, int scale = 1);
 
     // Set by every change that alters what the layer draws or where.
@@ -164,6 +178,8 @@ private:
 
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;
+    TBitmap32Ex m_fine;
+    bool m_sharpWhenEnlarged = false;
     bool m_visible = true;
     bool m_drawnByCarrier = false;
     bool m_alphaHit = false;

@@ -6,6 +6,7 @@
 #include "skins/SkinError.h"
 #include "skins/SkinMessages.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -145,6 +146,18 @@ void TDexelSkin::Load(bool showVersionWarning)
 
     LearnImageSize();
 
+    QString image2x = ini.ReadString(kHorizontal, QStringLiteral("Image2x"), QString());
+    image2x.replace(u'\\', u'/');
+    // Unlike the image, the 2x image must lie in the skin's own folder: an
+    // installed package then never draws from anything it did not bring.
+    const QString folder = QDir::cleanPath(QFileInfo(DescriptorPath).path());
+    const QString path2x = QDir::cleanPath(folder + u'/' + image2x);
+    if (!image2x.isEmpty() && path2x.startsWith(folder + u'/')) {
+        Image2xPath = path2x;
+        Image2xIsPng = QFileInfo(Image2xPath).suffix().toLower() == u"png";
+        CheckImage2x();
+    }
+
     const qint32 w = ImageWidth;
     const qint32 h = ImageHeight;
     const QString wholeImage = WholeImageRectText(w, h);
@@ -185,6 +198,17 @@ void TDexelSkin::LearnImageSize()
     ImageWidth = 0;
     ImageHeight = 0;
     ImageFailed = true;
+}
+
+// Only the header is read here: the 2x pictures are decoded when a screen
+// of scale 2 first needs them, and left unused then if they do not decode.
+void TDexelSkin::CheckImage2x()
+{
+    std::optional<QSize> size;
+    if (!ImageFailed) size = ReadSkinImageClaimedSize(Image2xPath, Image2xIsPng);
+    if (size && size->width() == 2 * qint64(ImageWidth) && size->height() == 2 * qint64(ImageHeight)) return;
+    Image2xPath.clear();
+    Image2xIsPng = false;
 }
 
 TColor TDexelSkin::GetTransColor() const

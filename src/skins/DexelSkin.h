@@ -107,6 +107,13 @@ public:
     QString FontColorBack;
     QString ImagePath;
     bool ImageIsPng = false;
+    // The same pictures at twice the resolution ("Image2x"), for screens of
+    // a scale of 2; empty when the skin has none, or when that image is
+    // missing, lies outside the skin's folder or does not claim exactly twice
+    // the image's size (it is then left unused without a word: the skin is
+    // still whole without it). Its pixels are read only when drawn.
+    QString Image2xPath;
+    bool Image2xIsPng = false;
     TSkinRect BaseRect;
     TSkinRect SlideRect;
     TSkinRect SlideBRect;
@@ -126,4 +133,5 @@ public:
 private:
     void Load(bool showVersionWarning);
     void LearnImageSize();
+    void CheckImage2x();
 };

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 const QString kDataDir = QStringLiteral(GYROLAN_SOURCE_DIR "/data");
@@ -107,3 +109,26 @@ TEST_P(ShippedSkin, ControlsHaveThreeDistinctPicturesAndSitOnWhatTheyMoveWith)
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, ShippedSkin, ::testing::Values("default/default.ini", "skins/ring/ring.ini"));
+
+// The 2x pictures are the same drawing: made half as large again, they come
+// close to the image itself.
+TEST_P(ShippedSkin, Has2xPicturesOfTheSameDrawing)
+{
+    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()));
+    ASSERT_FALSE(skin.Image2xPath.isEmpty());
+    EXPECT_EQ(skin.Image2xIsPng, skin.ImageIsPng);
+    const QImage once = QImage(skin.ImagePath).convertToFormat(QImage::Format_ARGB32);
+    const QImage twice = QImage(skin.Image2xPath).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(twice.size(), once.size() * 2);
+    const QImage halved = twice.scaled(once.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double difference = 0;
+    for (int y = 0; y < once.height(); ++y)
+        for (int x = 0; x < once.width(); ++x) {
+            const QRgb a = once.pixel(x, y);
+            const QRgb b = halved.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                + std::abs(qAlpha(a) - qAlpha(b));
+        }
+    const double mean = difference / (double(once.width()) * once.height());
+    EXPECT_LT(mean, 8.0) << mean;
+}

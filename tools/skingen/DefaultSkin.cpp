@@ -285,11 +285,8 @@ TSkinArt MakeDefaultSkin()
     art.descriptorName = QStringLiteral("default.ini");
     art.imageName = QStringLiteral("default.png");
 
-    QImage image(kImageW, kImageH, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const std::vector<TControlArt> controls = layoutControls();
-    {
-        QPainter p(&image);
+    const auto draw = [&](QPainter& p) {
         drawBase(p);
         drawSlide(p, kSlideA, true);
         drawSlide(p, kSlideB, false);
@@ -303,8 +300,10 @@ TSkinArt MakeDefaultSkin()
             for (int look = 0; look < 3; ++look)
                 DrawButton(p, c.picture[look], TLook(look), theme, c.symbol);
         }
-    }
-    art.image = image.convertToFormat(QImage::Format_ARGB32);
+    };
+    art.image = DrawAtScale(QSize(kImageW, kImageH), 1, draw).convertToFormat(QImage::Format_ARGB32);
+    art.image2xName = QStringLiteral("default@2x.png");
+    art.image2x = DrawAtScale(QSize(kImageW, kImageH), 2, draw).convertToFormat(QImage::Format_ARGB32);
 
     IniFile& ini = art.descriptor;
     const QString general = QStringLiteral("一般");
@@ -332,6 +331,7 @@ TSkinArt MakeDefaultSkin()
 
     const QString h = QStringLiteral("Horizontal");
     ini.WriteString(h, QStringLiteral("Image"), art.imageName);
+    ini.WriteString(h, QStringLiteral("Image2x"), art.image2xName);
     ini.WriteString(h, QStringLiteral("BaseRect"), RectText(QRect(0, 0, kBaseSize, kBaseSize)));
     // Bars start just clear of the centre mark and stop at the pivot window.
     ini.WriteInteger(h, QStringLiteral("BaseEdge"), kPivot.x() + 4);

@@ -26,7 +26,7 @@ void checkerboard(QPainter& p, const QRect& area)
 
 } // namespace
 
-bool WritePreview(const QString& descriptorPath, const QString& outputPath, QString* error)
+bool WritePreview(const QString& descriptorPath, const QString& outputPath, QString* error, int scale)
 {
     TDexelSkin skin(descriptorPath);
     if (skin.ImageFailed) {
@@ -58,10 +58,16 @@ bool WritePreview(const QString& descriptorPath, const QString& outputPath, QStr
     }
 
     const QRect drawn = scene.LayerBounds().adjusted(-12, -12, 12, 12);
-    QImage out(drawn.size(), QImage::Format_ARGB32);
+    // A screen of a larger scale gets the scene drawn at its own resolution,
+    // as the window draws it there.
+    const QRect fine(drawn.topLeft() * scale, drawn.size() * scale);
+    QImage picture(fine.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(0);
+    scene.Render(picture, fine, fine.topLeft(), scale);
+    QImage out(fine.size(), QImage::Format_ARGB32);
     QPainter p(&out);
     checkerboard(p, out.rect());
-    p.drawImage(QPoint(0, 0), scene.Presented(), drawn);
+    p.drawImage(QPoint(0, 0), picture);
     p.end();
     if (!out.save(outputPath)) {
         *error = QStringLiteral("cannot write ") + outputPath;

@@ -208,11 +208,8 @@ TSkinArt MakeRingSkin()
     art.descriptorName = QStringLiteral("ring.ini");
     art.imageName = QStringLiteral("ring.bmp");
 
-    QImage image(kImageW, kImageH, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const std::vector<TControlArt> controls = layoutControls();
-    {
-        QPainter p(&image);
+    const auto draw = [&](QPainter& p) {
         drawBase(p);
         drawSlide(p, kSlideA, true);
         drawSlide(p, kSlideB, false);
@@ -226,8 +223,10 @@ TSkinArt MakeRingSkin()
             for (int look = 0; look < 3; ++look)
                 DrawButton(p, c.picture[look], TLook(look), t, c.symbol);
         }
-    }
-    art.image = keyed(image);
+    };
+    art.image = keyed(DrawAtScale(QSize(kImageW, kImageH), 1, draw));
+    art.image2xName = QStringLiteral("ring@2x.bmp");
+    art.image2x = keyed(DrawAtScale(QSize(kImageW, kImageH), 2, draw));
 
     IniFile& ini = art.descriptor;
     const QString general = QStringLiteral("一般");
@@ -255,6 +254,7 @@ TSkinArt MakeRingSkin()
 
     const QString h = QStringLiteral("Horizontal");
     ini.WriteString(h, QStringLiteral("Image"), art.imageName);
+    ini.WriteString(h, QStringLiteral("Image2x"), art.image2xName);
     ini.WriteString(h, QStringLiteral("BaseRect"), RectText(QRect(0, 0, kBaseSize, kBaseSize)));
     ini.WriteInteger(h, QStringLiteral("BaseEdge"), kPivot.x() + 15);
     ini.WriteString(h, QStringLiteral("SlideRect"), RectText(QRect(kSlideA, QSize(kSlideW, kSlideH))));

@@ -110,6 +110,16 @@ void WriteControls(IniFile& ini, const std::vector<TControlArt>& controls)
             ini.WriteString(QString::fromLatin1(sections[look]), SkinControlKey(c.control), RectText(c.picture[look]));
 }
 
+QImage DrawAtScale(QSize size, int scale, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    if (scale != 1) p.scale(scale, scale);
+    draw(p);
+    return image;
+}
+
 bool WriteSkins(const QString& dataDir, QString* error)
 {
     for (TSkinArt art : {MakeDefaultSkin(), MakeRingSkin()}) {
@@ -123,6 +133,13 @@ bool WriteSkins(const QString& dataDir, QString* error)
         if (!art.image.save(imagePath, format.constData())) {
             *error = QStringLiteral("cannot write ") + imagePath;
             return false;
+        }
+        if (!art.image2xName.isEmpty()) {
+            const QString image2xPath = QDir(folder).filePath(art.image2xName);
+            if (!art.image2x.save(image2xPath, format.constData())) {
+                *error = QStringLiteral("cannot write ") + image2xPath;
+                return false;
+            }
         }
         const QString iniPath = QDir(folder).filePath(art.descriptorName);
         if (!art.descriptor.SaveAs(iniPath)) {

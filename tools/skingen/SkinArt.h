@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The looks of a control picture, in the order they sit side by side in the
@@ -46,11 +47,17 @@ struct TSkinArt {
     QString descriptorName; // "default.ini"
     QString imageName; // "default.png"
     QImage image;
+    // The same pictures drawn at twice the resolution ("Image2x").
+    QString image2xName; // "default@2x.png"
+    QImage image2x;
     IniFile descriptor;
 };
 
 TSkinArt MakeDefaultSkin();
 TSkinArt MakeRingSkin();
+
+// A picture of size × scale, drawn by `draw` in the picture's own units.
+QImage DrawAtScale(QSize size, int scale, const std::function<void(QPainter&)>& draw);
 
 // "x, y, w, h" and "x, y, w, h, a".
 QString RectText(const QRect& r);
@@ -77,5 +84,6 @@ QColor ColorFromHex(const QString& text);
 bool WriteSkins(const QString& dataDir, QString* error);
 
 // Composes a skin the way the protractor window does, from the descriptor as
-// TDexelSkin reads it, and saves it as a PNG.
-bool WritePreview(const QString& descriptorPath, const QString& outputPath, QString* error);
+// TDexelSkin reads it, and saves it as a PNG; at a scale of 2, as a screen of
+// that scale shows it.
+bool WritePreview(const QString& descriptorPath, const QString& outputPath, QString* error, int scale = 1);
