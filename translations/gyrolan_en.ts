@@ -36,6 +36,25 @@ The changes just made are kept only until the program ends.</translation>
     </message>
 </context>
 <context>
+    <name>SkinMessages</name>
+    <message>
+        <source>此皮肤 &quot;%1&quot; 是制作版本 %2 量角器.<byte value="xd"/>
+<byte value="xd"/>
+删除此皮肤或获取版本%2 量角器从 %3</source>
+        <translation>The skin &quot;%1&quot; was made for version %2 of the protractor.<byte value="xd"/>
+<byte value="xd"/>
+Remove this skin or get version %2 of the protractor from %3</translation>
+    </message>
+    <message>
+        <source>皮肤有一个不可恢复的问题 &quot;%1&quot;.<byte value="xd"/>
+<byte value="xd"/>
+请删除此皮肤修复这个错误.</source>
+        <translation>The skin &quot;%1&quot; has a problem it cannot recover from.<byte value="xd"/>
+<byte value="xd"/>
+Please remove this skin to mend this fault.</translation>
+    </message>
+</context>
+<context>
     <name>SkinPackage</name>
     <message>
         <source>皮肤包的成员超过 %1 个。</source>

@@ -1,17 +1,19 @@
 #include "skins/SkinMessages.h"
 
+#include <QCoreApplication>
+
 QString SkinVersionWarningText(const QString& skinName, int gyrolanVersion)
 {
-    const QString version = QString::number(gyrolanVersion);
-    return QStringLiteral("此皮肤 \"") + skinName + QStringLiteral("\" 是制作版本 ") + version
-        + QStringLiteral(" 量角器.\r\n\r\n") + QStringLiteral("删除此皮肤或获取版本") + version
-        + QStringLiteral(" 量角器从 ") + QString::fromUtf16(kMakerWebHost);
+    // One argument list: a skin's name holding "%2" stays as it is.
+    return QCoreApplication::translate("SkinMessages",
+                                       "此皮肤 \"%1\" 是制作版本 %2 量角器.\r\n\r\n删除此皮肤或获取版本%2 量角器从 %3")
+        .arg(skinName, QString::number(gyrolanVersion), QString::fromUtf16(kMakerWebHost));
 }
 
 QString SkinUnrecoverableText(const QString& skinName)
 {
-    return QStringLiteral("皮肤有一个不可恢复的问题 \"") + skinName + QStringLiteral("\".\r\n\r\n")
-        + QStringLiteral("请删除此皮肤修复这个错误.");
+    return QCoreApplication::translate("SkinMessages", "皮肤有一个不可恢复的问题 \"%1\".\r\n\r\n请删除此皮肤修复这个错误.")
+        .arg(skinName);
 }
 
 QString SkinProblemText()

@@ -193,7 +193,7 @@ TEST(InterfaceLanguage, ChineseTextsInTheCodeAreTranslatable)
         {"src/units/UnitRecord.cpp", "a unit's stored name"},
         {"src/units/FormatSummary.cpp", "stored unit names read back"},
         {"src/skins/DexelSkin.cpp", "the skin descriptor's keys and defaults"},
-        {"src/skins/SkinMessages.cpp", "not yet converted"},
+        {"src/units/BuiltInUnits.cpp", "the built-in units' stored names"},
     };
     const QRegularExpression chineseLiteral(QStringLiteral("\"[^\"]*[\\x{4e00}-\\x{9fff}]"));
     const QRegularExpression translated(QStringLiteral("\\b(tr|translate|QT_TR_NOOP|QT_TRANSLATE_NOOP)\\("));
