@@ -1,5 +1,6 @@
 // What a broken skin or a save that cannot be written does to a real start
 // and a real end of the program.
+#include "ProgramDesktop.h"
 #include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
@@ -18,23 +19,9 @@ namespace {
 
 const QSize kScreen(1024, 768);
 
-class BrokenThingsOnDesktop : public ::testing::Test {
+class BrokenThingsOnDesktop : public TProgramDesktop<> {
 protected:
-    TXSession session;
-    QTemporaryDir dir;
-    QString programFolder;
-    QProcess program;
-
-    void SetUp() override
-    {
-        QString error;
-        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
-        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
-        programFolder = dir.filePath("program");
-        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
-    }
-
-    void TearDown() override { StopProgram(program); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartDesktop(kScreen)); }
 
     // An installed skin whose image is gone, chosen in the options file.
     void chooseABrokenSkin()

@@ -1,5 +1,6 @@
 // The protractor put onto a corner drawn on the desktop by key V, with the
 // whole program on a private X display with a compositor.
+#include "ProgramDesktop.h"
 #include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
@@ -49,21 +50,13 @@ QImage WaitForScreen(TXSession& session, const std::function<bool(const QImage&)
     return screen;
 }
 
-class ProtractorOnACorner : public ::testing::Test {
+class ProtractorOnACorner : public TProgramDesktop<> {
 protected:
-    TXSession session;
-    QTemporaryDir dir;
-    QString programFolder;
-    QProcess program;
-
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(kScreen));
         QString error;
-        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
-        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
         ASSERT_TRUE(session.setRootImage(CornerPicture(), &error)) << error.toStdString();
-        programFolder = dir.filePath("program");
-        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
         // The arms start well off the sides, each nearer its own.
         FreshStores(programFolder,
                     QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=240\n")
@@ -71,8 +64,6 @@ protected:
                         .arg(kSideB + 9)
                         .toUtf8());
     }
-
-    void TearDown() override { StopProgram(program); }
 };
 
 TEST_F(ProtractorOnACorner, VPutsTheCentreOnTheTipAndTheArmsOnTheSides)

@@ -1,5 +1,6 @@
 // The arms fitted to a corner drawn on the desktop, with the whole program
 // on a private X display with a compositor.
+#include "ProgramDesktop.h"
 #include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
@@ -45,29 +46,19 @@ QImage CornerPicture()
     return canvas.Image(2.0, 5);
 }
 
-class ArmsOnACorner : public ::testing::Test {
+class ArmsOnACorner : public TProgramDesktop<> {
 protected:
-    TXSession session;
-    QTemporaryDir dir;
-    QString programFolder;
-    QProcess program;
-
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(kScreen));
         QString error;
-        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
-        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
         ASSERT_TRUE(session.setRootImage(CornerPicture(), &error)) << error.toStdString();
-        programFolder = dir.filePath("program");
-        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
         FreshStores(programFolder,
                     QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
                         .arg(kSideA - 2)
                         .arg(kSideB + 2)
                         .toUtf8());
     }
-
-    void TearDown() override { StopProgram(program); }
 
     void run(const QStringList& tool)
     {
@@ -316,8 +307,8 @@ TEST_F(ArmsOnACornerThroughThePortal, TheLoupeStaysOffThroughThePortalAndSaysWhy
         QElapsedTimer timer;
         timer.start();
         do {
-            const auto out =
-                session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+            const auto out = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error,
+                                             3000);
             boxes = out ? QString::fromUtf8(out->trimmed()).split('\n', Qt::SkipEmptyParts) : QStringList();
             if (!boxes.isEmpty()) break;
             QThread::msleep(100);

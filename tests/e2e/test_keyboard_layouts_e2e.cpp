@@ -2,6 +2,7 @@
 // Shift+comma, one where it has an unshifted key of its own and ">" is that
 // key shifted. The keys go through the X server's keymap, as a person's do.
 
+#include "ProgramDesktop.h"
 #include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
@@ -28,25 +29,15 @@ struct TLayoutCase {
     const char* greater;
 };
 
-class KeyboardLayouts : public ::testing::TestWithParam<TLayoutCase> {
+class KeyboardLayouts : public TProgramDesktop<::testing::TestWithParam<TLayoutCase>> {
 protected:
-    TXSession session;
-    QTemporaryDir dir;
-    QString programFolder;
-    QProcess program;
-
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(kScreen));
         QString error;
-        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
-        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
         ASSERT_TRUE(session.runTool("setxkbmap", {GetParam().layout}, &error)) << error.toStdString();
-        programFolder = dir.filePath("program");
-        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
         FreshStores(programFolder);
     }
-
-    void TearDown() override { StopProgram(program); }
 
     void press(const QString& keys)
     {
@@ -84,6 +75,6 @@ TEST_P(KeyboardLayouts, LessAndGreaterTurnTheArms)
 INSTANTIATE_TEST_SUITE_P(UsAndGerman, KeyboardLayouts,
                          ::testing::Values(TLayoutCase{"us", "shift+comma", "shift+period"},
                                            TLayoutCase{"de", "less", "shift+less"}),
-                         [](const auto& info) { return std::string(info.param.layout); });
+                         [](const auto& layoutCase) { return std::string(layoutCase.param.layout); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // would see and click. Each test copies the program folder, so that options
 // written by one run never leak into another or into the build.
 
+#include "ProgramDesktop.h"
 #include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
@@ -97,25 +98,15 @@ bool WaitForFocus(const TXSession& session)
     return false;
 }
 
-class ProgramOnDesktop : public ::testing::Test {
+class ProgramOnDesktop : public TProgramDesktop<> {
 protected:
-    TXSession session;
-    QTemporaryDir dir;
-    QString programFolder;
-    QProcess program;
-
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(kScreen));
         QString error;
-        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
-        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
         ASSERT_TRUE(session.setRootColour(0xff2e7d32, &error)) << error.toStdString();
-        programFolder = dir.filePath("program");
-        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
         FreshStores(programFolder);
     }
-
-    void TearDown() override { StopProgram(program); }
 
     void startProgram(const QStringList& arguments = {})
     {

@@ -6,6 +6,7 @@
 // each of the program's windows is either transient for nothing, for the
 // root (the whole group), or for a window that is mapped.
 
+#include "ProgramDesktop.h"
 #include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
@@ -114,24 +115,13 @@ bool WaitForMoreWindows(const TXSession& session, int count)
     return false;
 }
 
-class TransientsOnDesktop : public ::testing::Test {
+class TransientsOnDesktop : public TProgramDesktop<> {
 protected:
-    TXSession session;
-    QTemporaryDir dir;
-    QString programFolder;
-    QProcess program;
-
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
-        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
-        programFolder = dir.filePath("program");
-        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(kScreen));
         FreshStores(programFolder);
     }
-
-    void TearDown() override { StopProgram(program); }
 
     void key(const QString& name)
     {
@@ -171,7 +161,8 @@ TEST_F(TransientsOnDesktop, TheMenuTheUnitsDialogAndAMessageBoxBelongToNoUnmappe
     key("Escape");
     QElapsedTimer timer;
     timer.start();
-    while (ViewableCount(session) > before && timer.elapsed() < 5000) QThread::msleep(100);
+    while (ViewableCount(session) > before && timer.elapsed() < 5000)
+        QThread::msleep(100);
     ASSERT_EQ(ViewableCount(session), before) << "the units dialog stays";
 
     // A wrong entry brings a message box without a parent window.

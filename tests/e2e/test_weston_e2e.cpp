@@ -52,9 +52,10 @@ protected:
         env.insert("HOME", dir.path());
         weston.setProcessEnvironment(env);
         weston.setProcessChannelMode(QProcess::MergedChannels);
-        weston.start("weston", {"--backend=x11-backend.so", "--use-pixman", QStringLiteral("--width=%1").arg(kScreen.width()),
-                                QStringLiteral("--height=%1").arg(kScreen.height()), "--xwayland",
-                                "--socket=" + socket, "--idle-time=0", "--no-config"});
+        weston.start("weston",
+                     {"--backend=x11-backend.so", "--use-pixman", QStringLiteral("--width=%1").arg(kScreen.width()),
+                      QStringLiteral("--height=%1").arg(kScreen.height()), "--xwayland", "--socket=" + socket,
+                      "--idle-time=0", "--no-config"});
         ASSERT_TRUE(weston.waitForStarted(5000));
         // weston picks its XWayland display itself and names it.
         QByteArray log;
@@ -107,7 +108,10 @@ protected:
         return QString::fromUtf8(tool.readAllStandardOutput().trimmed());
     }
 
-    QStringList visible(const QString& namePattern) { return xdotool({"search", "--onlyvisible", "--name", namePattern}).split('\n', Qt::SkipEmptyParts); }
+    QStringList visible(const QString& namePattern)
+    {
+        return xdotool({"search", "--onlyvisible", "--name", namePattern}).split('\n', Qt::SkipEmptyParts);
+    }
 
     // Waits until `done` holds (a few seconds).
     static bool WaitFor(const std::function<bool()>& done, int ms = 8000)
@@ -136,7 +140,11 @@ protected:
 
 TEST_F(ProgramOnWeston, SaysItsPathWarnsOfTheWindowManagerOnceAndTheUnitsDialogOpens)
 {
-    ASSERT_TRUE(WaitFor([&] { return !xdotool({"search", "--name", "^Gyrolan ", "getwindowname", "%@"}).isEmpty(); }, 20000))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !xdotool({"search", "--name", "^Gyrolan ", "getwindowname", "%@"}).isEmpty();
+        },
+        20000))
         << "no protractor";
     // The path, on standard error.
     QByteArray errors;
@@ -160,7 +168,8 @@ TEST_F(ProgramOnWeston, SaysItsPathWarnsOfTheWindowManagerOnceAndTheUnitsDialogO
 
     // The units dialog from the menu: weston and the program live on.
     const QPoint base = protractorAt() + QPoint(280, 350);
-    const int before = xdotool({"search", "--onlyvisible", "--class", "Gyrolan"}).split('\n', Qt::SkipEmptyParts).size();
+    const qsizetype before =
+        xdotool({"search", "--onlyvisible", "--class", "Gyrolan"}).split('\n', Qt::SkipEmptyParts).size();
     xdotool({"mousemove", QString::number(base.x()), QString::number(base.y())});
     QThread::msleep(300);
     xdotool({"click", "3"});
@@ -170,7 +179,8 @@ TEST_F(ProgramOnWeston, SaysItsPathWarnsOfTheWindowManagerOnceAndTheUnitsDialogO
         QThread::msleep(400);
     }
     EXPECT_TRUE(WaitFor([&] {
-        return xdotool({"search", "--onlyvisible", "--class", "Gyrolan"}).split('\n', Qt::SkipEmptyParts).size() > before;
+        return xdotool({"search", "--onlyvisible", "--class", "Gyrolan"}).split('\n', Qt::SkipEmptyParts).size()
+            > before;
     })) << "no units dialog";
     QThread::msleep(1000);
     EXPECT_EQ(weston.state(), QProcess::Running) << "weston went down";
@@ -194,7 +204,8 @@ TEST_F(ProgramOnWeston, TheFitSaysTheScreenCannotBeRead)
         },
         20000))
         << "the program did not come onto the bus";
-    EXPECT_EQ(reply.errorName(), QStringLiteral("com.kelvaro.Gyrolan.Error.NoScreen")) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.errorName(), QStringLiteral("com.kelvaro.Gyrolan.Error.NoScreen"))
+        << reply.errorMessage().toStdString();
     QDBusConnection::disconnectFromBus("weston-test-bus");
 }
 

@@ -2,6 +2,7 @@
 // one that cannot keep the protractor on top is named to the user once, in
 // a message box; one that can is left alone.
 
+#include "ProgramDesktop.h"
 #include "Pointer.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
@@ -26,9 +27,9 @@ const QSize kScreen(1280, 800);
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
@@ -44,8 +45,8 @@ void Announce(const TXSession& session, const std::vector<const char*>& supporte
     std::vector<xcb_atom_t> atoms;
     for (const char* name : supported)
         atoms.push_back(Atom(connection, name));
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM,
-                        32, uint32_t(atoms.size()), atoms.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.data());
     xcb_flush(connection);
 }
 
@@ -58,8 +59,7 @@ int MessageBoxes(const TXSession& session, int ms)
     int count = 0;
     do {
         QString error;
-        const auto found =
-            session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+        const auto found = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
         count = 0;
         if (found)
             for (const QByteArray& id : found->trimmed().split('\n'))
@@ -70,23 +70,13 @@ int MessageBoxes(const TXSession& session, int ms)
     return count;
 }
 
-class ProgramUnderAWindowManager : public ::testing::Test {
+class ProgramUnderAWindowManager : public TProgramDesktop<> {
 protected:
-    TXSession session;
-    QTemporaryDir dir;
-    QString programFolder;
-    QProcess program;
-
     void SetUp() override
     {
-        QString error;
-        ASSERT_TRUE(session.start(kScreen, TXSession::TCompositor::Any, &error)) << error.toStdString();
-        ASSERT_TRUE(Pointer::Park(session, kScreen, &error)) << error.toStdString();
-        programFolder = dir.filePath("program");
-        ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(kScreen));
         FreshStores(programFolder);
     }
-    void TearDown() override { StopProgram(program); }
 };
 
 TEST_F(ProgramUnderAWindowManager, OneThatCannotKeepItOnTopIsNamedOnce)
