@@ -144,7 +144,7 @@ std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window
         const QRect wanted = area.translated(windowOrigin) & presenter.DesktopRect();
         if (wanted.isEmpty()) return std::nullopt;
         const QRect mine = window.isVisible() ? covered.translated(windowOrigin) : QRect();
-        auto image = presenter.ReadBeneath(wanted, mine);
+        auto image = presenter.ReadBeneath(wanted, mine, waitMs);
         if (!image) return std::nullopt;
         TDesktopBeneath result;
         result.Image = std::move(*image);

@@ -52,11 +52,13 @@ public:
 
     // What the screen shows over `area` (opaque RGB32, layout pixels) with
     // the drawn pixels over `covered` gone for the while: the desktop
-    // beneath. Nothing where the compositor lets no client read the screen.
-    virtual std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered)
+    // beneath. Nothing where the compositor lets no client read the screen,
+    // or where it gave no picture within about waitMs.
+    virtual std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs)
     {
         (void)area;
         (void)covered;
+        (void)waitMs;
         return std::nullopt;
     }
 

@@ -33,9 +33,9 @@ public:
     Qt::KeyboardModifiers InputModifiers() const override { return m_desktop.KeyboardModifiers(); }
     Qt::KeyboardModifiers HeldModifiers() const override { return m_desktop.KeyboardModifiers(); }
     bool StepsAsideToRead() const override { return false; }
-    std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered) override
+    std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs) override
     {
-        return m_desktop.ReadBeneath(area, covered);
+        return m_desktop.ReadBeneath(area, covered, waitMs);
     }
 
 private:

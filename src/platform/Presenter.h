@@ -78,6 +78,7 @@ public:
     virtual bool StepsAsideToRead() const = 0;
     // What the screen shows over `area` (desktop coordinates, opaque RGB32)
     // with the window's pixels over `covered` gone for the while. Nothing
-    // where the desktop lets no client read the screen.
-    virtual std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered) = 0;
+    // where the desktop lets no client read the screen, or where it gave no
+    // picture within about waitMs.
+    virtual std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs) = 0;
 };

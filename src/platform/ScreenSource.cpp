@@ -54,7 +54,7 @@ private:
     {
         if (!m_hasCopy) {
             m_hasCopy = !presenter.StepsAsideToRead() &&
-                        presenter.ReadBeneath(QRect(presenter.DesktopRect().topLeft(), QSize(1, 1)), QRect());
+                        presenter.ReadBeneath(QRect(presenter.DesktopRect().topLeft(), QSize(1, 1)), QRect(), 0);
         }
         return *m_hasCopy;
     }

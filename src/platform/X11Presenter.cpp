@@ -280,11 +280,12 @@ Qt::KeyboardModifiers TX11Presenter::HeldModifiers() const
     return QGuiApplication::queryKeyboardModifiers();
 }
 
-std::optional<QImage> TX11Presenter::ReadBeneath(const QRect& area, const QRect& covered)
+std::optional<QImage> TX11Presenter::ReadBeneath(const QRect& area, const QRect& covered, int waitMs)
 {
     // The X server's screen is read by stepping aside (DesktopBeneath.h).
     (void)area;
     (void)covered;
+    (void)waitMs;
     return std::nullopt;
 }
 

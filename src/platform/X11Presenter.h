@@ -47,7 +47,7 @@ public:
     Qt::KeyboardModifiers InputModifiers() const override;
     Qt::KeyboardModifiers HeldModifiers() const override;
     bool StepsAsideToRead() const override { return true; }
-    std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered) override;
+    std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

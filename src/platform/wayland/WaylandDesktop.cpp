@@ -148,12 +148,13 @@ void TWaylandDesktop::SetVisible(bool visible)
     if (!visible) m_presenter.Draw(DesktopRect(), [](QPainter&) {}); // all transparent, catching nothing
 }
 
-std::optional<QImage> TWaylandDesktop::ReadBeneath(const QRect& area, const QRect& covered)
+std::optional<QImage> TWaylandDesktop::ReadBeneath(const QRect& area, const QRect& covered, int waitMs)
 {
-    // A compositor that has not copied the picture without our pixels
-    // within half a second (a very busy machine) gives nothing.
-    constexpr int kTimeoutMs = 500;
-    return m_presenter.ReadBeneath(area, m_visible ? covered : QRect(), kTimeoutMs);
+    // A compositor copies a frame or more after it was asked: never give it
+    // less than half a second, however short a wait the loupe asks for. A
+    // fit asks for longer, since a very busy machine needs it.
+    constexpr int kLeastMs = 500;
+    return m_presenter.ReadBeneath(area, m_visible ? covered : QRect(), std::max(waitMs, kLeastMs));
 }
 
 void TWaylandDesktop::SetCursorImage(const QImage& image, QPoint hotSpot)

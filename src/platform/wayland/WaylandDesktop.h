@@ -39,7 +39,7 @@ public:
     void SetEventTarget(QWidget* window) override { m_target = window; }
     void SetCursorImage(const QImage& image, QPoint hotSpot) override;
     Qt::KeyboardModifiers KeyboardModifiers() const override { return m_modifiers; }
-    std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered) override;
+    std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs) override;
 
     TWaylandPresenter& Presenter() { return m_presenter; }
 
