@@ -76,9 +76,9 @@ void PrintErrorTable()
     std::printf("| corners | arm error median / 95th pct / largest | vertex error median / 95th pct / largest | "
                 "arms within 0.05 deg and vertex within 0.25 px | no corner |\n");
     std::printf("|---|---|---|---|---|\n");
-    // GYROLAN_CORNER_SEED picks another set of corners.
-    const char* seed = std::getenv("GYROLAN_CORNER_SEED");
-    std::mt19937 random(seed ? unsigned(std::atoi(seed)) : 2025u);
+    // GYROLAN_CORNER_SET picks another set of corners.
+    const char* set = std::getenv("GYROLAN_CORNER_SET");
+    std::mt19937 random(set ? unsigned(std::atoi(set)) : 2025u);
     const int count = 300;
     std::vector<double> arms, vertices;
     int missed = 0, within = 0;

@@ -138,7 +138,7 @@ QString InstalledProgram::s_installError;
 QStringList InstalledProgram::s_buildTreeBefore;
 QStringList InstalledProgram::s_buildTreeAfter;
 
-// The main categories of the menu specification: an entry listed under two
+// The desktop menus' main categories (freedesktop.org): an entry listed under two
 // shows twice in menus.
 const QStringList kMainCategories = {"AudioVideo", "Audio",    "Video",    "Development", "Education", "Game",
                                      "Graphics",   "Network",  "Office",   "Science",     "Settings",  "System",
