@@ -1,5 +1,6 @@
 #include "raster/ImageSize.h"
 #include "raster/PngLoader.h"
+#include "support/PictureBytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -103,37 +104,16 @@ TEST_P(RefusedSkinImage, HasNoSize)
     EXPECT_FALSE(ReadSkinImageSize(path, GetParam().isPng));
 }
 
-QByteArray PngOf(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(0xff336699u);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The IHDR of a PNG claiming another size than its pixel data holds.
-QByteArray WithClaimedSize(QByteArray png, quint32 w, quint32 h)
-{
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = char((w >> (24 - 8 * i)) & 0xFF);
-        png[20 + i] = char((h >> (24 - 8 * i)) & 0xFF);
-    }
-    return png;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedSkinImage,
     ::testing::Values(
         // Far more than a skin needs: refused from the header, before any decoding.
-        RefusedCase{"PngOfManyDesktops", [] { return WithClaimedSize(PngOf(4, 4), 8192, 8192); }, true},
-        RefusedCase{"PngHeaderLiesAboutItsSize", [] { return WithClaimedSize(PngOf(4, 4), 400, 400); }, true},
+        RefusedCase{"PngOfManyDesktops", [] { return WithClaimedPngSize(PngBytes(4, 4), 8192, 8192); }, true},
+        RefusedCase{"PngHeaderLiesAboutItsSize", [] { return WithClaimedPngSize(PngBytes(4, 4), 400, 400); }, true},
         RefusedCase{"BitmapOfHugeSize", [] { return Bmp24({{1, 2}, {3, 4}}, false, 60000, 60000); }, false},
         RefusedCase{"BitmapOfTwoToTheThirtyOne",
                     [] { return Bmp24({{1, 2}, {3, 4}}, false, qint32(0x7FFFFFFF), qint32(0x80000000u)); }, false},
-        RefusedCase{"TruncatedPng", [] { return PngOf(64, 64).left(60); }, true},
+        RefusedCase{"TruncatedPng", [] { return PngBytes(64, 64).left(60); }, true},
         RefusedCase{"Empty", [] { return QByteArray(); }, true}),
     [](const auto& param) { return std::string(param.param.name); });
 

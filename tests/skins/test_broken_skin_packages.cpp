@@ -1,3 +1,4 @@
+#include "support/PictureBytes.h"
 #include "support/ZipFixtures.h"
 
 #include "settings/DexelOptions.h"
@@ -14,26 +15,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray PngBytes(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(0xff336699u);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray WithClaimedPngSize(QByteArray png, quint32 w, quint32 h)
-{
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = char((w >> (24 - 8 * i)) & 0xFF);
-        png[20 + i] = char((h >> (24 - 8 * i)) & 0xFF);
-    }
-    return png;
-}
 
 // The headers of a 24-bit bitmap claiming the given size, with a few pixels.
 QByteArray BmpClaiming(quint32 w, quint32 h)

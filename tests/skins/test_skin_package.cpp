@@ -1,5 +1,6 @@
 #include "support/ZipFixtures.h"
 #include "support/FullDisk.h"
+#include "support/PictureBytes.h"
 
 #include "settings/DexelOptions.h"
 #include "skins/SkinList.h"
@@ -20,18 +21,6 @@
 #include <cstring>
 
 namespace {
-
-// A small picture that decodes, as a skin's image must.
-QByteArray PngBytes(int w = 8, int h = 6)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(0xff336699u);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A descriptor naming its image; note tells installs apart.
 QByteArray SkinIni(const QByteArray& note, const QByteArray& image = "skin.png")
