@@ -5,9 +5,11 @@
 #include "platform/PortalScreenSource.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -73,7 +75,10 @@ bool XWaylandServer()
         connection, xcb_query_extension(connection, uint16_t(std::strlen(kName)), kName), nullptr);
     const bool present = reply && reply->present;
     std::free(reply);
-    return present;
+    QStringList outputs;
+    for (const QScreen* screen : QGuiApplication::screens())
+        outputs << screen->name(); // the X server's RandR output names
+    return LooksLikeXWayland(present, outputs);
 }
 
 std::unique_ptr<IScreenSource> MakeSource(TScreenSourceKind kind)
@@ -96,6 +101,13 @@ TScreenSourceKind ChooseScreenSource(bool nativeDesktop, bool xwayland, const QB
     if (asked == "compositor") return TScreenSourceKind::CompositorCopy;
     if (nativeDesktop) return TScreenSourceKind::CompositorCopy;
     return xwayland ? TScreenSourceKind::Portal : TScreenSourceKind::X11;
+}
+
+bool LooksLikeXWayland(bool hasXWaylandExtension, const QStringList& outputNames)
+{
+    if (hasXWaylandExtension) return true;
+    return std::any_of(outputNames.begin(), outputNames.end(),
+                       [](const QString& name) { return name.startsWith(QLatin1String("XWAYLAND")); });
 }
 
 IScreenSource& CurrentScreenSource(const IPresenter& presenter)

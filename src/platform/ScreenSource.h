@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,6 +46,11 @@ enum class TScreenSourceKind { X11, CompositorCopy, Portal };
 // "compositor"; from GYROLAN_SCREEN_SOURCE) overrides the choice, for tests
 // and for a desktop that guesses wrong; anything else is ignored.
 TScreenSourceKind ChooseScreenSource(bool nativeDesktop, bool xwayland, const QByteArray& forced);
+
+// Whether the X server is XWayland: it says so by an extension of that name
+// since 23.1; before that (Debian 12 has 22.1) only its outputs' names
+// ("XWAYLAND0", …) tell.
+bool LooksLikeXWayland(bool hasXWaylandExtension, const QStringList& outputNames);
 
 // The source of this run, chosen on first use for the desktop `presenter`
 // shows the protractor on.

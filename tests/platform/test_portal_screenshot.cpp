@@ -134,4 +134,22 @@ TEST(ScreenSource, ThePortalWhereNeitherTheXServerNorTheCompositorCanRead)
             << c.native << c.xwayland << c.forced.constData();
 }
 
+TEST(ScreenSource, XWaylandIsKnownByItsExtensionOrByItsOutputsNames)
+{
+    const struct {
+        bool extension;
+        QStringList outputs;
+        bool xwayland;
+    } cases[] = {
+        {true, {}, true}, // XWayland 23.1 and later
+        {false, {"XWAYLAND0"}, true}, // 22.1 (Debian 12): only the outputs say it
+        {false, {"XWAYLAND0", "XWAYLAND1"}, true},
+        {false, {"screen"}, false}, // Xvfb
+        {false, {"HDMI-1", "eDP-1"}, false}, // an X server on hardware
+        {false, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeXWayland(c.extension, c.outputs), c.xwayland) << c.outputs.join(',').toStdString();
+}
+
 } // namespace
