@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
+#include <QMap>
 #include <QMutexLocker>
 #include <QObject>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include <QVariantMap>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -112,56 +114,170 @@ bool TPortalScreenshot::Available(QString* whyNot) const
     return true;
 }
 
+// One Screenshot request: its Response listened for on a thread of its
+// own from before it is sent until this is destroyed.
+class TPortalScreenshot::TRequest {
+public:
+    TRequest(QDBusConnection& bus, const QString& token)
+        : m_bus(bus)
+        , m_handle(RequestPath(bus.baseService(), token))
+    {
+        // Listened for before asking: the answer may come before the call returns.
+        Listen(m_handle);
+    }
+    ~TRequest() { Stop(m_handle); }
+    TRequest(const TRequest&) = delete;
+    TRequest& operator=(const TRequest&) = delete;
+
+    // Asks; false with the portal's error when it takes no request.
+    bool Send(const QString& token, int timeoutMs, QString* error)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                                           QLatin1String(kInterface), QStringLiteral("Screenshot"));
+        QVariantMap options;
+        options.insert(QStringLiteral("handle_token"), token);
+        options.insert(QStringLiteral("interactive"), false);
+        options.insert(QStringLiteral("modal"), false);
+        call << QString() << options;
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            *error = reply.errorMessage();
+            return false;
+        }
+        // Older portals chose the path themselves.
+        if (!reply.arguments().isEmpty()) {
+            const QString given = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+            if (!given.isEmpty() && given != m_handle) {
+                Stop(m_handle);
+                m_handle = given;
+                Listen(m_handle);
+            }
+        }
+        return true;
+    }
+
+    // The answer, waited for up to `timeoutMs` (0: only whether it is there).
+    bool Answer(int timeoutMs, uint* code, QVariantMap* results)
+    {
+        return m_thread.Response().WaitFor(timeoutMs, code, results);
+    }
+
+private:
+    void Listen(const QString& path)
+    {
+        m_bus.connect(QLatin1String(kService), path, QLatin1String(kRequestInterface), QStringLiteral("Response"),
+                      &m_thread.Response(), SLOT(Response(uint, QVariantMap)));
+    }
+    void Stop(const QString& path)
+    {
+        m_bus.disconnect(QLatin1String(kService), path, QLatin1String(kRequestInterface), QStringLiteral("Response"),
+                         &m_thread.Response(), SLOT(Response(uint, QVariantMap)));
+    }
+
+    QDBusConnection& m_bus;
+    QString m_handle;
+    TResponseThread m_thread;
+};
+
+TPortalScreenshot::~TPortalScreenshot() = default;
+
+bool TPortalScreenshot::AwaitingAnswer() const
+{
+    if (!m_open) return false;
+    uint code = 0;
+    QVariantMap results;
+    return !m_open->Answer(0, &code, &results);
+}
+
+TPortalScreenshot::TPermission TPortalScreenshot::Permission() const
+{
+    if (!m_bus.isConnected()) return TPermission::Unknown;
+    QDBusMessage lookup = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
+        QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), QStringLiteral("Lookup"));
+    lookup << QStringLiteral("screenshot") << QStringLiteral("screenshot");
+    const QDBusMessage reply = m_bus.call(lookup, QDBus::Block, 2000);
+    // No entry yet (the user was never asked), or no store at all.
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return TPermission::Unknown;
+    QMap<QString, QStringList> entries;
+    const QDBusArgument table = reply.arguments().constFirst().value<QDBusArgument>();
+    if (table.currentType() != QDBusArgument::MapType) return TPermission::Unknown;
+    table.beginMap();
+    while (!table.atEnd()) {
+        QString application;
+        QStringList says;
+        table.beginMapEntry();
+        table >> application >> says;
+        table.endMapEntry();
+        entries.insert(application, says);
+    }
+    table.endMap();
+    // A program outside a sandbox is known to the portal by its desktop
+    // entry's name where the portal can tell it, by no name otherwise.
+    for (const QString& application : {QStringLiteral("com.kelvaro.Gyrolan"), QString()}) {
+        if (!entries.contains(application)) continue;
+        const QStringList says = entries.value(application);
+        if (says.contains(QLatin1String("yes"))) return TPermission::Granted;
+        if (says.contains(QLatin1String("no"))) return TPermission::Denied;
+    }
+    return TPermission::Unknown;
+}
+
+bool TPortalScreenshot::SettleOpenRequest(QString* whyNot)
+{
+    if (!m_open) return true;
+    uint code = 2;
+    QVariantMap results;
+    if (!m_open->Answer(0, &code, &results)) {
+        if (whyNot) *whyNot = QStringLiteral("the desktop has not answered whether the program may read the screen");
+        return false;
+    }
+    m_open.reset();
+    if (code == 0) {
+        // Asked for the answer, not for this picture: it may show the protractor.
+        const QUrl uri(results.value(QStringLiteral("uri")).toString());
+        if (uri.isLocalFile()) QFile::remove(uri.toLocalFile());
+        m_granted = true;
+    } else if (code == 1 || Permission() == TPermission::Denied) {
+        m_refused = true;
+        if (whyNot) *whyNot = QStringLiteral("the screenshot was not allowed");
+        return false;
+    }
+    return true;
+}
+
 std::optional<QImage> TPortalScreenshot::Take(int timeoutMs, QString* whyNot)
 {
     auto fail = [whyNot](const QString& text) -> std::optional<QImage> {
         if (whyNot) *whyNot = text;
         return std::nullopt;
     };
-    m_refused = false;
     if (!m_bus.isConnected()) return fail(QStringLiteral("no session bus"));
+    if (m_refused) return fail(QStringLiteral("the screenshot was not allowed"));
+    if (!SettleOpenRequest(whyNot)) return std::nullopt;
+    const TPermission permission = m_granted ? TPermission::Granted : Permission();
+    if (permission == TPermission::Denied) {
+        // The portal would refuse without asking anyone.
+        m_refused = true;
+        return fail(QStringLiteral("the screenshot was not allowed (the desktop's privacy settings)"));
+    }
+    const bool userMayBeAsked = permission == TPermission::Unknown;
+    const int waitMs = userMayBeAsked ? std::min(timeoutMs, kAskingMs) : timeoutMs;
+
     const QString token = QStringLiteral("gyrolan%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_requests);
-    const QString expected = RequestPath(m_bus.baseService(), token);
-
-    TResponseThread thread;
-    // Listened for before asking: the answer may come before the call returns.
-    const auto listen = [&](const QString& path) {
-        return m_bus.connect(QLatin1String(kService), path, QLatin1String(kRequestInterface), QStringLiteral("Response"),
-                             &thread.Response(), SLOT(Response(uint, QVariantMap)));
-    };
-    const auto stop = [&](const QString& path) {
-        m_bus.disconnect(QLatin1String(kService), path, QLatin1String(kRequestInterface), QStringLiteral("Response"),
-                         &thread.Response(), SLOT(Response(uint, QVariantMap)));
-    };
-    listen(expected);
-
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
-                                                       QLatin1String(kInterface), QStringLiteral("Screenshot"));
-    QVariantMap options;
-    options.insert(QStringLiteral("handle_token"), token);
-    options.insert(QStringLiteral("interactive"), false);
-    options.insert(QStringLiteral("modal"), false);
-    call << QString() << options;
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        stop(expected);
-        return fail(QStringLiteral("the desktop portal refused the screenshot (%1)").arg(reply.errorMessage()));
-    }
-    // Older portals chose the path themselves.
-    QString handle = expected;
-    if (!reply.arguments().isEmpty()) {
-        const QString given = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
-        if (!given.isEmpty() && given != expected) {
-            stop(expected);
-            handle = given;
-            listen(handle);
-        }
-    }
+    auto request = std::make_unique<TRequest>(m_bus, token);
+    QString error;
+    if (!request->Send(token, timeoutMs, &error))
+        return fail(QStringLiteral("the desktop portal refused the screenshot (%1)").arg(error));
     uint code = 2;
     QVariantMap results;
-    const bool answered = thread.Response().WaitFor(timeoutMs, &code, &results);
-    stop(handle);
-    if (!answered) return fail(QStringLiteral("the desktop portal gave no screenshot within %1 ms").arg(timeoutMs));
+    if (!request->Answer(waitMs, &code, &results)) {
+        // Left open: a person may be reading the desktop's question.
+        if (userMayBeAsked) m_open = std::move(request);
+        return fail(QStringLiteral("the desktop portal gave no screenshot within %1 ms").arg(waitMs));
+    }
+    request.reset();
     if (code == 1) {
         m_refused = true;
         return fail(QStringLiteral("the screenshot was not allowed"));
@@ -173,6 +289,7 @@ std::optional<QImage> TPortalScreenshot::Take(int timeoutMs, QString* whyNot)
     QImage picture(file);
     QFile::remove(file);
     if (picture.isNull()) return fail(QStringLiteral("the desktop portal's picture could not be read"));
+    m_granted = true;
     return picture;
 }
 

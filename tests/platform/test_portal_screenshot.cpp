@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,92 @@ TEST_F(PortalScreenshot, SaysWhyThereIsNoPicture)
         EXPECT_LT(clock.elapsed(), 3000) << c.reason;
         EXPECT_TRUE(whyNot.contains(QLatin1String(c.reason))) << whyNot.toStdString();
         EXPECT_EQ(screenshot.Refused(), c.refused) << c.reason;
+        portal.reset();
+    }
+}
+
+// Polls until `done` or `ms` have passed.
+template <typename F> bool Eventually(F done, int ms = 8000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+TEST_F(PortalScreenshot, NoCallerWaitsOnAPersonAnsweringTheDesktopsQuestion)
+{
+    // Nothing says whether the program may: the desktop asks the user, who
+    // takes a while to answer.
+    startPortal();
+    const QImage desktop = Stripes(QSize(320, 200));
+    portal->Picture = [desktop] { return desktop; };
+    portal->AnswerAfterMs = 3000;
+    TPortalScreenshot screenshot(*client);
+    QString whyNot;
+    EXPECT_FALSE(screenshot.Take(TPortalScreenSource::kTimeoutMs, &whyNot));
+    EXPECT_EQ(portal->Answers, 0) << "the caller waited for the person";
+    EXPECT_TRUE(screenshot.AwaitingAnswer());
+    // While the question is open no second one is put.
+    EXPECT_FALSE(screenshot.Take(TPortalScreenSource::kTimeoutMs, &whyNot));
+    EXPECT_TRUE(whyNot.contains(QLatin1String("not answered"))) << whyNot.toStdString();
+    EXPECT_EQ(portal->Requests, 1);
+    // The user allowed it: from then on the pictures come, and the one that
+    // answered the question is not left behind.
+    ASSERT_TRUE(Eventually([&] { return !screenshot.AwaitingAnswer(); }));
+    portal->AnswerAfterMs = 0;
+    const auto picture = screenshot.Take(TPortalScreenSource::kTimeoutMs, &whyNot);
+    ASSERT_TRUE(picture) << whyNot.toStdString();
+    EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), desktop);
+    EXPECT_EQ(portal->Requests, 2);
+    EXPECT_TRUE(QDir(portal->savedFolder()).entryList(QDir::Files).isEmpty()) << "a portal's file stays";
+}
+
+TEST_F(PortalScreenshot, AQuestionAnsweredNoIsKeptForTheRun)
+{
+    startPortal();
+    portal->Answer = TFakePortal::TAnswer::Refusal;
+    portal->AnswerAfterMs = 3000;
+    TPortalScreenshot screenshot(*client);
+    QString whyNot;
+    EXPECT_FALSE(screenshot.Take(TPortalScreenSource::kTimeoutMs, &whyNot));
+    ASSERT_TRUE(Eventually([&] { return !screenshot.AwaitingAnswer(); }));
+    EXPECT_FALSE(screenshot.Take(TPortalScreenSource::kTimeoutMs, &whyNot));
+    EXPECT_TRUE(screenshot.Refused()) << whyNot.toStdString();
+    EXPECT_FALSE(screenshot.Take(TPortalScreenSource::kTimeoutMs, &whyNot));
+    EXPECT_EQ(portal->Requests, 1);
+}
+
+TEST_F(PortalScreenshot, WhatTheDesktopsPrivacySettingsSayDecidesHowLongAPictureIsAwaited)
+{
+    const struct {
+        QMap<QString, QString> settings;
+        bool picture;
+        int requests;
+    } cases[] = {
+        // Allowed: nobody is asked, a slow capture is waited for.
+        {{{"", "yes"}}, true, 1},
+        {{{"com.kelvaro.Gyrolan", "yes"}, {"", "no"}}, true, 1}, // the program's own entry first
+        // Denied: the portal would refuse without asking; it is not asked.
+        {{{"", "no"}}, false, 0},
+    };
+    for (const auto& c : cases) {
+        startPortal();
+        const QImage desktop = Stripes(QSize(64, 48));
+        portal->Picture = [desktop] { return desktop; };
+        portal->AnswerAfterMs = TPortalScreenshot::kAskingMs + 1500;
+        TFakePermissionStore store;
+        store.Screenshot = c.settings;
+        ASSERT_TRUE(store.start(bus.address()));
+        TPortalScreenshot screenshot(*client);
+        QString whyNot;
+        EXPECT_EQ(screenshot.Take(TPortalScreenSource::kTimeoutMs, &whyNot).has_value(), c.picture)
+            << whyNot.toStdString();
+        EXPECT_EQ(screenshot.Refused(), !c.picture);
+        EXPECT_EQ(portal->Requests, c.requests);
         portal.reset();
     }
 }
