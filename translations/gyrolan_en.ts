@@ -417,6 +417,10 @@ Type +, -, * or / and a number to calculate</translation>
         <source>臂下没有直边</source>
         <translation>No straight edge beneath the arm</translation>
     </message>
+    <message>
+        <source>正在等待桌面允许读取屏幕，请稍后再试</source>
+        <translation>Waiting for the desktop to allow reading the screen; try again shortly</translation>
+    </message>
 </context>
 <context>
     <name>TTrayBehaviour</name>

@@ -123,7 +123,7 @@ void TfrmMain::IdleUpdate()
     if (m_inIdle || !m_scene || !m_scene->HasLayers() || !HasSkin()) return;
     m_inIdle = true;
     UpdateLoupe();
-    if (m_state.SceneDirty) ResetGeometry();
+    if (m_state.SceneDirty) FollowDesktop();
     const TFrameScheduler::TTurn turn = m_frames->AtRest(*m_skins->CurrentSkin, isActiveWindow(),
                                                          m_mouse->PresentPending, PrimaryScreenRect());
     if (turn.Present) {

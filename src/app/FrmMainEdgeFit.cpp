@@ -1,6 +1,7 @@
 #include "app/FrmMain.h"
 
 #include "platform/DesktopBeneath.h"
+#include "platform/ScreenSource.h"
 #include "precision/CornerFit.h"
 #include "precision/DesktopRecovery.h"
 #include "precision/EdgeFit.h"
@@ -36,9 +37,9 @@ namespace {
 constexpr int kFitWaitMs = 1000;
 
 // Why a reading of the desktop gives nothing to fit on.
-std::optional<TFitFailure> Unreadable(const std::optional<TDesktopBeneath>& beneath)
+std::optional<TFitFailure> Unreadable(const std::optional<TDesktopBeneath>& beneath, const IScreenSource& source)
 {
-    if (!beneath) return TFitFailure::NoScreen;
+    if (!beneath) return source.AwaitingPermission() ? TFitFailure::AwaitingPermission : TFitFailure::NoScreen;
     // An incomplete reading leaves the protractor's opaque pixels right
     // over the edges.
     if (!beneath->Complete) return TFitFailure::ScreenTooSlow;
@@ -53,7 +54,7 @@ TBeneathFit<double> TfrmMain::EdgeBeneathArm(TArm arm)
     // really points and no snapping is applied to what it finds.
     const TArmRay ray{m_state.Centre(), double(m_state.AngleOf(arm)), double(m_state.LengthOf(arm))};
     const auto beneath = ReadBeneath(EdgeFitArea(ray), kFitWaitMs);
-    if (const auto failure = Unreadable(beneath)) return {std::nullopt, *failure};
+    if (const auto failure = Unreadable(beneath, CurrentScreenSource(Presenter()))) return {std::nullopt, *failure};
     QElapsedTimer fitting;
     fitting.start();
     const std::optional<TFittedEdge> edge = FitEdgeUnderArm({beneath->Image, beneath->Origin}, ray);
@@ -68,7 +69,7 @@ TBeneathFit<TCornerBeneath> TfrmMain::CornerBeneathCentre()
 {
     const QPointF centre = m_state.Centre();
     const auto beneath = ReadBeneath(CornerFitArea(centre), kFitWaitMs);
-    if (const auto failure = Unreadable(beneath)) return {std::nullopt, *failure};
+    if (const auto failure = Unreadable(beneath, CurrentScreenSource(Presenter()))) return {std::nullopt, *failure};
     QElapsedTimer fitting;
     fitting.start();
     const std::optional<TFittedCorner> corner = FitCorner({beneath->Image, beneath->Origin}, centre,

@@ -30,6 +30,7 @@ TLayeredWindow::TLayeredWindow(std::unique_ptr<IPresenter> presenter, QWidget* p
 
     const QRect desktop = m_presenter->DesktopRect();
     m_size = desktop.size().expandedTo(QSize(1, 1));
+    m_askedDesktop = desktop;
     setGeometry(desktop);
     m_presenter->Attach(*this, m_size, [this](QImage& target, const QRect& rect, QPoint origin, int scale) {
         RenderPixels(target, rect, origin, scale);
@@ -88,7 +89,13 @@ void TLayeredWindow::SeeThrough(const QRegion& area)
 
 void TLayeredWindow::ResetGeometry()
 {
-    setGeometry(m_presenter->DesktopRect());
+    m_askedDesktop = m_presenter->DesktopRect();
+    setGeometry(m_askedDesktop);
+}
+
+void TLayeredWindow::FollowDesktop()
+{
+    if (m_presenter->DesktopRect() != m_askedDesktop) ResetGeometry();
 }
 
 void TLayeredWindow::SetStayOnTop(bool on)

@@ -63,6 +63,13 @@ public:
 
     // Moves and sizes the window to the virtual desktop again.
     void ResetGeometry();
+    // The same, only when the desktop has changed since it was last asked
+    // for. A window manager that keeps windows off its panels (GNOME
+    // Shell's top bar) answers each request by putting the window back
+    // below the panel: asking on every frame would fight it, a request and
+    // a relayout per step of a drag, with the window's geometry wrong
+    // between the request and the answer.
+    void FollowDesktop();
 
     // Keeps the window above others, or lets it take its normal place.
     void SetStayOnTop(bool on);
@@ -100,6 +107,7 @@ private:
 
     std::unique_ptr<IPresenter> m_presenter;
     QSize m_size;
+    QRect m_askedDesktop; // the desktop the window last asked to cover
     QImage m_buffer;
     TRenderer m_renderer;
     TMessageHandler m_messageHandler;

@@ -20,6 +20,7 @@ public:
         (void)presenter;
         return false;
     }
+    bool AwaitingPermission() const override { return m_portal.AwaitingAnswer(); }
 
     // The part `wanted` (desktop coordinates, within `desktop`) of a picture
     // of the whole `desktop`, at one picture pixel per desktop pixel; the

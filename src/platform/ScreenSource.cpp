@@ -49,6 +49,7 @@ public:
         return read;
     }
     bool ReadsQuickly(IPresenter& presenter) override { return HasCopy(presenter); }
+    bool AwaitingPermission() const override { return m_portal.AwaitingPermission(); }
 
 private:
     // Asked once with one pixel: a compositor without copies says so at once.

@@ -36,6 +36,9 @@ public:
         (void)presenter;
         return true;
     }
+    // Whether the last reading failed because the desktop has not yet
+    // answered whether the program may read the screen.
+    virtual bool AwaitingPermission() const { return false; }
 };
 
 enum class TScreenSourceKind { X11, CompositorCopy, Portal };

@@ -10,7 +10,10 @@ std::optional<QString> WindowManagerShortfall(const TWindowManagerFacts& facts)
 {
     // Without a window manager the window is where it was put, over the rest.
     if (!facts.ManagerRuns) return std::nullopt;
-    const bool moved = facts.ShownAt != facts.PlacedAt;
+    // A manager that keeps windows off its panels (GNOME Shell's top bar)
+    // puts it at the panel's edge unframed: the protractor draws in its
+    // window as anywhere else, only not over the panel.
+    const bool moved = facts.ShownAt != facts.PlacedAt && facts.ShownAt != facts.WorkAreaAt;
     const bool under = facts.StayOnTopWanted && !facts.KnowsAbove;
     if (!moved && !under) return std::nullopt;
     if (moved && under)
@@ -69,6 +72,14 @@ TWindowManagerFacts ReadWindowManagerFacts(xcb_connection_t* connection, xcb_win
         for (int i = 0; i < count && above != XCB_ATOM_NONE; ++i)
             if (atoms[i] == above) facts.KnowsAbove = true;
         std::free(*supported);
+    }
+    if (auto area = RootProperty(connection, root, InternAtom(connection, "_NET_WORKAREA", true), XCB_ATOM_CARDINAL)) {
+        // x, y, width, height of each virtual desktop: the first is shown.
+        if (xcb_get_property_value_length(*area) >= 16) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(*area));
+            facts.WorkAreaAt = QPoint(int(values[0]), int(values[1]));
+        }
+        std::free(*area);
     }
     xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);

@@ -19,6 +19,8 @@ struct TWindowManagerFacts {
     bool StayOnTopWanted = false;
     QPoint PlacedAt; // where the window was put (root coordinates)
     QPoint ShownAt; // where its top-left pixel is now
+    // Where the desktop's panels leave room (_NET_WORKAREA), where known.
+    std::optional<QPoint> WorkAreaAt;
 };
 
 // What falls short, as the user is told it (through tr()), or nothing.

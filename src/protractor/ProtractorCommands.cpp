@@ -177,6 +177,8 @@ QString TProtractorCommands::FitFailureHint(TFitFailure failure, bool corner)
         return QCoreApplication::translate("TProtractorCommands", "此处无法读取屏幕");
     case TFitFailure::ScreenTooSlow:
         return QCoreApplication::translate("TProtractorCommands", "未能及时读取屏幕");
+    case TFitFailure::AwaitingPermission:
+        return QCoreApplication::translate("TProtractorCommands", "正在等待桌面允许读取屏幕，请稍后再试");
     case TFitFailure::NothingFound:
         break;
     }

@@ -28,6 +28,7 @@ enum class TFitFailure {
     NothingFound, // the screen was read; nothing there qualifies
     NoScreen, // the screen cannot be read here (no way to read it, or it failed)
     ScreenTooSlow, // the screen did not show the desktop within the wait
+    AwaitingPermission, // the desktop has not yet answered whether the program may read it
 };
 
 // What a fit on the desktop beneath the protractor found, or why nothing.

@@ -63,12 +63,15 @@ TEST_F(PrecisionObjectTest, BothFitsAnswerNoScreenWhenTheScreenCannotBeRead)
 {
     m_host->edgeAngle = 31.25;
     m_host->corner = TCornerBeneath{QPointF(10, 10), 1, 2};
-    for (const TFitFailure failure : {TFitFailure::NoScreen, TFitFailure::ScreenTooSlow}) {
+    const std::pair<TFitFailure, QString> failures[] = {
+        {TFitFailure::NoScreen, QStringLiteral("此处无法读取屏幕")},
+        {TFitFailure::ScreenTooSlow, QStringLiteral("未能及时读取屏幕")},
+        {TFitFailure::AwaitingPermission, QStringLiteral("正在等待桌面允许读取屏幕，请稍后再试")},
+    };
+    for (const auto& [failure, text] : failures) {
         m_host->fitFailure = failure;
         m_host->edgeAngle.reset();
         m_host->corner.reset();
-        const QString text = failure == TFitFailure::NoScreen ? QStringLiteral("此处无法读取屏幕")
-                                                               : QStringLiteral("未能及时读取屏幕");
         const QDBusMessage edge = Fit(0);
         EXPECT_EQ(edge.errorName(), QLatin1String(GyrolanBus::ErrorNoScreen));
         EXPECT_EQ(edge.errorMessage(), text);

@@ -83,6 +83,16 @@ TEST(LayeredWindowOffscreen, GeometryIsSetAgainOnRequest)
     EXPECT_EQ(window.geometry(), VirtualDesktopRect());
 }
 
+TEST(LayeredWindowOffscreen, AWindowManagersPlaceIsKeptWhileTheDesktopStaysTheSame)
+{
+    TLayeredWindow window(std::make_unique<TX11Presenter>());
+    // Where a manager with a top panel put it.
+    const QRect belowAPanel = VirtualDesktopRect().adjusted(0, 32, 0, 0);
+    window.setGeometry(belowAPanel);
+    window.FollowDesktop();
+    EXPECT_EQ(window.geometry(), belowAPanel);
+}
+
 TEST(LayeredWindowOffscreen, TitleIsTheWindowTitle)
 {
     TLayeredWindow window(std::make_unique<TX11Presenter>());

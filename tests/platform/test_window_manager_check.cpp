@@ -14,6 +14,7 @@ TEST(WindowManagerCheck, TellsWhatFallsShortOnlyWhereAManagerRuns)
         bool onTopWanted;
         QPoint shown;
         const char* says; // a part of the message, or null for none
+        std::optional<QPoint> workArea = std::nullopt;
     } cases[] = {
         {false, false, true, QPoint(64, 64), nullptr}, // no manager: the server puts it where asked
         {true, true, true, placed, nullptr},
@@ -22,6 +23,10 @@ TEST(WindowManagerCheck, TellsWhatFallsShortOnlyWhereAManagerRuns)
         {true, true, true, QPoint(64, 64), "加了边框"},
         {true, true, false, QPoint(0, 30), "加了边框"},
         {true, false, true, QPoint(64, 64), "也不能"},
+        // GNOME Shell keeps it below its top bar, unframed: nothing to tell.
+        {true, true, true, QPoint(0, 32), nullptr, QPoint(0, 32)},
+        {true, true, true, QPoint(0, 30), "加了边框", QPoint(0, 32)}, // elsewhere than the panels leave room
+        {true, true, true, QPoint(8, 40), "加了边框", QPoint(0, 0)},
     };
     for (const auto& c : cases) {
         TWindowManagerFacts facts;
@@ -30,6 +35,7 @@ TEST(WindowManagerCheck, TellsWhatFallsShortOnlyWhereAManagerRuns)
         facts.StayOnTopWanted = c.onTopWanted;
         facts.PlacedAt = placed;
         facts.ShownAt = c.shown;
+        facts.WorkAreaAt = c.workArea;
         const auto said = WindowManagerShortfall(facts);
         if (!c.says) {
             EXPECT_FALSE(said) << said->toStdString();

@@ -128,7 +128,9 @@ TEST_F(Commands, AFitOnAnUnreadableScreenSaysSoAndNotThatNothingIsThere)
         QString Hint;
     };
     for (const TCase& c : {TCase{TFitFailure::NoScreen, QStringLiteral("此处无法读取屏幕")},
-                           TCase{TFitFailure::ScreenTooSlow, QStringLiteral("未能及时读取屏幕")}}) {
+                           TCase{TFitFailure::ScreenTooSlow, QStringLiteral("未能及时读取屏幕")},
+                           TCase{TFitFailure::AwaitingPermission,
+                                 QStringLiteral("正在等待桌面允许读取屏幕，请稍后再试")}}) {
         window.tooltips.clear();
         window.fitFailure = c.Failure;
         TFitFailure why = TFitFailure::NothingFound;
