@@ -141,7 +141,8 @@ void TfrmMain::UpdateLoupe()
         m_state.SceneDirty = true;
         return;
     }
-    if (m_loupeOffUntold) {
+    // Never in the middle of a drag: a box would take the pointer from it.
+    if (m_loupeOffUntold && !m_state.Dragging) {
         m_loupeOffUntold = false;
         m_loupeOffTold = true;
         QTimer::singleShot(0, this, [] {

@@ -93,8 +93,7 @@ QString RequestPath(const QString& uniqueName, const QString& token)
 
 TPortalScreenshot::TPortalScreenshot(const QDBusConnection& bus)
     : m_bus(bus)
-{
-}
+{ }
 
 bool TPortalScreenshot::Available(QString* whyNot) const
 {
@@ -192,10 +191,10 @@ bool TPortalScreenshot::AwaitingAnswer() const
 TPortalScreenshot::TPermission TPortalScreenshot::Permission() const
 {
     if (!m_bus.isConnected()) return TPermission::Unknown;
-    QDBusMessage lookup = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
-        QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
-        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), QStringLiteral("Lookup"));
+    QDBusMessage lookup = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
+                                                         QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+                                                         QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
+                                                         QStringLiteral("Lookup"));
     lookup << QStringLiteral("screenshot") << QStringLiteral("screenshot");
     const QDBusMessage reply = m_bus.call(lookup, QDBus::Block, 2000);
     // No entry yet (the user was never asked), or no store at all.

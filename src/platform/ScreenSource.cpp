@@ -21,7 +21,8 @@ class TX11ScreenSource final : public IScreenSource {
 public:
     QString Name() const override { return QStringLiteral("the X server"); }
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                               const QRect& probe, const QImage& ownProbe, int waitMs, QString* whyNot) override
+                                               const QRect& probe, const QImage& ownProbe, int waitMs,
+                                               QString* whyNot) override
     {
         auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe, waitMs);
         if (!read && whyNot) *whyNot = QStringLiteral("the X server gave no picture of the screen");
@@ -35,7 +36,8 @@ class TCompositorCopySource final : public IScreenSource {
 public:
     QString Name() const override { return QStringLiteral("the compositor's copy"); }
     std::optional<TDesktopBeneath> ReadBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                               const QRect& probe, const QImage& ownProbe, int waitMs, QString* whyNot) override
+                                               const QRect& probe, const QImage& ownProbe, int waitMs,
+                                               QString* whyNot) override
     {
         if (HasCopy(window.Presenter())) {
             auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe, waitMs);
@@ -56,8 +58,8 @@ private:
     bool HasCopy(IPresenter& presenter)
     {
         if (!m_hasCopy) {
-            m_hasCopy = !presenter.StepsAsideToRead() &&
-                        presenter.ReadBeneath(QRect(presenter.DesktopRect().topLeft(), QSize(1, 1)), QRect(), 0);
+            m_hasCopy = !presenter.StepsAsideToRead()
+                && presenter.ReadBeneath(QRect(presenter.DesktopRect().topLeft(), QSize(1, 1)), QRect(), 0);
         }
         return *m_hasCopy;
     }
@@ -113,13 +115,14 @@ bool LooksLikeXWayland(bool hasXWaylandExtension, const QStringList& outputNames
 
 IScreenSource& CurrentScreenSource(const IPresenter& presenter)
 {
-    static const std::unique_ptr<IScreenSource> source = MakeSource(ChooseScreenSource(
-        !presenter.StepsAsideToRead(), XWaylandServer(), qgetenv("GYROLAN_SCREEN_SOURCE")));
+    static const std::unique_ptr<IScreenSource> source = MakeSource(
+        ChooseScreenSource(!presenter.StepsAsideToRead(), XWaylandServer(), qgetenv("GYROLAN_SCREEN_SOURCE")));
     return *source;
 }
 
 std::optional<TDesktopBeneath> ReadDesktopBeneath(TLayeredWindow& window, const QRect& area, const QRect& covered,
-                                                  const QRect& probe, const QImage& ownProbe, int waitMs, QString* whyNot)
+                                                  const QRect& probe, const QImage& ownProbe, int waitMs,
+                                                  QString* whyNot)
 {
     return CurrentScreenSource(window.Presenter()).ReadBeneath(window, area, covered, probe, ownProbe, waitMs, whyNot);
 }

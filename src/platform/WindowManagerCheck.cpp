@@ -33,8 +33,8 @@ std::optional<xcb_get_property_reply_t*> RootProperty(xcb_connection_t* connecti
                                                       xcb_atom_t type)
 {
     if (name == XCB_ATOM_NONE) return std::nullopt;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, name, type, 0, 4096), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, name, type, 0, 4096), nullptr);
     if (!reply) return std::nullopt;
     if (reply->type != type || reply->format != 32) {
         std::free(reply);
@@ -53,8 +53,8 @@ TWindowManagerFacts ReadWindowManagerFacts(xcb_connection_t* connection, xcb_win
     facts.PlacedAt = placedAt;
     facts.ShownAt = placedAt;
     if (!connection || !window) return facts;
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window),
+                                                                nullptr);
     if (!geometry) return facts;
     const xcb_window_t root = geometry->root;
     std::free(geometry);

@@ -342,4 +342,35 @@ TEST_F(ArmsOnACornerThroughThePortal, TheLoupeStaysOffThroughThePortalAndSaysWhy
     EXPECT_EQ(int(portal.Requests), 0) << "screenshots taken for the loupe";
 }
 
+TEST_F(ArmsOnACornerThroughThePortal, TheWordOnTheLoupeWaitsWhileADragPassesWhereItStarted)
+{
+    startProgramWithThePortal();
+    const auto along = [](double degrees) {
+        const double t = degrees * M_PI / 180;
+        return (kCentre + QPointF(286 * std::cos(t), 286 * std::sin(t))).toPoint();
+    };
+    const auto boxes = [&] {
+        QString error;
+        const auto out = session.runTool("xdotool", {"search", "--onlyvisible", "--name", "^Gyrolan$"}, &error, 3000);
+        return out ? QString::fromUtf8(out->trimmed()).split('\n', Qt::SkipEmptyParts) : QStringList();
+    };
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, along(kSideA - 2), {"mousedown", "1"}, &error)) << error.toStdString();
+    // Out, back over the point where the drag started, and out again: a
+    // box there would take the pointer from the drag.
+    for (const double off : {0.5, 1.0, 1.5, 2.0, 1.0, 0.0, 1.0, 2.0, 3.0}) {
+        const QPoint p = along(kSideA - 2 + off);
+        run({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        QThread::msleep(60);
+    }
+    QThread::msleep(500);
+    EXPECT_TRUE(boxes().isEmpty()) << "a box in the middle of the drag";
+    run({"mouseup", "1"});
+    QElapsedTimer timer;
+    timer.start();
+    while (boxes().isEmpty() && timer.elapsed() < 5000)
+        QThread::msleep(100);
+    EXPECT_EQ(boxes().size(), 1) << "no word on why the loupe is off once the drag was over";
+}
+
 } // namespace

@@ -205,8 +205,8 @@ public:
             table.endMapEntry();
         }
         table.endMap();
-        connection.send(message.createReply(QVariantList{QVariant::fromValue(table),
-                                                         QVariant::fromValue(QDBusVariant(QByteArray()))}));
+        connection.send(message.createReply(
+            QVariantList{QVariant::fromValue(table), QVariant::fromValue(QDBusVariant(QByteArray()))}));
         return true;
     }
 
@@ -214,4 +214,3 @@ private:
     QThread m_thread;
     std::unique_ptr<QDBusConnection> m_bus;
 };
-

@@ -38,8 +38,9 @@ QString StartBus(QProcess& bus, const QStringList& arguments, const QProcessEnvi
 {
     bus.setProcessEnvironment(env);
     bus.start(QStringLiteral("dbus-daemon"),
-              arguments + QStringList{QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                                      QStringLiteral("--print-address=1")});
+              arguments
+                  + QStringList{QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                QStringLiteral("--print-address=1")});
     if (!bus.waitForStarted(5000)) return {};
     while (!bus.canReadLine() && bus.waitForReadyRead(5000)) { }
     return QString::fromUtf8(bus.readLine().trimmed());
@@ -117,8 +118,8 @@ bool TGnomeShellSession::start(QString* error)
     m_shell.setStandardOutputFile(base + QStringLiteral("/gnome-shell.log"));
     m_shell.start(QStringLiteral("gnome-shell"),
                   {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-                   QStringLiteral("%1x%2").arg(kSize.width()).arg(kSize.height()),
-                   QStringLiteral("--wayland-display"), m_socketName});
+                   QStringLiteral("%1x%2").arg(kSize.width()).arg(kSize.height()), QStringLiteral("--wayland-display"),
+                   m_socketName});
     if (!m_shell.waitForStarted(5000)) {
         *error = QStringLiteral("gnome-shell did not start: %1").arg(m_shell.errorString());
         return false;
@@ -133,8 +134,8 @@ bool TGnomeShellSession::start(QString* error)
         QFile log(base + QStringLiteral("/gnome-shell.log"));
         if (m_xDisplay.isEmpty() && log.open(QIODevice::ReadOnly)) {
             const auto match = named.match(QString::fromLocal8Bit(log.readAll()));
-            const QStringList cookies = QDir(m_runtimeDir).entryList({QStringLiteral(".mutter-Xwaylandauth*")},
-                                                                     QDir::Files | QDir::Hidden);
+            const QStringList cookies =
+                QDir(m_runtimeDir).entryList({QStringLiteral(".mutter-Xwaylandauth*")}, QDir::Files | QDir::Hidden);
             if (match.hasMatch() && !cookies.isEmpty()) {
                 m_xDisplay = match.captured(1);
                 m_xAuthority = m_runtimeDir + QLatin1Char('/') + cookies.first();
@@ -152,8 +153,8 @@ bool TGnomeShellSession::start(QString* error)
         const auto overview = [&](const QVariant& set) {
             QDBusMessage message = QDBusMessage::createMethodCall(
                 QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-                QStringLiteral("org.freedesktop.DBus.Properties"), set.isValid() ? QStringLiteral("Set")
-                                                                                 : QStringLiteral("Get"));
+                QStringLiteral("org.freedesktop.DBus.Properties"),
+                set.isValid() ? QStringLiteral("Set") : QStringLiteral("Get"));
             message << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive");
             if (set.isValid()) message << QVariant::fromValue(QDBusVariant(set));
             return bus.call(message, QDBus::Block, 5000);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -71,8 +72,8 @@ public:
         constexpr int kRows = 32; // a request of ~160 KiB
         for (int y = 0; y < height; y += kRows) {
             const int rows = std::min(kRows, height - y);
-            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, uint16_t(rows), 0, int16_t(y),
-                          0, 24, uint32_t(picture.bytesPerLine() * rows), picture.constScanLine(y));
+            xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width, uint16_t(rows), 0, int16_t(y), 0,
+                          24, uint32_t(picture.bytesPerLine() * rows), picture.constScanLine(y));
         }
         xcb_free_gc(m_connection, gc);
         m_window = xcb_generate_id(m_connection);
@@ -108,10 +109,11 @@ protected:
 
         programFolder = dir.filePath("program");
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_PROGRAM_DIR), programFolder));
-        FreshStores(programFolder, QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
-                                       .arg(kSideA - 2)
-                                       .arg(kSideB + 2)
-                                       .toUtf8());
+        FreshStores(programFolder,
+                    QStringLiteral("X=200\nY=150\nAngleA=%1\nAngleB=%2\nLengthA=260\nLengthB=260\n")
+                        .arg(kSideA - 2)
+                        .arg(kSideB + 2)
+                        .toUtf8());
         QProcessEnvironment env = session.clientEnvironment();
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("XDG_DATA_HOME", dir.filePath("data"));
@@ -133,12 +135,17 @@ protected:
         // The corner is drawn where the protractor's centre shows.
         const std::optional<QPoint> origin = windowOrigin();
         ASSERT_TRUE(origin) << "no protractor window on " << session.xDisplay().toStdString();
-        picture = std::make_unique<TXPicture>(session.xDisplay(), session.xAuthority(), CornerPicture(kCentre + *origin));
+        picture = std::make_unique<TXPicture>(session.xDisplay(), session.xAuthority(),
+                                              CornerPicture(kCentre + *origin));
         ASSERT_TRUE(picture->shown()) << "no picture on " << session.xDisplay().toStdString();
     }
 
     void TearDown() override
     {
+        // With GYROLAN_TRACE_READS set, what each reading through the portal cost.
+        if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
+            for (const QByteArray& line : program.readAll().split('\n'))
+                if (line.contains("read for the")) std::printf("%s\n", line.constData());
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished(5000);
@@ -190,8 +197,8 @@ TEST_F(ProgramOnGnomeShell, TheArmsFitTheCornerThroughTheDesktopPortalOnceTheUse
     QString error;
     ASSERT_TRUE(session.allowScreenshots(&error)) << error.toStdString();
     const QDBusMessage a = fitArm(0);
-    ASSERT_EQ(a.type(), QDBusMessage::ReplyMessage) << a.errorName().toStdString() << ": "
-                                                    << a.errorMessage().toStdString();
+    ASSERT_EQ(a.type(), QDBusMessage::ReplyMessage)
+        << a.errorName().toStdString() << ": " << a.errorMessage().toStdString();
     EXPECT_NEAR(a.arguments().value(0).toDouble(), kSideA, 0.05);
     const QDBusMessage b = fitArm(1);
     ASSERT_EQ(b.type(), QDBusMessage::ReplyMessage) << b.errorMessage().toStdString();

@@ -71,7 +71,10 @@ protected:
         }
     }
 
-    void pause(int ms) { WaitFor([] { return false; }, ms, {before ? before->display() : nullptr}); }
+    void pause(int ms)
+    {
+        WaitFor([] { return false; }, ms, {before ? before->display() : nullptr});
+    }
 
     QString title() { return session.look({"search", "--name", "^Gyrolan ", "getwindowname", "%@"}); }
 
@@ -114,8 +117,8 @@ protected:
     std::vector<QRect> shownXWindows()
     {
         std::vector<QRect> windows;
-        const QString out =
-            session.look({"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
+        const QString out = session.look(
+            {"search", "--onlyvisible", "--class", "Gyrolan", "getwindowgeometry", "--shell", "%@"});
         int x = 0, y = 0, width = 0;
         for (const QString& line : out.split('\n')) {
             if (line.startsWith("X=")) x = line.mid(2).toInt();
@@ -126,7 +129,10 @@ protected:
         return windows;
     }
 
-    QString shownXNames() { return session.look({"search", "--onlyvisible", "--class", "Gyrolan", "getwindowname", "%@"}); }
+    QString shownXNames()
+    {
+        return session.look({"search", "--onlyvisible", "--class", "Gyrolan", "getwindowname", "%@"});
+    }
 
     TMutterSession session;
     QTemporaryDir dir;
@@ -191,6 +197,26 @@ TEST_F(ProgramOnMutter, ADragAndKeysFromAClickOnIt)
     }
     session.look({"mouseup", "1"});
     EXPECT_EQ(waitForTitle(QString::fromUtf8("Gyrolan 60 度"), 5000), QString::fromUtf8("Gyrolan 60 度"));
+    // Only the desktop portal reads the screen here: after the first drag a
+    // box says once why the loupe stays off. It is answered first.
+    QString box;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            box = session.look({"search", "--onlyvisible", "--name", "^Gyrolan$"}).section('\n', 0, 0);
+            return !box.isEmpty();
+        },
+        5000, {}))
+        << "no word on why the loupe is off";
+    // As a user answers it: a click on it, then Return.
+    const QString at = session.look({"getwindowgeometry", "--shell", box});
+    const QPoint boxCentre(
+        at.section("X=", 1).section('\n', 0, 0).toInt() + at.section("WIDTH=", 1).section('\n', 0, 0).toInt() / 2,
+        at.section("Y=", 1).section('\n', 0, 0).toInt() + at.section("HEIGHT=", 1).section('\n', 0, 0).toInt() / 2);
+    for (int i = 0; i < 10 && !session.look({"search", "--onlyvisible", "--name", "^Gyrolan$"}).isEmpty(); ++i) {
+        click(boxCentre);
+        type({"Return"});
+    }
+    ASSERT_TRUE(session.look({"search", "--onlyvisible", "--name", "^Gyrolan$"}).isEmpty()) << "the box stays";
 
     // An X window has the keys from a click on it until another window is
     // clicked, as on any X11 desktop.
@@ -235,12 +261,13 @@ TEST_F(ProgramOnMutter, TheMenuTheUnitsDialogAndAnHonestFit)
     // Nothing on this desktop reads the screen for an X client (the X
     // server holds the X windows alone, no portal answers): the fit says so.
     QDBusConnection connection = QDBusConnection::connectToBus(session.busAddress(), "mutter-test-bus");
-    const QDBusMessage reply = connection.call(
-        QDBusMessage::createMethodCall("com.kelvaro.Gyrolan", "/KelvaroGyrolan", "com.kelvaro.Gyrolan.Precision",
-                                       "FitArmToEdge")
-            << 1,
-        QDBus::Block, 30000);
-    EXPECT_EQ(reply.errorName(), QStringLiteral("com.kelvaro.Gyrolan.Error.NoScreen")) << reply.errorMessage().toStdString();
+    const QDBusMessage reply = connection.call(QDBusMessage::createMethodCall("com.kelvaro.Gyrolan", "/KelvaroGyrolan",
+                                                                              "com.kelvaro.Gyrolan.Precision",
+                                                                              "FitArmToEdge")
+                                                   << 1,
+                                               QDBus::Block, 30000);
+    EXPECT_EQ(reply.errorName(), QStringLiteral("com.kelvaro.Gyrolan.Error.NoScreen"))
+        << reply.errorMessage().toStdString();
     QDBusConnection::disconnectFromBus("mutter-test-bus");
 }
 
