@@ -142,14 +142,14 @@ protected:
 
     void TearDown() override
     {
-        // With GYROLAN_TRACE_READS set, what each reading through the portal cost.
-        if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
-            for (const QByteArray& line : program.readAll().split('\n'))
-                if (line.contains("read for the")) std::printf("%s\n", line.constData());
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished(5000);
         }
+        // With GYROLAN_TRACE_READS set, what each reading through the portal cost.
+        if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
+            for (const QByteArray& line : program.readAll().split('\n'))
+                if (line.contains("read for the")) std::printf("%s\n", line.constData());
         bus.reset();
         QDBusConnection::disconnectFromBus(kBusName);
         picture.reset();
