@@ -413,11 +413,11 @@ void TScene::LoadFinePictures()
     }
 }
 
-void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
+void TScene::Render(QImage& target, const QRect& rect, QPoint origin, double scale)
 {
     const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
     if (area.isEmpty() || target.depth() != 32) return;
-    if (scale >= 2) LoadFinePictures();
+    if (scale > kFinePictureScale) LoadFinePictures();
     // The picture holds the protractor at the desktop's resolution.
     const std::optional<QRect> place = scale == 1 ? PicturePlace() : std::nullopt;
     if (place)
@@ -426,7 +426,7 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
         Compose(target, area, origin, scale);
 }
 
-void TScene::Compose(QImage& target, const QRect& area, QPoint origin, int scale)
+void TScene::Compose(QImage& target, const QRect& area, QPoint origin, double scale)
 {
     // Bands of a bounded height keep the straight-alpha composition small
     // even when the whole desktop is asked for.

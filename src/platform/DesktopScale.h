@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+
+#include <optional>
+
+// The scale the program's windows are drawn at on an X11 desktop: one
+// factor for the whole process, since the protractor is one window over
+// every monitor. It is what Qt itself would take, the factors a Qt user
+// knows multiplied together:
+//   QT_SCALE_FACTOR (default 1)
+//   × QT_SCREEN_SCALE_FACTORS (its first entry, the first screen's; a
+//     "name=factor" entry counts by its factor) when set, else Xft.dpi/96
+//     from the X resources (unless QT_ENABLE_HIGHDPI_SCALING=0 turned the
+//     DPI's part off).
+// The protractor is drawn at 1, 1.25, 1.5 or 2 only: any other product is
+// taken to the nearest of those (below 1 to 1, above 2 to 2; halfway to the
+// larger, so that text is never the smaller one).
+struct TScaleInputs {
+    QByteArray ScaleFactor; // QT_SCALE_FACTOR
+    QByteArray ScreenScaleFactors; // QT_SCREEN_SCALE_FACTORS
+    QByteArray EnableHighDpiScaling; // QT_ENABLE_HIGHDPI_SCALING
+    std::optional<double> XftDpi;
+};
+
+struct TDesktopScale {
+    double Scale = 1; // one of the supported factors
+    // The DPI fonts are laid out at under that scale, so that text keeps the
+    // size the user asked for even where the scale was rounded.
+    int FontDpi = 96;
+
+    bool operator==(const TDesktopScale&) const = default;
+};
+
+TDesktopScale ChooseDesktopScale(const TScaleInputs& inputs);
+
+// The supported factor nearest to `factor` (1 for anything not a positive
+// number).
+double NearestSupportedScale(double factor);
+
+// Xft.dpi from the text of the X resource database (the root window's
+// RESOURCE_MANAGER property); nothing when absent or not a positive number.
+std::optional<double> XftDpiOfResources(const QByteArray& resources);
+
+// The inputs from this process's environment and the X server's resources
+// (one connection opened and closed; nothing read without a display).
+TScaleInputs ScaleInputsOfSession();
+
+// Sets the environment so that Qt, created after, draws every window at
+// `scale`: the DPI-derived part and the per-screen factors off, one global
+// factor and the font DPI that goes with it. Before the application object.
+void ApplyDesktopScale(const TDesktopScale& scale);
+
+// The factor the application's windows are drawn at (1 before there is an
+// application).
+double AppliedDesktopScale();
+
+// The device pixels that show `rect` of a window drawn at `scale`: every one
+// that a window pixel of rect covers in part.
+QRect ScaledOutward(const QRect& rect, double scale);
+QRegion ScaledOutward(const QRegion& region, double scale);
+// The window pixels that cover the device pixels of `rect`.
+QRect ScaledDown(const QRect& rect, double scale);
