@@ -58,11 +58,7 @@ TDesktopScale ChooseDesktopScale(const TScaleInputs& inputs)
         screen = *named;
     else if (inputs.EnableHighDpiScaling.trimmed() != "0" && inputs.XftDpi && *inputs.XftDpi > 0)
         screen = *inputs.XftDpi / 96.0;
-    const double wanted = global * screen;
-    TDesktopScale result;
-    result.Scale = NearestSupportedScale(wanted);
-    result.FontDpi = std::max(1, int(std::lround(96.0 * wanted / result.Scale)));
-    return result;
+    return TDesktopScale{NearestSupportedScale(global * screen)};
 }
 
 std::optional<double> XftDpiOfResources(const QByteArray& resources)
@@ -75,6 +71,23 @@ std::optional<double> XftDpiOfResources(const QByteArray& resources)
     return std::nullopt;
 }
 
+std::optional<double> ReadXftDpi(xcb_connection_t* connection)
+{
+    if (!connection || xcb_connection_has_error(connection) != 0) return std::nullopt;
+    // The resources of the whole display live on the first screen's root.
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (!screens.rem) return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20),
+        nullptr);
+    if (!reply) return std::nullopt;
+    const auto* text = static_cast<const char*>(xcb_get_property_value(reply));
+    const std::optional<double> dpi = XftDpiOfResources(QByteArray(text, xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return dpi;
+}
+
 TScaleInputs ScaleInputsOfSession()
 {
     TScaleInputs inputs;
@@ -84,38 +97,34 @@ TScaleInputs ScaleInputsOfSession()
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return inputs;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (connection && xcb_connection_has_error(connection) == 0) {
-        // The resources of the whole display live on the first screen's root.
-        const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        if (screens.rem) {
-            if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
-                    connection,
-                    xcb_get_property(connection, 0, screens.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0,
-                                     1 << 20),
-                    nullptr)) {
-                const auto* text = static_cast<const char*>(xcb_get_property_value(reply));
-                inputs.XftDpi = XftDpiOfResources(QByteArray(text, xcb_get_property_value_length(reply)));
-                std::free(reply);
-            }
-        }
-    }
+    inputs.XftDpi = ReadXftDpi(connection);
     if (connection) xcb_disconnect(connection);
     return inputs;
 }
 
-void ApplyDesktopScale(const TDesktopScale& scale)
+std::vector<std::pair<QByteArray, std::optional<QByteArray>>> DesktopScaleEnvironment(const TDesktopScale& scale,
+                                                                                       bool userFontDpi)
 {
     // Qt's own DPI-derived factor may be fractional per screen; the one
     // factor set here replaces it, so that every window, the protractor's
     // included, is drawn at the same supported scale.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    if (scale.Scale == 1)
-        qunsetenv("QT_SCALE_FACTOR");
-    else
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(scale.Scale));
-    // A font DPI the user set is theirs to keep.
-    if (!qEnvironmentVariableIsSet("QT_FONT_DPI")) qputenv("QT_FONT_DPI", QByteArray::number(scale.FontDpi));
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> variables{
+        {"QT_ENABLE_HIGHDPI_SCALING", QByteArray("0")},
+        {"QT_SCREEN_SCALE_FACTORS", std::nullopt},
+        {"QT_SCALE_FACTOR", scale.Scale == 1 ? std::nullopt : std::optional(QByteArray::number(scale.Scale))},
+    };
+    if (!userFontDpi) variables.emplace_back("QT_FONT_DPI", QByteArray("96"));
+    return variables;
+}
+
+void ApplyDesktopScale(const TDesktopScale& scale)
+{
+    for (const auto& [name, value] : DesktopScaleEnvironment(scale, qEnvironmentVariableIsSet("QT_FONT_DPI"))) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 

@@ -6,6 +6,10 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
+
+struct xcb_connection_t;
 
 // The scale the program's windows are drawn at on an X11 desktop: one
 // factor for the whole process, since the protractor is one window over
@@ -26,11 +30,11 @@ struct TScaleInputs {
     std::optional<double> XftDpi;
 };
 
+// Text follows the scale chosen, not the product asked for: the small
+// windows are laid out in fixed places, and text larger than their scale
+// would be cut off.
 struct TDesktopScale {
     double Scale = 1; // one of the supported factors
-    // The DPI fonts are laid out at under that scale, so that text keeps the
-    // size the user asked for even where the scale was rounded.
-    int FontDpi = 96;
 
     bool operator==(const TDesktopScale&) const = default;
 };
@@ -45,13 +49,23 @@ double NearestSupportedScale(double factor);
 // RESOURCE_MANAGER property); nothing when absent or not a positive number.
 std::optional<double> XftDpiOfResources(const QByteArray& resources);
 
+// Xft.dpi as the X server on `connection` has it.
+std::optional<double> ReadXftDpi(xcb_connection_t* connection);
+
 // The inputs from this process's environment and the X server's resources
 // (one connection opened and closed; nothing read without a display).
 TScaleInputs ScaleInputsOfSession();
 
+// What ApplyDesktopScale sets, for a Qt program started with `scale`: each
+// variable with its value, or with no value for one to be removed. A font
+// DPI the user set (`userFontDpi`) is left as it is.
+std::vector<std::pair<QByteArray, std::optional<QByteArray>>> DesktopScaleEnvironment(const TDesktopScale& scale,
+                                                                                       bool userFontDpi);
+
 // Sets the environment so that Qt, created after, draws every window at
 // `scale`: the DPI-derived part and the per-screen factors off, one global
-// factor and the font DPI that goes with it. Before the application object.
+// factor, and fonts at 96 dpi under it (Xft.dpi would enlarge them a second
+// time). Before the application object.
 void ApplyDesktopScale(const TDesktopScale& scale);
 
 // The factor the application's windows are drawn at (1 before there is an
