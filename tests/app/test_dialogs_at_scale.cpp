@@ -251,6 +251,17 @@ QStringList ClippedItems(QMenu& menu)
     return problems;
 }
 
+// Pictures of the windows as checked, for the documentation's screenshots
+// (tools/screenshot/hidpi-shots.sh), when a folder is named.
+void KeepPicture(const QString& name, QWidget& window)
+{
+    const QString folder = qEnvironmentVariable("GYROLAN_DIALOG_PICTURES");
+    if (folder.isEmpty()) return;
+    QString file = name;
+    file.replace(QLatin1Char(' '), QLatin1Char('-'));
+    window.grab().save(QStringLiteral("%1/%2.png").arg(folder, file));
+}
+
 void Report(const QString& name, const QStringList& problems)
 {
     for (const QString& problem : problems)
@@ -264,6 +275,7 @@ void ShowAndCheck(const QString& name, QWidget& window)
     if (!QTest::qWaitForWindowExposed(&window, 10000)) Say(QStringLiteral("CLIPPED %1: never shown").arg(name));
     QTest::qWait(50);
     Report(name, ClippedParts(window));
+    KeepPicture(name, window);
     window.hide();
 }
 
@@ -347,6 +359,7 @@ void CheckEveryWindow()
         if (!QTest::qWaitForWindowExposed(&menu, 10000)) Say(QStringLiteral("CLIPPED menu: never shown"));
         QTest::qWait(50);
         Report(QStringLiteral("menu"), ClippedItems(menu));
+        KeepPicture(QStringLiteral("menu"), menu);
         for (QAction* action : menu.actions()) {
             QMenu* submenu = action->menu();
             if (!submenu || !action->isVisible()) continue;
