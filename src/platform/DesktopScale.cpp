@@ -150,6 +150,15 @@ QRegion ScaledOutward(const QRegion& region, double scale)
     return result;
 }
 
+QRegion DeviceDamage(const QRegion& damage, double scale)
+{
+    if (scale == 1) return damage;
+    QRegion result;
+    for (const QRect& rect : damage)
+        result += ScaledOutward(rect.adjusted(-1, -1, 1, 1), scale);
+    return result;
+}
+
 QRect ScaledDown(const QRect& rect, double scale)
 {
     if (rect.isEmpty() || scale == 1) return rect;

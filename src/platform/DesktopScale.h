@@ -76,5 +76,10 @@ double AppliedDesktopScale();
 // that a window pixel of rect covers in part.
 QRect ScaledOutward(const QRect& rect, double scale);
 QRegion ScaledOutward(const QRegion& region, double scale);
+// The device pixels to draw again for `damage` of a window drawn at `scale`:
+// a picture resampled at the finer pixels may touch some of a window pixel
+// whose centre it leaves out, just outside the damage it reports, so each
+// rectangle gets one window pixel more all round.
+QRegion DeviceDamage(const QRegion& damage, double scale);
 // The window pixels that cover the device pixels of `rect`.
 QRect ScaledDown(const QRect& rect, double scale);

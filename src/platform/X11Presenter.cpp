@@ -145,7 +145,7 @@ void TX11Presenter::Present(const QRegion& damage)
 {
     const QRegion logical = damage & WindowRect();
     if (logical.isEmpty() || !m_window) return;
-    const QRegion area = ScaledOutward(logical, m_scale) & DeviceRect();
+    const QRegion area = DeviceDamage(logical, m_scale) & DeviceRect();
     const bool pushes = m_push && m_window->isVisible();
     if (!ShapesReady()) {
         if (pushes)

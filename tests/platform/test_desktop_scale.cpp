@@ -102,4 +102,29 @@ TEST(DesktopScale, EnvironmentSetsOneFactorAndLeavesAUsersFontDpi)
                           {"QT_SCALE_FACTOR", std::nullopt}}));
 }
 
+// Device pixels a window rectangle covers, and back: nothing drawn may fall
+// outside what is pushed, whatever the scale.
+TEST(DesktopScale, RectanglesBetweenWindowAndDevicePixels)
+{
+    struct {
+        QRect Window;
+        double Scale;
+        QRect Device;
+    } const cases[] = {
+        {{10, 20, 30, 40}, 1, {10, 20, 30, 40}},
+        {{10, 20, 30, 40}, 2, {20, 40, 60, 80}},
+        {{1, 1, 1, 1}, 1.5, {1, 1, 2, 2}}, // 1.5..3 covers device pixels 1 and 2
+        {{1, 1, 2, 2}, 1.25, {1, 1, 3, 3}}, // 1.25..3.75
+        {{0, 0, 1093, 615}, 1.25, {0, 0, 1367, 769}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScaledOutward(c.Window, c.Scale), c.Device) << c.Scale;
+        EXPECT_TRUE(ScaledDown(c.Device, c.Scale).contains(c.Window)) << c.Scale;
+    }
+    EXPECT_EQ(ScaledDown(QRect(0, 0, 1366, 768), 1.25), QRect(0, 0, 1093, 615));
+    // Damage gets a window pixel all round once pixels are finer.
+    EXPECT_EQ(DeviceDamage(QRegion(10, 10, 4, 4), 1), QRegion(10, 10, 4, 4));
+    EXPECT_EQ(DeviceDamage(QRegion(10, 10, 4, 4), 1.5), QRegion(ScaledOutward(QRect(9, 9, 6, 6), 1.5)));
+}
+
 } // namespace
