@@ -54,7 +54,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
     SetStayOnTop(m_options->StayOnTop);
     // The scene composes straight into what the window pushes to the server.
     m_scene = std::make_unique<TScene>(PixelSize(), TScene::TPresentation::OnDemand);
-    SetRenderer([this](QImage& target, const QRect& rect, QPoint origin, int scale) {
+    SetRenderer([this](QImage& target, const QRect& rect, QPoint origin, double scale) {
         m_scene->Render(target, rect, origin, scale);
     });
     if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);

@@ -9,6 +9,7 @@
 #include "app/Usage.h"
 #include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
+#include "platform/DesktopScale.h"
 #include "platform/DisplayCheck.h"
 #include "platform/MappedTransients.h"
 #include "platform/QtMessageService.h"
@@ -86,7 +87,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Gyrolan: %s; it needs an X11 desktop.\n", reason.toLocal8Bit().constData());
         return 1;
     }
-    DisableHighDpiScaling();
+    // One scale for every window of the process, the protractor's included;
+    // a native desktop's surfaces take each output's own scale instead.
+    if (TriesNativeDesktop(start.DisplayPath, qgetenv("WAYLAND_DISPLAY")))
+        DisableHighDpiScaling();
+    else
+        ApplyDesktopScale(ChooseDesktopScale(ScaleInputsOfSession()));
     paths.PrepareSettingsFolder();
     RemoveStaleSaveTemporaries(paths);
 

@@ -1,14 +1,17 @@
 #include "platform/DesktopBeneath.h"
 
+#include "platform/DesktopScale.h"
 #include "platform/LayeredWindow.h"
 #include "platform/X11Shape.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -35,7 +38,7 @@ xcb_screen_t* ScreenOf(xcb_connection_t* connection, xcb_window_t window)
 
 // The screen's pixels over rect (root coordinates) as opaque RGB32, or a
 // null image when the server's format is not 32 bits per pixel, low byte first.
-QImage ReadScreen(xcb_connection_t* connection, const xcb_screen_t& screen, const QRect& rect)
+QImage ReadScreenPixels(xcb_connection_t* connection, const xcb_screen_t& screen, const QRect& rect)
 {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return {};
@@ -62,6 +65,27 @@ QImage ReadScreen(xcb_connection_t* connection, const xcb_screen_t& screen, cons
         }
     }
     std::free(reply);
+    return image;
+}
+
+// The same over rect in the window's units: on a scaled desktop the device
+// pixels beneath are read and brought to the window's size, the size of
+// everything the window draws and the fits measure.
+QImage ReadScreen(xcb_connection_t* connection, const xcb_screen_t& screen, const QRect& rect)
+{
+    const double scale = AppliedDesktopScale();
+    if (scale == 1) return ReadScreenPixels(connection, screen, rect);
+    const QRect device = ScaledOutward(rect, scale)
+                             .intersected(QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels));
+    const QImage pixels = ReadScreenPixels(connection, screen, device);
+    if (pixels.isNull()) return pixels;
+    // The device pixels cover at least rect; those past its edges are cut.
+    const QRectF within(QPointF(rect.topLeft()) * scale - QPointF(device.topLeft()), QSizeF(rect.size()) * scale);
+    QImage image(rect.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(image.rect()), pixels, within);
     return image;
 }
 
@@ -161,7 +185,9 @@ std::optional<TDesktopBeneath> ReadDesktopBeneathDirectly(TLayeredWindow& window
     if (!screen) return std::nullopt;
     // Window and desktop coordinates are one; the screen's are the root's.
     const QPoint windowOrigin = window.geometry().topLeft();
-    const QRect rootRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const double scale = AppliedDesktopScale();
+    const QRect rootRect(0, 0, int(std::ceil(screen->width_in_pixels / scale)),
+                         int(std::ceil(screen->height_in_pixels / scale)));
     const QRect wanted = area.translated(windowOrigin).intersected(rootRect);
     if (wanted.isEmpty()) return std::nullopt;
     const QRect inWindow = wanted.translated(-windowOrigin);

@@ -6,10 +6,11 @@
 
 class IPresenter;
 
-// The protractor measures in device pixels of the virtual desktop. Qt's
-// high-DPI scaling would hand us logical pixels on a scaled screen, so the
-// process turns it off. Must be called before the application object exists;
-// later calls have no effect on that application.
+// On a native desktop the protractor measures in the compositor's logical
+// pixels and draws each output at its own scale; Qt's high-DPI scaling of the
+// X11 side would be a second scale on top, so the process turns it off there
+// (an X11 desktop's scale is ApplyDesktopScale's). Must be called before the
+// application object exists; later calls have no effect on that application.
 void DisableHighDpiScaling();
 
 // TDesktopLayout's rectangles read afresh, for a single look; the presenter

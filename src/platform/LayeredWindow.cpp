@@ -32,7 +32,7 @@ TLayeredWindow::TLayeredWindow(std::unique_ptr<IPresenter> presenter, QWidget* p
     m_size = desktop.size().expandedTo(QSize(1, 1));
     m_askedDesktop = desktop;
     setGeometry(desktop);
-    m_presenter->Attach(*this, m_size, [this](QImage& target, const QRect& rect, QPoint origin, int scale) {
+    m_presenter->Attach(*this, m_size, [this](QImage& target, const QRect& rect, QPoint origin, double scale) {
         RenderPixels(target, rect, origin, scale);
     });
 }
@@ -54,7 +54,7 @@ void TLayeredWindow::SetRenderer(TRenderer renderer)
     m_buffer = QImage();
 }
 
-void TLayeredWindow::RenderPixels(QImage& target, const QRect& rect, QPoint origin, int scale)
+void TLayeredWindow::RenderPixels(QImage& target, const QRect& rect, QPoint origin, double scale)
 {
     if (m_renderer) {
         m_renderer(target, rect, origin, scale);

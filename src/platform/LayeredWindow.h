@@ -32,7 +32,7 @@ public:
     // `target`, whose top-left pixel shows window point `origin`. At a
     // `scale` above 1 (a native desktop's output of that scale) all three
     // count pixels `scale` times finer than the window's.
-    using TRenderer = std::function<void(QImage& target, const QRect& rect, QPoint origin, int scale)>;
+    using TRenderer = std::function<void(QImage& target, const QRect& rect, QPoint origin, double scale)>;
 
     static const QString& TransparencyErrorText();
 
@@ -103,7 +103,7 @@ protected:
 private:
     void ReportTransparencyError();
     // The window's pixels, from the renderer or the buffer (IPresenter::TSource).
-    void RenderPixels(QImage& target, const QRect& rect, QPoint origin, int scale);
+    void RenderPixels(QImage& target, const QRect& rect, QPoint origin, double scale);
 
     std::unique_ptr<IPresenter> m_presenter;
     QSize m_size;

@@ -26,7 +26,7 @@ public:
     // Writes the premultiplied ARGB32 pixels of `rect` into `target`, whose
     // top-left pixel shows window point `origin`; at a `scale` above 1 all
     // three count pixels `scale` times finer than the window's.
-    using TSource = std::function<void(QImage& target, const QRect& rect, QPoint origin, int scale)>;
+    using TSource = std::function<void(QImage& target, const QRect& rect, QPoint origin, double scale)>;
 
     virtual ~IPresenter() = default;
 

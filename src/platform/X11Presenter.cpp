@@ -1,6 +1,7 @@
 #include "platform/X11Presenter.h"
 
 #include "platform/Compositor.h"
+#include "platform/DesktopScale.h"
 #include "platform/X11Shape.h"
 
 #include <QGuiApplication>
@@ -59,12 +60,16 @@ TX11Presenter::~TX11Presenter() = default;
 
 QRect TX11Presenter::DesktopRect() const
 {
-    return m_layout.DesktopRect();
+    return ScaledDown(m_layout.DesktopRect(), AppliedDesktopScale());
 }
 
 std::vector<QRect> TX11Presenter::MonitorRects() const
 {
-    return m_layout.MonitorRects();
+    std::vector<QRect> monitors = m_layout.MonitorRects();
+    const double scale = AppliedDesktopScale();
+    for (QRect& monitor : monitors)
+        monitor = ScaledDown(monitor, scale);
+    return monitors;
 }
 
 void TX11Presenter::Attach(QWidget& window, QSize size, TSource source)
@@ -72,6 +77,9 @@ void TX11Presenter::Attach(QWidget& window, QSize size, TSource source)
     m_window = &window;
     m_size = size;
     m_source = std::move(source);
+    // The X window is as many device pixels as Qt makes of the window's.
+    m_scale = AppliedDesktopScale();
+    m_deviceSize = ScaledOutward(WindowRect(), m_scale).size();
 }
 
 bool TX11Presenter::Prepare()
@@ -103,9 +111,9 @@ bool TX11Presenter::Prepare()
     m_boundingShape = !m_blends && shapes;
 
     SkipTaskbarAndPager(connection, window);
-    // Qt's high-DPI scaling is off for this program; with it on, window and
-    // device pixels would differ and only Qt's painting knows how.
-    if (m_window->devicePixelRatio() == 1) m_push = TX11PixelPush::ForWindow(connection, window);
+    // On a scaled desktop the pixels pushed are device pixels, drawn at the
+    // scale, as are the shapes: what catches the mouse is what shows.
+    m_push = TX11PixelPush::ForWindow(connection, window);
     if (m_push) m_window->windowHandle()->installEventFilter(this);
     if (shapes) ApplyWholeShape();
     xcb_flush(connection);
@@ -126,7 +134,7 @@ bool TX11Presenter::UpdateMask(TShapeMask& mask, const QRegion& area)
             const QRect band(rect.left(), top, rect.width(), std::min(kBandHeight, rect.bottom() + 1 - top));
             if (m_band.width() < band.width() || m_band.height() < band.height())
                 m_band = QImage(band.size().expandedTo(m_band.size()), QImage::Format_ARGB32_Premultiplied);
-            m_source(m_band, band, band.topLeft(), 1);
+            m_source(m_band, band, band.topLeft(), m_scale);
             changed |= mask.Update(m_band, band, band.topLeft());
         }
     }
@@ -135,14 +143,15 @@ bool TX11Presenter::UpdateMask(TShapeMask& mask, const QRegion& area)
 
 void TX11Presenter::Present(const QRegion& damage)
 {
-    const QRegion area = damage & WindowRect();
-    if (area.isEmpty() || !m_window) return;
+    const QRegion logical = damage & WindowRect();
+    if (logical.isEmpty() || !m_window) return;
+    const QRegion area = DeviceDamage(logical, m_scale) & DeviceRect();
     const bool pushes = m_push && m_window->isVisible();
     if (!ShapesReady()) {
         if (pushes)
             PushPixels(area);
         else if (!m_push)
-            m_window->update(area);
+            m_window->update(logical);
         return;
     }
     // A release that reached another window (a menu opened by the press)
@@ -164,7 +173,7 @@ void TX11Presenter::Present(const QRegion& damage)
     if (pushes)
         PushPixels(area);
     else if (!m_push)
-        m_window->update(area);
+        m_window->update(logical);
 }
 
 void TX11Presenter::PushWithShapes(const QRegion& area)
@@ -181,7 +190,7 @@ void TX11Presenter::PushWithShapes(const QRegion& area)
     m_push->Push(
         area, {},
         [&](QImage& target, const QRect& rect) {
-            m_source(target, rect, rect.topLeft(), 1);
+            m_source(target, rect, rect.topLeft(), m_scale);
             if (bounding) boundingChanged |= bounding->Update(target, rect, rect.topLeft());
             if (input) inputChanged |= input->Update(target, rect, rect.topLeft());
         },
@@ -193,8 +202,8 @@ void TX11Presenter::PushWithShapes(const QRegion& area)
 
 void TX11Presenter::PushPixels(const QRegion& area)
 {
-    m_push->Push(area & WindowRect(), m_seeThrough,
-                 [this](QImage& target, const QRect& rect) { m_source(target, rect, rect.topLeft(), 1); });
+    m_push->Push(area & DeviceRect(), ScaledOutward(m_seeThrough, m_scale),
+                 [this](QImage& target, const QRect& rect) { m_source(target, rect, rect.topLeft(), m_scale); });
 }
 
 void TX11Presenter::SeeThrough(const QRegion& area)
@@ -206,7 +215,7 @@ void TX11Presenter::SeeThrough(const QRegion& area)
     // change of pixels costs the compositor only their rectangles, where a
     // change of shape would cost it the whole desktop-sized window.
     if (m_push) {
-        PushPixels(changed);
+        PushPixels(ScaledOutward(changed, m_scale));
         return;
     }
     m_window->repaint(changed);
@@ -254,8 +263,8 @@ void TX11Presenter::ApplyWholeShape()
     // Once per native window, not per frame: the whole window is scanned.
     xcb_connection_t* connection = X11Connection();
     const auto window = static_cast<xcb_window_t>(m_preparedWinId);
-    m_inputMask = TShapeMask(m_size);
-    UpdateMask(m_inputMask, WindowRect());
+    m_inputMask = TShapeMask(m_deviceSize);
+    UpdateMask(m_inputMask, DeviceRect());
     m_inputPending = QRegion();
     const std::vector<QRect> runs = m_inputMask.Rects();
     SetShape(connection, window, TShapeKind::Input, runs);
@@ -300,7 +309,7 @@ bool TX11Presenter::eventFilter(QObject* watched, QEvent* event)
             QT_WARNING_DISABLE_DEPRECATED
             const QRegion exposed = static_cast<QExposeEvent*>(event)->region();
             QT_WARNING_POP
-            PushPixels(exposed.isEmpty() ? QRegion(WindowRect()) : exposed);
+            PushPixels(exposed.isEmpty() ? QRegion(DeviceRect()) : ScaledOutward(exposed, m_scale));
         }
         return true;
     }
@@ -315,9 +324,12 @@ void TX11Presenter::Paint(QPaintEvent& event)
     QPainter painter(m_window);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& rect : event.region() - seeThrough) {
-        QImage piece(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        m_source(piece, rect, rect.topLeft(), 1);
-        painter.drawImage(rect.topLeft(), piece);
+        // At the scale the window is drawn at, not enlarged from its 1x.
+        const QRect fine = ScaledOutward(rect, m_scale);
+        QImage piece(fine.size(), QImage::Format_ARGB32_Premultiplied);
+        m_source(piece, fine, fine.topLeft(), m_scale);
+        piece.setDevicePixelRatio(m_scale);
+        painter.drawImage(QPointF(fine.topLeft()) / m_scale, piece);
     }
     for (const QRect& rect : seeThrough)
         painter.fillRect(rect, Qt::transparent);

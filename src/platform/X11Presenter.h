@@ -54,6 +54,8 @@ protected:
 
 private:
     QRect WindowRect() const { return {QPoint(0, 0), m_size}; }
+    // The X window's own pixels: the window's at the desktop's scale.
+    QRect DeviceRect() const { return {QPoint(0, 0), m_deviceSize}; }
     bool ShapesReady() const;
     // Renders `area` a band at a time into the mask: for shapes that must
     // follow while nothing is pushed (hidden, or painted by Qt).
@@ -69,10 +71,12 @@ private:
     QPointer<QWidget> m_window;
     TSource m_source;
     QSize m_size;
+    double m_scale = 1;
+    QSize m_deviceSize;
     QImage m_band; // a band of rendered pixels, for the shapes
-    QRegion m_seeThrough; // painted transparent whatever the pixels
-    // What the window's shapes hold, once it has them. The input shape lags
-    // behind over m_inputPending while a mouse button is held.
+    QRegion m_seeThrough; // painted transparent whatever the pixels (window's units)
+    // What the window's shapes hold, once it has them, in device pixels. The
+    // input shape lags behind over m_inputPending while a mouse button is held.
     TShapeMask m_inputMask;
     TShapeMask m_boundingMask;
     QRegion m_inputPending;

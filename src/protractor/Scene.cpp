@@ -97,6 +97,57 @@ QRect Doubled(const QRect& r)
     return QRect(r.topLeft() * 2, r.size() * 2);
 }
 
+// Each pixel as two by two: exact for pictures of whole-pixel rectangles.
+TBitmap32Ex PixelsDoubled(const TBitmap32Ex& picture)
+{
+    TBitmap32Ex doubled(picture.Width() * 2, picture.Height() * 2);
+    for (int y = 0; y < doubled.Height(); ++y) {
+        const TColor32* from = picture.ScanLine(y / 2);
+        TColor32* to = doubled.ScanLine(y);
+        for (int x = 0; x < doubled.Width(); ++x)
+            to[x] = from[x / 2];
+    }
+    return doubled;
+}
+
+// The text box's picture for a box of `box` pixels, `scale` (1 or 2) times
+// finer: the text is drawn at that size, not enlarged.
+TBitmap32Ex TextBoxPicture(QSize box, const std::tuple<QString, TTextFont, TColor, TColor>& drawn, int scale)
+{
+    const auto& [text, font, back, fore] = drawn;
+    TBitmap32Ex bitmap(box.width() * scale, box.height() * scale);
+    bitmap.Font = font;
+    bitmap.Font.Height *= scale;
+    // The background colour is taken as a raw pixel value: its alpha byte
+    // is 0, so it only colours the edges the smoother resampler blends with.
+    bitmap.Fill(back);
+    const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(text));
+    bitmap.RenderText(x, 0, text, WinColorToColor32(fore));
+    return bitmap;
+}
+
+// The arc's picture, `scale` (1 or 2) times finer: the same curve about the
+// same centre, its line `scale` pixels wide as the coarse one is one.
+TBitmap32Ex ArcPicture(const std::tuple<float, float, int, TColor32, bool>& drawn, int scale)
+{
+    const auto& [angleA, angleB, r, colour, quality] = drawn;
+    TBitmap32Ex bitmap(scale * (2 * r + 4), scale * (2 * r + 4));
+    bitmap.Fill(Transparent(colour));
+    const std::vector<QPoint> points = ArcPoints(angleA, angleB, scale * r);
+    for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+            // ArcPoints centres the curve on scale*r+1; the coarse centre r+1 lies at scale*(r+1).
+            const QPoint shift(scale - 1 + dx, scale - 1 + dy);
+            std::vector<TFixedPoint> line;
+            line.reserve(points.size());
+            for (const QPoint& p : points)
+                line.push_back(FixedPoint(p.x() + shift.x(), p.y() + shift.y()));
+            bitmap.DrawPolyline(line, Opaque(colour), pfAlternate, false, quality ? PolylineFlags::Antialiased : 0u);
+        }
+    }
+    return bitmap;
+}
+
 } // namespace
 
 TScene::TScene(const QSize& desktopSize, TPresentation presentation)
@@ -261,7 +312,7 @@ void TScene::PlaceSlide(TRotLayer* slide, TRotLayer* bar, TArm arm, const TProtr
     TBitmap32Ex bitmap(shape.Size.width(), shape.Size.height());
     bitmap.Fill(Transparent(colour));
     bitmap.FillRect(shape.Filled, Opaque(colour));
-    SetBitmapIfChanged(*bar, std::move(bitmap));
+    SetPictureIfChanged(*bar, std::move(bitmap), [](const TBitmap32Ex& coarse) { return PixelsDoubled(coarse); });
     const QPointF barPos(c.x() - sc.x(), c.y() - shape.OffsetY);
     Place(*bar, barPos, turn - barPos, -phi);
 }
@@ -272,15 +323,9 @@ void TScene::DrawTextBox(const TProtractorState& state, const TDexelSkin& skin)
     const TTextFont font{skin.FontFace, skin.FontSize, skin.FontBold, skin.FontItalic};
     if (NeedsDrawing(m_textBoxDrawn,
                      TTextBoxDrawn{state.MeasurementText, font, skin.GetFontColorBack(), skin.GetFontColor()})) {
-        const TBitmap32Ex& current = m_textBox->Bitmap();
-        TBitmap32Ex bitmap(current.Width(), current.Height());
-        bitmap.Font = font;
-        // The background colour is taken as a raw pixel value: its alpha byte
-        // is 0, so it only colours the edges the smoother resampler blends with.
-        bitmap.Fill(skin.GetFontColorBack());
-        const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(state.MeasurementText));
-        bitmap.RenderText(x, 0, state.MeasurementText, WinColorToColor32(skin.GetFontColor()));
-        SetBitmapIfChanged(*m_textBox, std::move(bitmap));
+        const QSize box(m_textBox->Bitmap().Width(), m_textBox->Bitmap().Height());
+        SetPictureIfChanged(*m_textBox, TextBoxPicture(box, *m_textBoxDrawn, 1),
+                            [&](const TBitmap32Ex&) { return TextBoxPicture(box, *m_textBoxDrawn, 2); });
     }
 
     const QPointF pos = ControlLayerPosition(skin.SizeRect, skin, state);
@@ -303,13 +348,8 @@ void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options
     m_arc->SetAngle(0.0f);
     if (!NeedsDrawing(m_arcDrawn, TArcDrawn{state.ShownAngleA, state.ShownAngleB, r, colour, options.Quality})) return;
 
-    TBitmap32Ex bitmap(2 * r + 4, 2 * r + 4);
-    bitmap.Fill(Transparent(colour));
-    std::vector<TFixedPoint> points;
-    for (const QPoint& p : ArcPoints(state.ShownAngleA, state.ShownAngleB, r))
-        points.push_back(FixedPoint(p.x(), p.y()));
-    bitmap.DrawPolyline(points, Opaque(colour), pfAlternate, false, options.Quality ? PolylineFlags::Antialiased : 0u);
-    SetBitmapIfChanged(*m_arc, std::move(bitmap));
+    SetPictureIfChanged(*m_arc, ArcPicture(*m_arcDrawn, 1),
+                        [this](const TBitmap32Ex&) { return ArcPicture(*m_arcDrawn, 2); });
 }
 
 void TScene::PlaceLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
@@ -413,11 +453,42 @@ void TScene::LoadFinePictures()
     }
 }
 
-void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
+void TScene::SetPictureIfChanged(TRotLayer& layer, TBitmap32Ex&& picture,
+                                 const std::function<TBitmap32Ex(const TBitmap32Ex&)>& fine)
+{
+    if (!m_ownFinePictures) {
+        SetBitmapIfChanged(layer, std::move(picture));
+        return;
+    }
+    const TBitmap32Ex& current = layer.Bitmap();
+    if (current.Width() == picture.Width() && current.Height() == picture.Height()
+        && current.Image() == picture.Image() && !layer.FineBitmap().Empty())
+        return;
+    TBitmap32Ex finePicture = fine(picture);
+    layer.SetBitmap(std::move(picture), std::move(finePicture));
+}
+
+void TScene::DrawOwnFinePictures()
+{
+    m_ownFinePictures = true;
+    // From what the coarse pictures were drawn from; the next update keeps them.
+    if (m_textBox && m_textBoxDrawn) {
+        const QSize box(m_textBox->Bitmap().Width(), m_textBox->Bitmap().Height());
+        m_textBox->SetBitmap(TBitmap32Ex(m_textBox->Bitmap()), TextBoxPicture(box, *m_textBoxDrawn, 2));
+    }
+    if (m_arc && m_arcDrawn) m_arc->SetBitmap(TBitmap32Ex(m_arc->Bitmap()), ArcPicture(*m_arcDrawn, 2));
+    for (TRotLayer* bar : {m_barA, m_barB})
+        if (bar && !bar->Bitmap().Empty()) bar->SetBitmap(TBitmap32Ex(bar->Bitmap()), PixelsDoubled(bar->Bitmap()));
+}
+
+void TScene::Render(QImage& target, const QRect& rect, QPoint origin, double scale)
 {
     const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
     if (area.isEmpty() || target.depth() != 32) return;
-    if (scale >= 2) LoadFinePictures();
+    if (scale > kFinePictureScale) {
+        LoadFinePictures();
+        if (!m_ownFinePictures) DrawOwnFinePictures();
+    }
     // The picture holds the protractor at the desktop's resolution.
     const std::optional<QRect> place = scale == 1 ? PicturePlace() : std::nullopt;
     if (place)
@@ -426,7 +497,7 @@ void TScene::Render(QImage& target, const QRect& rect, QPoint origin, int scale)
         Compose(target, area, origin, scale);
 }
 
-void TScene::Compose(QImage& target, const QRect& area, QPoint origin, int scale)
+void TScene::Compose(QImage& target, const QRect& area, QPoint origin, double scale)
 {
     // Bands of a bounded height keep the straight-alpha composition small
     // even when the whole desktop is asked for.

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -75,7 +76,7 @@ public:
     // to it and to the desktop). At a `scale` above 1, rect, target and
     // origin count pixels `scale` times finer than the desktop's (a screen
     // of that scale): the layers are drawn at that resolution.
-    void Render(QImage& target, const QRect& rect, QPoint origin = {}, int scale = 1);
+    void Render(QImage& target, const QRect& rect, QPoint origin = {}, double scale = 1);
 
     // The kept presented copy; empty for a scene presented on demand.
     const QImage& Presented() const { return m_presented; }
@@ -115,12 +116,20 @@ private:
     QRect ComputeLayerBounds();
     QRegion TakeDamage(QRegion damage, int opacityFactor);
     // Gives the skin's pieces their 2x pictures, once, when a screen of
-    // scale 2 first asks for them: a screen of scale 1 never reads them.
+    // scale above 1.5 first asks for them: a screen of scale 1 never reads them.
     void LoadFinePictures();
+    // Once a screen of that scale asks: 2x pictures of what the scene draws
+    // itself (the text box, the colour bars, the arc), now and at every
+    // redraw after, so that they too are drawn at the screen's pixels.
+    void DrawOwnFinePictures();
+    // Gives the layer `picture` unless it shows it already; with its 2x
+    // picture, made by `fine` from it, once they are wanted.
+    void SetPictureIfChanged(TRotLayer& layer, TBitmap32Ex&& picture,
+                             const std::function<TBitmap32Ex(const TBitmap32Ex&)>& fine);
     // Composes and premultiplies `area` into target, whose top-left pixel
     // is desktop point `origin`; `area` must lie inside target. `scale` as
     // for Render.
-    void Compose(QImage& target, const QRect& area, QPoint origin, int scale = 1);
+    void Compose(QImage& target, const QRect& area, QPoint origin, double scale = 1);
 
     // Moves: while the layers only move together by whole pixels (the base
     // dragged), the protractor's premultiplied picture is copied to its new
@@ -185,6 +194,7 @@ private:
         bool Tried = false;
     };
     TFineSource m_fine;
+    bool m_ownFinePictures = false;
     TArmPicture m_armPictureA;
     TArmPicture m_armPictureB;
     QPoint m_slideCentre; // SlideCenter less the top-left of SlideRect

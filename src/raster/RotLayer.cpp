@@ -509,16 +509,21 @@ bool TCustomAffineLayer::DoHitTest(int x, int y)
     return !m_alphaHit || AlphaOf(m_bitmap.Pixel(col, row)) != 0;
 }
 
-void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int scale)
+void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, double scale)
 {
     if (!m_visible || m_drawnByCarrier || m_bitmap.Empty() || buffer.Empty()) return;
     AdjustTransformation();
     TAffine t = m_placement;
     QPoint anchor = m_anchor;
     if (scale != 1) {
-        // Window pixels `scale` times finer: the same map, enlarged.
-        t.M11 *= scale, t.M12 *= scale, t.M21 *= scale, t.M22 *= scale, t.Dx *= scale, t.Dy *= scale;
-        anchor *= scale;
+        // Window pixels `scale` times finer: the same map, enlarged. At a
+        // fractional scale the anchor lands between pixels; the map takes
+        // that part so that every layer stays where the others expect it.
+        const QPointF fineAnchor = QPointF(anchor) * scale;
+        anchor = QPoint(int(std::floor(fineAnchor.x())), int(std::floor(fineAnchor.y())));
+        t.M11 *= scale, t.M12 *= scale, t.M21 *= scale, t.M22 *= scale;
+        t.Dx = t.Dx * scale + (fineAnchor.x() - anchor.x());
+        t.Dy = t.Dy * scale + (fineAnchor.y() - anchor.y());
     }
     const QRect bounds = scale == 1 ? PlacedBounds() : BoundsUnder(t);
     const QRect area = bounds.translated(anchor).intersected(clip).intersected(buffer.BoundsRect().translated(origin));
@@ -526,7 +531,7 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
 
     // The fine picture's pixels are half the picture's: the map from it is
     // half as large.
-    const bool fine = scale >= 2 && !m_fine.Empty();
+    const bool fine = scale > kFinePictureScale && !m_fine.Empty();
     const TBitmap32Ex& picture = fine ? m_fine : m_bitmap;
     if (fine) t.M11 *= 0.5, t.M12 *= 0.5, t.M21 *= 0.5, t.M22 *= 0.5;
     const bool enlarged = (fine ? scale / 2.0 : double(scale)) > 1.0;
@@ -635,7 +640,7 @@ void TLayerCollection::Clear()
     m_layers.clear();
 }
 
-void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int scale)
+void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, double scale)
 {
     buffer.FillRect(clip.translated(-origin), 0);
     for (const auto& layer : m_layers)

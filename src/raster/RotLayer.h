@@ -32,6 +32,10 @@ enum class TResampler {
            // pixels lend their (bled) colour to the edges
 };
 
+// Screens of a scale above this draw from a layer's fine (2x) picture; at
+// this scale and below the 1x picture resampled is the closer one.
+inline constexpr double kFinePictureScale = 1.5;
+
 // A bitmap drawn into a window-sized buffer through an affine transformation
 // from bitmap coordinates to window coordinates.
 //
@@ -56,7 +60,8 @@ public:
     TBitmap32Ex& EditBitmap();
     void SetBitmap(TBitmap32Ex bitmap);
     // The same picture drawn at twice the resolution, for screens of a scale
-    // of 2 or more; kept only when it is exactly twice the picture's size.
+    // above kFinePictureScale; kept only when it is exactly twice the
+    // picture's size.
     // SetBitmap and EditBitmap drop it: it would no longer show the picture.
     void SetBitmap(TBitmap32Ex bitmap, TBitmap32Ex fine);
     const TBitmap32Ex& FineBitmap() const { return m_fine; }
@@ -122,7 +127,7 @@ public:
     // the fine picture when there is one (at a scale of 2, an unturned layer
     // at a whole-pixel place shows it pixel for pixel), else smoothly unless
     // SharpWhenEnlarged.
-    virtual void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, int scale = 1);
+    virtual void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, double scale = 1);
 
     // Set by every change that alters what the layer draws or where.
     bool Changed() const { return m_changed; }
@@ -241,7 +246,7 @@ public:
     // visible layers over it in order; clip is in window coordinates, the
     // buffer's top-left pixel is window point `origin`; `scale` as for a
     // layer's Paint.
-    void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, int scale = 1);
+    void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, double scale = 1);
 
     // The window area to recompose since the last call: for every layer that
     // is changed or whose bounds moved (or that appeared, disappeared or was

@@ -125,6 +125,9 @@ struct TScene {
     scene.recorder = scene.session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
     QProcessEnvironment env = scene.session.environment();
     env.insert(QStringLiteral("GYROLAN_X11_TITLE"), title);
+    // "scaled 2": the window drawn at that scale, as on a HiDPI desktop.
+    if (scenario.startsWith(QLatin1String("scaled ")))
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scenario.section(QLatin1Char(' '), 1, 1));
     if (!scene.child.start(scenario, env, &error)) return ::testing::AssertionFailure() << error.toStdString();
     const std::optional<QString> ready = scene.child.waitForLine(QStringLiteral("READY "), 20000);
     if (!ready)
@@ -283,6 +286,51 @@ TEST(LayeredWindowX11, ClicksPassOnlyThroughTransparentPixels)
     ASSERT_TRUE(Click(scene, moved));
     EXPECT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 3000));
 }
+
+class LayeredWindowX11Scaled : public ::testing::TestWithParam<double> { };
+
+// On a scaled desktop the window counts in units `scale` device pixels wide:
+// its pixels reach the screen at the device's resolution, and exactly those
+// drawn catch the mouse, reported back in the window's units.
+TEST_P(LayeredWindowX11Scaled, DrawsAndCatchesTheMouseAtDevicePixels)
+{
+    const double scale = GetParam();
+    TScene scene;
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan"),
+                           QStringLiteral("scaled %1").arg(scale)));
+    const QPoint logicalCentre = (QPointF(kCentre) / scale).toPoint();
+    const QPoint centre = (QPointF(logicalCentre) * scale).toPoint();
+    const int radius = int(kRadius * scale);
+    ASSERT_FALSE(WaitForPixel(scene.session, centre, Blended()).isNull()) << scene.child.output().toStdString();
+    const QImage screen = scene.session.grabScreen();
+    for (QPoint inside : {centre + QPoint(radius - 8, 0), centre - QPoint(0, radius - 8)})
+        EXPECT_TRUE(Near(screen.pixel(inside), Blended())) << inside.x() << "," << inside.y();
+    for (QPoint outside : {centre + QPoint(radius + 8, 0), centre - QPoint(0, radius + 8)})
+        EXPECT_EQ(screen.pixel(outside) & 0xffffffu, kDesktop & 0xffffffu) << outside.x() << "," << outside.y();
+
+    // The input shape is the disc as shown, to within the smoothed rim.
+    const QRect shape = QueryShape(scene.session.connection(), scene.window, TShapeKind::Input).boundingRect();
+    const QRect shown(centre - QPoint(radius, radius), centre + QPoint(radius, radius));
+    EXPECT_LE((shape.topLeft() - shown.topLeft()).manhattanLength(), 4)
+        << shape.x() << "," << shape.y() << " " << shape.width() << "x" << shape.height();
+    EXPECT_LE((shape.bottomRight() - shown.bottomRight()).manhattanLength(), 4)
+        << shape.x() << "," << shape.y() << " " << shape.width() << "x" << shape.height();
+
+    const QPoint nearRim = centre + QPoint(0, radius - 6);
+    ASSERT_TRUE(Click(scene, nearRim));
+    const std::optional<QString> press = scene.child.waitForLine(QStringLiteral("PRESS "), 3000);
+    ASSERT_TRUE(press) << "the disc did not get the click near its rim";
+    const QPoint got(press->section(QLatin1Char(' '), 0, 0).toInt(), press->section(QLatin1Char(' '), 1, 1).toInt());
+    EXPECT_LE((got - (QPointF(nearRim) / scale).toPoint()).manhattanLength(), 1) << press->toStdString();
+    EXPECT_FALSE(scene.session.waitForButtonPress(scene.recorder, 300));
+
+    for (QPoint through : {centre + QPoint(radius + 6, 0), centre + QPoint(radius - 10, radius - 10)}) {
+        ASSERT_TRUE(Click(scene, through));
+        EXPECT_TRUE(scene.session.waitForButtonPress(scene.recorder, 3000)) << through.x() << "," << through.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LayeredWindowX11Scaled, ::testing::Values(1.25, 1.5, 2.0));
 
 TEST(LayeredWindowX11, RedrawingUnderAStillPointerNeverLeavesTheWindow)
 {
@@ -685,6 +733,8 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
     TProbeWindow window;
     window.SetTransparencyErrorHandler([](const QString& text) { Say(QStringLiteral("MESSAGE ") + text); });
     QPoint centre = kCentre;
+    if (scenario.startsWith(QLatin1String("scaled ")))
+        centre = (QPointF(kCentre) / scenario.section(QLatin1Char(' '), 1, 1).toDouble()).toPoint();
     const bool emptyStart = scenario == QLatin1String("empty-start");
     if (!emptyStart) {
         DrawDisc(window.Buffer(), centre);

@@ -144,4 +144,49 @@ TEST_F(Scene2xTest, WithoutA2xImageTheBaseIsEnlargedSmoothly)
     EXPECT_GT(graded, 800);
 }
 
+// What the scene draws itself (the reading in the text box, the colour bars,
+// the arc between the arms) is drawn again at the finer pixels once a screen
+// of scale 2 asks, not enlarged from its coarse picture; so are its later
+// redraws.
+TEST_F(Scene2xTest, AtScale2TheTextBoxBarsAndArcHaveFinePictures)
+{
+    options->ColorBars = true;
+    options->ThinColorBars = true;
+    state.AngleA = state.ShownAngleA = 10;
+    state.AngleB = state.ShownAngleB = 80;
+    Rebuild();
+    RenderTwice();
+
+    const auto twiceTheSize = [](const TRotLayer* layer) {
+        return layer && !layer->Bitmap().Empty() && layer->FineBitmap().Width() == 2 * layer->Bitmap().Width()
+            && layer->FineBitmap().Height() == 2 * layer->Bitmap().Height();
+    };
+    EXPECT_TRUE(twiceTheSize(scene->TextBoxLayer()));
+    EXPECT_TRUE(twiceTheSize(scene->ArcLayer()));
+    for (const TArm arm : {TArm::A, TArm::B}) {
+        const TRotLayer* bar = scene->ColorBarLayer(arm);
+        ASSERT_TRUE(twiceTheSize(bar));
+        // A bar is whole pixels of one colour: the fine one is the same, exactly.
+        for (int y = 0; y < bar->FineBitmap().Height(); ++y)
+            for (int x = 0; x < bar->FineBitmap().Width(); ++x)
+                ASSERT_EQ(bar->FineBitmap().Pixel(x, y), bar->Bitmap().Pixel(x / 2, y / 2)) << x << "," << y;
+    }
+    // The text is drawn at twice its height, not as a copy of the coarse one.
+    const TBitmap32Ex& text = scene->TextBoxLayer()->FineBitmap();
+    int differing = 0;
+    for (int y = 0; y < text.Height(); ++y)
+        for (int x = 0; x < text.Width(); ++x)
+            differing += text.Pixel(x, y) != scene->TextBoxLayer()->Bitmap().Pixel(x / 2, y / 2);
+    EXPECT_GT(differing, 0);
+
+    // A new reading and new angles are drawn finely too.
+    const TBitmap32Ex before = text;
+    state.MeasurementText = QStringLiteral("123.45");
+    state.AngleB = state.ShownAngleB = 140;
+    update();
+    EXPECT_TRUE(twiceTheSize(scene->TextBoxLayer()));
+    EXPECT_FALSE(scene->TextBoxLayer()->FineBitmap().Image() == before.Image());
+    EXPECT_TRUE(twiceTheSize(scene->ArcLayer()));
+}
+
 } // namespace
