@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 TfrmSplash::TfrmSplash(const QString& programFolder, std::function<void()> openWebSite, TScreenCursorFn setCursor,
@@ -61,7 +62,8 @@ TfrmSplash::TfrmSplash(const QString& programFolder, std::function<void()> openW
     lblVersion->setPalette(white);
     lblVersion->setAttribute(Qt::WA_TranslucentBackground);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblVersion->setGeometry(189, 278, 60, 16);
+    // As tall as its font needs: some CJK fonts need a pixel more than 16.
+    lblVersion->setGeometry(189, 278, 60, std::max(16, lblVersion->fontMetrics().height()));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kShowMs);

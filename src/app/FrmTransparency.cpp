@@ -35,7 +35,8 @@ TfrmTransparency::TfrmTransparency(TDexelOptions& options, std::function<void(in
 
     lblTrans = new QLabel(QStringLiteral("50"), this);
     lblTrans->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTrans->setGeometry(165, 7, 30, 16);
+    // As tall as its font needs: some CJK fonts need a pixel more than 16.
+    lblTrans->setGeometry(165, 7, 30, std::max(16, lblTrans->fontMetrics().height()));
 
     trkTransparency = new QSlider(Qt::Horizontal, this);
     trkTransparency->setGeometry(3, 23, 209, 25);

@@ -449,7 +449,9 @@ TEST_F(ProgramOnSway, TheContextMenuShowsOverTheProtractorAndTakesItsClicks)
     TVirtualPointer mouse(session.socketPath());
     ASSERT_TRUE(mouse.ready());
     const QSize extent(2880, 1080);
-    const QPoint base = kCentre - QPoint(120, 0);
+    // On the base, high enough that the menu's last item still lies over
+    // the protractor with a tall font (the Noto fonts' lines are taller).
+    const QPoint base = kCentre - QPoint(120, 50);
     mouse.moveTo(QPointF(base) + QPointF(0.5, 0.5), extent);
     WaitFor([] { return false; }, 150, {mouse.display()});
     mouse.button(0x111, true); // BTN_RIGHT
