@@ -16,7 +16,8 @@ std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area, int wait
     QImage own(probe.size(), QImage::Format_ARGB32_Premultiplied);
     own.fill(Qt::transparent);
     m_scene->Render(own, probe, probe.topLeft());
-    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own, waitMs);
+    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own,
+                                                                waitMs);
     if (beneath && !beneath->Complete && !UsesBoundingShape()) {
         // The compositor did not repaint in time (a busy machine): the
         // screen still shows the protractor there, blended over the desktop.
@@ -39,7 +40,10 @@ constexpr int kFitWaitMs = 1000;
 // Why a reading of the desktop gives nothing to fit on.
 std::optional<TFitFailure> Unreadable(const std::optional<TDesktopBeneath>& beneath, const IScreenSource& source)
 {
-    if (!beneath) return source.AwaitingPermission() ? TFitFailure::AwaitingPermission : TFitFailure::NoScreen;
+    if (!beneath) {
+        if (source.AwaitingPermission()) return TFitFailure::AwaitingPermission;
+        return source.LastReadTooSlow() ? TFitFailure::ScreenTooSlow : TFitFailure::NoScreen;
+    }
     // An incomplete reading leaves the protractor's opaque pixels right
     // over the edges.
     if (!beneath->Complete) return TFitFailure::ScreenTooSlow;

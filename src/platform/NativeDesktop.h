@@ -54,6 +54,8 @@ public:
     // the drawn pixels over `covered` gone for the while: the desktop
     // beneath. Nothing where the compositor lets no client read the screen,
     // or where it gave no picture within about waitMs.
+    // Whether the last ReadBeneath gave nothing for want of time.
+    virtual bool LastReadTimedOut() const { return false; }
     virtual std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs)
     {
         (void)area;

@@ -33,6 +33,7 @@ public:
     Qt::KeyboardModifiers InputModifiers() const override { return m_desktop.KeyboardModifiers(); }
     Qt::KeyboardModifiers HeldModifiers() const override { return m_desktop.KeyboardModifiers(); }
     bool StepsAsideToRead() const override { return false; }
+    bool LastReadTimedOut() const override { return m_desktop.LastReadTimedOut(); }
     std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs) override
     {
         return m_desktop.ReadBeneath(area, covered, waitMs);

@@ -81,4 +81,7 @@ public:
     // where the desktop lets no client read the screen, or where it gave no
     // picture within about waitMs.
     virtual std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs) = 0;
+    // Whether the last ReadBeneath gave nothing for want of time rather
+    // than because the desktop would not give it.
+    virtual bool LastReadTimedOut() const { return false; }
 };

@@ -39,8 +39,10 @@ public:
                                                const QRect& probe, const QImage& ownProbe, int waitMs,
                                                QString* whyNot) override
     {
+        m_tooSlow = false;
         if (HasCopy(window.Presenter())) {
             auto read = ReadDesktopBeneathDirectly(window, area, covered, probe, ownProbe, waitMs);
+            m_tooSlow = !read && window.Presenter().LastReadTimedOut();
             if (!read && whyNot) *whyNot = QStringLiteral("the compositor gave no copy of the screen in time");
             return read;
         }
@@ -52,6 +54,7 @@ public:
     }
     bool ReadsQuickly(IPresenter& presenter) override { return HasCopy(presenter); }
     bool AwaitingPermission() const override { return m_portal.AwaitingPermission(); }
+    bool LastReadTooSlow() const override { return m_tooSlow; }
 
 private:
     // Asked once with one pixel: a compositor without copies says so at once.
@@ -66,6 +69,7 @@ private:
 
     TPortalScreenSource m_portal;
     std::optional<bool> m_hasCopy;
+    bool m_tooSlow = false;
 };
 
 bool XWaylandServer()

@@ -39,6 +39,9 @@ public:
     // Whether the last reading failed because the desktop has not yet
     // answered whether the program may read the screen.
     virtual bool AwaitingPermission() const { return false; }
+    // Whether the last reading failed because the screen was not shown or
+    // copied in time, not because it cannot be read here.
+    virtual bool LastReadTooSlow() const { return false; }
 };
 
 enum class TScreenSourceKind { X11, CompositorCopy, Portal };

@@ -477,6 +477,18 @@ TEST_F(PresenterOnSway, OverOurPixelsThePointerShowsOurCursorsFramesInTurn)
 
 namespace {
 
+TEST_F(PresenterOnSway, AReadingThatTakesTooLongIsToldFromOneThatCannotBe)
+{
+    drawDiscs();
+    const QPoint centre = DiscCentre(outputNamed("HEADLESS-1").geometry);
+    const QRect area(centre - QPoint(40, 40), QSize(80, 80));
+    // A copy comes with the output's next frame: never within a millisecond.
+    EXPECT_FALSE(presenter.ReadBeneath(area, QRect(), 1));
+    EXPECT_TRUE(presenter.LastReadTimedOut());
+    EXPECT_TRUE(presenter.ReadBeneath(area, QRect(), 3000));
+    EXPECT_FALSE(presenter.LastReadTimedOut());
+}
+
 TEST_F(PresenterOnSway, ReadsWhatLiesBeneathItsOwnPixelsOnEachOutput)
 {
     drawDiscs();

@@ -40,6 +40,7 @@ public:
     void SetCursorImage(const QImage& image, QPoint hotSpot) override;
     Qt::KeyboardModifiers KeyboardModifiers() const override { return m_modifiers; }
     std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int waitMs) override;
+    bool LastReadTimedOut() const override { return m_presenter.LastReadTimedOut(); }
 
     TWaylandPresenter& Presenter() { return m_presenter; }
 

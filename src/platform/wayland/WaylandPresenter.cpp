@@ -333,6 +333,7 @@ void TWaylandPresenter::Failed()
 
 std::optional<QImage> TWaylandPresenter::ReadBeneath(const QRect& area, const QRect& covered, int timeoutMs)
 {
+    m_lastReadTimedOut = false;
     if (!m_screenCopy || !m_display || area.isEmpty()) return std::nullopt;
     QElapsedTimer clock;
     clock.start();
@@ -342,7 +343,11 @@ std::optional<QImage> TWaylandPresenter::ReadBeneath(const QRect& area, const QR
     for (const auto& output : m_outputs) {
         if (gone.isEmpty() || !output->Geometry().intersects(gone)) continue;
         QImage pixels = output->TakeAway(gone);
-        if (pixels.isNull()) complete = false; // no buffer free to show it gone
+        if (pixels.isNull()) {
+            // No buffer free to show it gone: the compositor still holds them.
+            complete = false;
+            m_lastReadTimedOut = true;
+        }
         held.emplace_back(output.get(), std::move(pixels));
     }
     // Each copy is taken at its output's next frame, which shows the
@@ -353,10 +358,12 @@ std::optional<QImage> TWaylandPresenter::ReadBeneath(const QRect& area, const QR
         const QRect part = area & output->Geometry();
         if (part.isEmpty() || !complete) continue;
         const int left = std::max(1, timeoutMs - int(clock.elapsed()));
+        bool late = false;
         const auto copy = CopyOutputArea(m_display, m_screenCopy, m_shm, output->Output(),
-                                         part.translated(-output->Geometry().topLeft()), left);
+                                         part.translated(-output->Geometry().topLeft()), left, &late);
         if (!copy) {
             complete = false;
+            m_lastReadTimedOut = late;
             continue;
         }
         QPainter painter(&beneath);

@@ -91,6 +91,9 @@ public:
     // comes back without it, when it refuses or after `timeoutMs`. No input
     // is handled meanwhile: it waits in the connection until after.
     std::optional<QImage> ReadBeneath(const QRect& area, const QRect& covered, int timeoutMs);
+    // Whether the last ReadBeneath gave nothing because the compositor was
+    // too slow (no copy, or no buffer free, in time) rather than unwilling.
+    bool LastReadTimedOut() const { return m_lastReadTimedOut; }
 
     // Waits up to `timeoutMs` until every output shows its latest picture.
     bool WaitShown(int timeoutMs);
@@ -120,6 +123,7 @@ private:
     zxdg_output_manager_v1* m_xdgOutputManager = nullptr;
     zwlr_layer_shell_v1* m_layerShell = nullptr;
     zwlr_screencopy_manager_v1* m_screenCopy = nullptr;
+    bool m_lastReadTimedOut = false;
     std::vector<std::unique_ptr<TWaylandOutput>> m_outputs;
     bool m_started = false;
     QSocketNotifier* m_notifier = nullptr;

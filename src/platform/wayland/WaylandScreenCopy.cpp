@@ -46,8 +46,9 @@ struct TWaylandScreenCopyEvents {
 };
 
 std::optional<QImage> CopyOutputArea(wl_display* display, zwlr_screencopy_manager_v1* manager, wl_shm* shm,
-                                     wl_output* output, const QRect& outputArea, int timeoutMs)
+                                     wl_output* output, const QRect& outputArea, int timeoutMs, bool* timedOut)
 {
+    if (timedOut) *timedOut = false;
     if (!display || !manager || !shm || !output || outputArea.isEmpty()) return std::nullopt;
     static const zwlr_screencopy_frame_v1_listener listener = {
         &TWaylandScreenCopyEvents::buffer,
@@ -65,18 +66,22 @@ std::optional<QImage> CopyOutputArea(wl_display* display, zwlr_screencopy_manage
     zwlr_screencopy_frame_v1_add_listener(frame, &listener, &copy);
     QElapsedTimer clock;
     clock.start();
+    bool broken = false;
     while (!copy.ready && !copy.failed && clock.elapsed() <= timeoutMs) {
         while (wl_display_prepare_read_queue(display, queue) != 0)
             wl_display_dispatch_queue_pending(display, queue);
         wl_display_flush(display);
         pollfd fd = {wl_display_get_fd(display), POLLIN, 0};
         if (poll(&fd, 1, 10) > 0) {
-            if (wl_display_read_events(display) < 0) break;
+            broken = wl_display_read_events(display) < 0;
+            if (broken) break;
         } else {
             wl_display_cancel_read(display);
         }
-        if (wl_display_dispatch_queue_pending(display, queue) < 0) break;
+        broken = wl_display_dispatch_queue_pending(display, queue) < 0;
+        if (broken) break;
     }
+    if (timedOut) *timedOut = !copy.ready && !copy.failed && !broken;
     zwlr_screencopy_frame_v1_destroy(frame);
     wl_event_queue_destroy(queue);
     if (!copy.ready || !copy.buffer) return std::nullopt;

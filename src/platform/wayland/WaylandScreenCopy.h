@@ -16,6 +16,7 @@ struct zwlr_screencopy_manager_v1;
 // output's next frame, so with every request sent before. Only the copy's
 // own events are handled meanwhile (a queue of its own): no input reaches
 // the program during the wait. Nothing comes back when the compositor
-// refuses or `timeoutMs` passes.
+// refuses or `timeoutMs` passes; `timedOut`, when given, says which.
 std::optional<QImage> CopyOutputArea(wl_display* display, zwlr_screencopy_manager_v1* manager, wl_shm* shm,
-                                     wl_output* output, const QRect& outputArea, int timeoutMs);
+                                     wl_output* output, const QRect& outputArea, int timeoutMs,
+                                     bool* timedOut = nullptr);
