@@ -143,40 +143,6 @@ inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double
     return blend(0) | blend(8);
 }
 
-// (sin, cos) of an angle in degrees, exact at multiples of 90.
-void computeSinCosDegrees(float degrees, double& s, double& c)
-{
-    long double a = std::fmod(static_cast<long double>(degrees), 360.0L);
-    if (a < 0) a += 360.0L;
-    if (a == 0) {
-        s = 0, c = 1;
-    } else if (a == 90) {
-        s = 1, c = 0;
-    } else if (a == 180) {
-        s = 0, c = -1;
-    } else if (a == 270) {
-        s = -1, c = 0;
-    } else {
-        const long double r = a * 3.14159265358979323846264338327950288L / 180.0L;
-        s = double(std::sin(r));
-        c = double(std::cos(r));
-    }
-}
-
-// The same; the layers of an arm all turn by its angle, so the last angle's
-// values are kept for the next layer.
-void sinCosDegrees(float degrees, double& s, double& c)
-{
-    thread_local float lastDegrees = 0.0f;
-    thread_local double lastSin = 0.0, lastCos = 1.0;
-    if (degrees != lastDegrees) {
-        computeSinCosDegrees(degrees, lastSin, lastCos);
-        lastDegrees = degrees;
-    }
-    s = lastSin;
-    c = lastCos;
-}
-
 // Look numbers are never reused, so that no layer, not even one made
 // after another was thrown away, can pass for another's earlier look.
 std::atomic<std::uint64_t> g_lastLook{0};
@@ -603,7 +569,10 @@ void TRotLayer::AdjustTransformation()
     if (m_transformationValid) return;
     m_transformationValid = true;
     double s = 0, c = 1;
-    sinCosDegrees(m_angle, s, c);
+    if (m_sines)
+        m_sines->Of(m_angle, s, c);
+    else
+        TTurnSines::Compute(m_angle, s, c);
     const double rx = m_rotationCentre.x(), ry = m_rotationCentre.y();
     // The position's whole pixels are added last, so that they take no part
     // in the rounding of what is drawn.

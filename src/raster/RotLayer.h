@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/Bitmap32Ex.h"
+#include "raster/TurnSines.h"
 
 #include <QPointF>
 #include <QRect>
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 // An affine map of the plane: x' = M11·x + M21·y + Dx, y' = M12·x + M22·y + Dy.
@@ -212,10 +214,15 @@ public:
     void SetRotationCentre(const QPointF& centre);
     void SetPosition(const QPointF& position);
     void SetAngle(float degrees);
+    // Where the layer gets the sine and cosine of its angle: a collection
+    // gives its layers one it owns (it outlives them); nullptr, as at
+    // creation, works them out for each change of angle.
+    void SetTurnSines(TTurnSines* sines) { m_sines = sines; }
 
     void AdjustTransformation() override;
 
 private:
+    TTurnSines* m_sines = nullptr;
     QPointF m_rotationCentre;
     QPointF m_position;
     float m_angle = 0.0f;
@@ -229,6 +236,7 @@ public:
     {
         auto layer = std::make_unique<T>();
         T& ref = *layer;
+        if constexpr (std::is_base_of_v<TRotLayer, T>) ref.SetTurnSines(m_sines.get());
         m_layers.push_back(std::move(layer));
         return ref;
     }
@@ -250,6 +258,9 @@ public:
     QRegion TakeDamage();
 
 private:
+    // Before the layers, which point to it: it goes after them. On the heap,
+    // so that it stays put when the collection moves.
+    std::unique_ptr<TTurnSines> m_sines = std::make_unique<TTurnSines>();
     std::vector<std::unique_ptr<TCustomAffineLayer>> m_layers;
     QRegion m_removedDamage;
 };
