@@ -1,5 +1,7 @@
 #include "raster/RotLayer.h"
 
+#include "raster/DraftTaps.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -95,20 +97,13 @@ private:
     double m_perU, m_perV;
 };
 
-// Bilinear sample at bitmap position (u, v), pixel centres at half-integers,
-// edges clamped; each straight channel interpolated on its own. Works on the
-// raw pixels (rows are contiguous) since it runs for every drawn pixel.
-inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double v)
+// Bilinear sample about a tap (its four pixels, edges clamped), each
+// straight channel interpolated on its own. Works on the raw pixels (rows
+// are contiguous) since it runs for every drawn pixel.
+inline TColor32 sampleDraft(const TColor32* bits, int w, int h, const TDraftTap& tap)
 {
-    const double su = u - 0.5;
-    const double sv = v - 0.5;
-    // floor() for the small coordinates a bitmap has, without a libm call.
-    int iu = int(su);
-    if (su < iu) --iu;
-    int iv = int(sv);
-    if (sv < iv) --iv;
-    const unsigned wx = unsigned((su - iu) * 256 + 0.5); // 0..256
-    const unsigned wy = unsigned((sv - iv) * 256 + 0.5);
+    const int iu = tap.Col, iv = tap.Row;
+    const unsigned wx = tap.Wx, wy = tap.Wy;
     TColor32 p00, p10, p01, p11;
     if (unsigned(iu) < unsigned(w - 1) && unsigned(iv) < unsigned(h - 1)) {
         // All four inside, as for all but the edge pixels.
@@ -518,18 +513,33 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     // Rows are contiguous: one lookup of the buffer's pixels, not one a row.
     TColor32* const pixels = buffer.Bits();
     const auto stride = std::size_t(buffer.Width());
+    // A run of a row at a time: where each pixel reads is worked out for the
+    // whole run first, without a branch a pixel, then read and merged.
+    constexpr int kRun = 256;
+    TDraftTap taps[kRun + 1];
     for (int y = placed.top(); y <= placed.bottom(); ++y) {
         int left = placed.left();
         int right = placed.right();
         if (!spans.Narrow(y, left, right)) continue;
         TColor32* line = pixels + std::size_t(y - bufferOrigin.y()) * stride;
+        if (draft) {
+            for (int first = left; first <= right; first += kRun) {
+                const int n = DraftTaps(inv, y, first, std::min(right, first + kRun - 1), w, h, taps);
+                for (int i = 0; i < n; ++i) {
+                    const TColor32 c = sampleDraft(bits, w, h, taps[i]);
+                    if ((c >> 24) == 0) continue; // merging a transparent pixel changes nothing
+                    TColor32& pixel = line[taps[i].X - bufferOrigin.x()];
+                    pixel = MergeColor32(c, pixel);
+                }
+            }
+            continue;
+        }
         for (int x = left; x <= right; ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
             if (!insideBitmap(u, v, w, h)) continue;
-            const TColor32 c = draft ? sampleDraft(bits, w, h, u, v)
-                                     : bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
-            if ((c >> 24) == 0) continue; // merging a transparent pixel changes nothing
+            const TColor32 c = bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
+            if ((c >> 24) == 0) continue;
             TColor32& pixel = line[x - bufferOrigin.x()];
             pixel = MergeColor32(c, pixel);
         }
