@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 TAffine TAffine::Inverted(bool* ok) const
 {
@@ -228,13 +229,43 @@ void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap)
     // drawn again whole.
     const bool onlyPixels = (!m_changed || m_onlyPixelsChanged) && !m_bitmap.Empty() && m_fine.Empty()
         && bitmap.Width() == m_bitmap.Width() && bitmap.Height() == m_bitmap.Height();
-    QRegion changed = onlyPixels ? m_changedPixels + DifferingBands(m_bitmap, bitmap) : QRegion();
+    const QRegion differing = onlyPixels ? DifferingBands(m_bitmap, bitmap) : QRegion();
+    // The drawn pixels of the bands that did not change are those found
+    // before: only the others are looked at again, for the cover asked for
+    // at every step.
+    const bool contentKept = onlyPixels && m_contentKey == m_bitmap.Image().cacheKey();
+    QRegion changed = onlyPixels ? m_changedPixels + differing : QRegion();
     MarkChanged();
     m_onlyPixelsChanged = onlyPixels;
     m_changedPixels = std::move(changed);
     m_bitmap = std::move(bitmap);
     m_fine = TBitmap32Ex();
     NewLook();
+    if (contentKept) {
+        m_content = ContentAfter(m_content, differing);
+        m_contentKey = m_bitmap.Image().cacheKey();
+    }
+}
+
+QRegion TCustomAffineLayer::ContentAfter(const QRegion& before, const QRegion& changedBands) const
+{
+    if (changedBands.isEmpty()) return before;
+    const int w = m_bitmap.Width();
+    const int h = m_bitmap.Height();
+    std::vector<bool> changed(std::size_t((h + kCoverBand - 1) / kCoverBand), false);
+    QRegion kept = before;
+    for (const QRect& rect : changedBands)
+        for (int band = rect.top() / kCoverBand; band <= rect.bottom() / kCoverBand; ++band) {
+            if (changed[std::size_t(band)]) continue;
+            changed[std::size_t(band)] = true;
+            kept -= QRect(0, band * kCoverBand, w, kCoverBand);
+        }
+    const TColor32* bits = m_bitmap.Bits();
+    const auto stride = std::size_t(w);
+    return kept
+        + ColumnBands(
+               w, h, [&](int y) { return bool(changed[std::size_t(y / kCoverBand)]); },
+               [&](int x, int y) { return (bits[std::size_t(y) * stride + std::size_t(x)] >> 24) != 0; });
 }
 
 void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap, TBitmap32Ex fine)

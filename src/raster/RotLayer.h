@@ -170,6 +170,9 @@ private:
     // for each band, the columns from its first to its last such pixel.
     // Kept for the bitmap contents it was found in.
     const QRegion& Content();
+    // Content() of the bitmap now, from `before`, that of the bitmap it
+    // replaced, and the bands of rows in which the two differ.
+    QRegion ContentAfter(const QRegion& before, const QRegion& changedBands) const;
     // When only the bitmap's pixels changed since ClearChanged (pictures of
     // its size, nothing else) and the layer is unturned and unscaled: the
     // window pixels that may show the change. nullopt otherwise.
