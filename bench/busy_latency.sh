@@ -18,14 +18,12 @@ probe=$(realpath "${PROBE:-build/bin/latency_probe}")
 floor=$(realpath "${FLOOR:-build/bin/floor_client}")
 rounds=${ROUNDS:-3}
 size=${SIZE:-3840x2160}
-display=:78
 work=$(mktemp -d)
 pids=()
 hogs=()
 stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done; pids=(); }
 stop_hogs() { for p in "${hogs[@]}"; do kill "$p" 2>/dev/null || true; done; for p in "${hogs[@]}"; do wait "$p" 2>/dev/null || true; done; hogs=(); }
 trap 'stop_hogs; stop_all; rm -rf "$work"' EXIT
-export DISPLAY=$display
 cx=400 cy=350
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -44,15 +42,23 @@ start_subject() {
     printf '[Options]\nHideSplash=1\nStickyAngle=0\nLoupe=0\n' > "$work/p$i/Gyrolan.ini"
     XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
       "$work/p$i/Gyrolan" >/dev/null 2>&1 & app=$!
-    for _ in $(seq 400); do window=$(xdotool search --name '^Gyrolan ' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
+    for _ in $(seq 400); do window=$(xdotool search --onlyvisible --name '^Gyrolan ' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
   fi
-  sleep 0.5
+  # On a loaded machine a window that has just come up may not take the
+  # press yet (every step of the drag then goes without damage).
+  sleep 1.5
 }
 
 declare -A result
 for load in quiet busy; do
   for compositor in xcompmgr picom; do
-    Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+    # A display number no other server holds: the other scripts here (and
+    # any second run) would otherwise be measured against each other's.
+    : > "$work/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & pids+=($!)
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || { echo "busy_latency: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -1 "$work/display")"
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
     if [ "$compositor" = picom ]; then
       picom --config /dev/null --backend xrender >/dev/null 2>&1 & pids+=($!)

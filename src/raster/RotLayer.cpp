@@ -1,11 +1,14 @@
 #include "raster/RotLayer.h"
 
+#include "raster/DraftTaps.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 TAffine TAffine::Inverted(bool* ok) const
 {
@@ -95,20 +98,13 @@ private:
     double m_perU, m_perV;
 };
 
-// Bilinear sample at bitmap position (u, v), pixel centres at half-integers,
-// edges clamped; each straight channel interpolated on its own. Works on the
-// raw pixels (rows are contiguous) since it runs for every drawn pixel.
-inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double v)
+// Bilinear sample about a tap (its four pixels, edges clamped), each
+// straight channel interpolated on its own. Works on the raw pixels (rows
+// are contiguous) since it runs for every drawn pixel.
+inline TColor32 sampleDraft(const TColor32* bits, int w, int h, const TDraftTap& tap)
 {
-    const double su = u - 0.5;
-    const double sv = v - 0.5;
-    // floor() for the small coordinates a bitmap has, without a libm call.
-    int iu = int(su);
-    if (su < iu) --iu;
-    int iv = int(sv);
-    if (sv < iv) --iv;
-    const unsigned wx = unsigned((su - iu) * 256 + 0.5); // 0..256
-    const unsigned wy = unsigned((sv - iv) * 256 + 0.5);
+    const int iu = tap.Col, iv = tap.Row;
+    const unsigned wx = tap.Wx, wy = tap.Wy;
     TColor32 p00, p10, p01, p11;
     if (unsigned(iu) < unsigned(w - 1) && unsigned(iv) < unsigned(h - 1)) {
         // All four inside, as for all but the edge pixels.
@@ -141,40 +137,6 @@ inline TColor32 sampleDraft(const TColor32* bits, int w, int h, double u, double
         return TColor32(((c >> 16) & 0xFFu) | (((c >> 48) & 0xFFu) << 16)) << shift;
     };
     return blend(0) | blend(8);
-}
-
-// (sin, cos) of an angle in degrees, exact at multiples of 90.
-void computeSinCosDegrees(float degrees, double& s, double& c)
-{
-    long double a = std::fmod(static_cast<long double>(degrees), 360.0L);
-    if (a < 0) a += 360.0L;
-    if (a == 0) {
-        s = 0, c = 1;
-    } else if (a == 90) {
-        s = 1, c = 0;
-    } else if (a == 180) {
-        s = 0, c = -1;
-    } else if (a == 270) {
-        s = -1, c = 0;
-    } else {
-        const long double r = a * 3.14159265358979323846264338327950288L / 180.0L;
-        s = double(std::sin(r));
-        c = double(std::cos(r));
-    }
-}
-
-// The same; the layers of an arm all turn by its angle, so the last angle's
-// values are kept for the next layer.
-void sinCosDegrees(float degrees, double& s, double& c)
-{
-    thread_local float lastDegrees = 0.0f;
-    thread_local double lastSin = 0.0, lastCos = 1.0;
-    if (degrees != lastDegrees) {
-        computeSinCosDegrees(degrees, lastSin, lastCos);
-        lastDegrees = degrees;
-    }
-    s = lastSin;
-    c = lastCos;
 }
 
 // Look numbers are never reused, so that no layer, not even one made
@@ -267,13 +229,43 @@ void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap)
     // drawn again whole.
     const bool onlyPixels = (!m_changed || m_onlyPixelsChanged) && !m_bitmap.Empty() && m_fine.Empty()
         && bitmap.Width() == m_bitmap.Width() && bitmap.Height() == m_bitmap.Height();
-    QRegion changed = onlyPixels ? m_changedPixels + DifferingBands(m_bitmap, bitmap) : QRegion();
+    const QRegion differing = onlyPixels ? DifferingBands(m_bitmap, bitmap) : QRegion();
+    // The drawn pixels of the bands that did not change are those found
+    // before: only the others are looked at again, for the cover asked for
+    // at every step.
+    const bool contentKept = onlyPixels && m_contentKey == m_bitmap.Image().cacheKey();
+    QRegion changed = onlyPixels ? m_changedPixels + differing : QRegion();
     MarkChanged();
     m_onlyPixelsChanged = onlyPixels;
     m_changedPixels = std::move(changed);
     m_bitmap = std::move(bitmap);
     m_fine = TBitmap32Ex();
     NewLook();
+    if (contentKept) {
+        m_content = ContentAfter(m_content, differing);
+        m_contentKey = m_bitmap.Image().cacheKey();
+    }
+}
+
+QRegion TCustomAffineLayer::ContentAfter(const QRegion& before, const QRegion& changedBands) const
+{
+    if (changedBands.isEmpty()) return before;
+    const int w = m_bitmap.Width();
+    const int h = m_bitmap.Height();
+    std::vector<bool> changed(std::size_t((h + kCoverBand - 1) / kCoverBand), false);
+    QRegion kept = before;
+    for (const QRect& rect : changedBands)
+        for (int band = rect.top() / kCoverBand; band <= rect.bottom() / kCoverBand; ++band) {
+            if (changed[std::size_t(band)]) continue;
+            changed[std::size_t(band)] = true;
+            kept -= QRect(0, band * kCoverBand, w, kCoverBand);
+        }
+    const TColor32* bits = m_bitmap.Bits();
+    const auto stride = std::size_t(w);
+    return kept
+        + ColumnBands(
+               w, h, [&](int y) { return bool(changed[std::size_t(y / kCoverBand)]); },
+               [&](int x, int y) { return (bits[std::size_t(y) * stride + std::size_t(x)] >> 24) != 0; });
 }
 
 void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap, TBitmap32Ex fine)
@@ -557,18 +549,33 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     // Rows are contiguous: one lookup of the buffer's pixels, not one a row.
     TColor32* const pixels = buffer.Bits();
     const auto stride = std::size_t(buffer.Width());
+    // A run of a row at a time: where each pixel reads is worked out for the
+    // whole run first, without a branch a pixel, then read and merged.
+    constexpr int kRun = 256;
+    TDraftTap taps[kRun + 1];
     for (int y = placed.top(); y <= placed.bottom(); ++y) {
         int left = placed.left();
         int right = placed.right();
         if (!spans.Narrow(y, left, right)) continue;
         TColor32* line = pixels + std::size_t(y - bufferOrigin.y()) * stride;
+        if (draft) {
+            for (int first = left; first <= right; first += kRun) {
+                const int n = DraftTaps(inv, y, first, std::min(right, first + kRun - 1), w, h, taps);
+                for (int i = 0; i < n; ++i) {
+                    const TColor32 c = sampleDraft(bits, w, h, taps[i]);
+                    if ((c >> 24) == 0) continue; // merging a transparent pixel changes nothing
+                    TColor32& pixel = line[taps[i].X - bufferOrigin.x()];
+                    pixel = MergeColor32(c, pixel);
+                }
+            }
+            continue;
+        }
         for (int x = left; x <= right; ++x) {
             double u = 0, v = 0;
             mapPixelCentre(inv, x, y, u, v);
             if (!insideBitmap(u, v, w, h)) continue;
-            const TColor32 c = draft ? sampleDraft(bits, w, h, u, v)
-                                     : bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
-            if ((c >> 24) == 0) continue; // merging a transparent pixel changes nothing
+            const TColor32 c = bits[std::size_t(int(v)) * std::size_t(w) + std::size_t(int(u))];
+            if ((c >> 24) == 0) continue;
             TColor32& pixel = line[x - bufferOrigin.x()];
             pixel = MergeColor32(c, pixel);
         }
@@ -608,7 +615,10 @@ void TRotLayer::AdjustTransformation()
     if (m_transformationValid) return;
     m_transformationValid = true;
     double s = 0, c = 1;
-    sinCosDegrees(m_angle, s, c);
+    if (m_sines)
+        m_sines->Of(m_angle, s, c);
+    else
+        TTurnSines::Compute(m_angle, s, c);
     const double rx = m_rotationCentre.x(), ry = m_rotationCentre.y();
     // The position's whole pixels are added last, so that they take no part
     // in the rounding of what is drawn.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/Bitmap32Ex.h"
+#include "raster/TurnSines.h"
 
 #include <QPointF>
 #include <QRect>
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 // An affine map of the plane: x' = M11·x + M21·y + Dx, y' = M12·x + M22·y + Dy.
@@ -173,6 +175,9 @@ private:
     // for each band, the columns from its first to its last such pixel.
     // Kept for the bitmap contents it was found in.
     const QRegion& Content();
+    // Content() of the bitmap now, from `before`, that of the bitmap it
+    // replaced, and the bands of rows in which the two differ.
+    QRegion ContentAfter(const QRegion& before, const QRegion& changedBands) const;
     // When only the bitmap's pixels changed since ClearChanged (pictures of
     // its size, nothing else) and the layer is unturned and unscaled: the
     // window pixels that may show the change. nullopt otherwise.
@@ -217,10 +222,15 @@ public:
     void SetRotationCentre(const QPointF& centre);
     void SetPosition(const QPointF& position);
     void SetAngle(float degrees);
+    // Where the layer gets the sine and cosine of its angle: a collection
+    // gives its layers one it owns (it outlives them); nullptr, as at
+    // creation, works them out for each change of angle.
+    void SetTurnSines(TTurnSines* sines) { m_sines = sines; }
 
     void AdjustTransformation() override;
 
 private:
+    TTurnSines* m_sines = nullptr;
     QPointF m_rotationCentre;
     QPointF m_position;
     float m_angle = 0.0f;
@@ -234,6 +244,7 @@ public:
     {
         auto layer = std::make_unique<T>();
         T& ref = *layer;
+        if constexpr (std::is_base_of_v<TRotLayer, T>) ref.SetTurnSines(m_sines.get());
         m_layers.push_back(std::move(layer));
         return ref;
     }
@@ -255,6 +266,9 @@ public:
     QRegion TakeDamage();
 
 private:
+    // Before the layers, which point to it: it goes after them. On the heap,
+    // so that it stays put when the collection moves.
+    std::unique_ptr<TTurnSines> m_sines = std::make_unique<TTurnSines>();
     std::vector<std::unique_ptr<TCustomAffineLayer>> m_layers;
     QRegion m_removedDamage;
 };
