@@ -1,0 +1,101 @@
+#include "ControllerFixture.h"
+
+#include "settings/DexelOptions.h"
+
+#include <Qt>
+
+TEST_F(ControllerTest, ABurstOfCommandsIsDrawnAndAnnouncedInOneFrame)
+{
+    auto controller = MakeController();
+    ASSERT_TRUE(controller->HasSkin());
+    int frames = 0;
+    controller->AddFrameListener([&] { ++frames; });
+    Rest(*controller);
+    ASSERT_FALSE(controller->FrameComing());
+    frames = 0;
+    output.presented.clear();
+    output.titles.clear();
+
+    controller->Commands().SetArmAngle(TArm::B, 30);
+    controller->Commands().SetArmAngle(TArm::B, 45);
+    EXPECT_TRUE(controller->FrameComing());
+    EXPECT_EQ(frames, 0); // nothing is announced before the frame
+
+    const TFrameScheduler::TTurn turn = Rest(*controller);
+    EXPECT_TRUE(turn.Updated);
+    EXPECT_EQ(frames, 1);
+    ASSERT_EQ(output.presented.size(), 1);
+    EXPECT_FALSE(output.presented.first().isEmpty());
+    ASSERT_EQ(output.titles.size(), 1);
+    EXPECT_TRUE(output.titles.first().contains(controller->State().MeasurementText));
+
+    // At rest with nothing changed: no frame, nothing announced.
+    Rest(*controller);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(output.presented.size(), 1);
+}
+
+TEST_F(ControllerTest, KeysMoveTheProtractorAndTheNextRestDrawsIt)
+{
+    auto controller = MakeController();
+    Rest(*controller);
+    const int x = controller->State().BaseX;
+    output.presented.clear();
+
+    controller->Keyboard().FormKeyDown(Qt::Key_Right, TShiftState{});
+    EXPECT_EQ(controller->State().BaseX, x + 1);
+    Rest(*controller);
+    EXPECT_EQ(output.presented.size(), 1);
+}
+
+TEST_F(ControllerTest, AFirstStartPlacesTheProtractorAndRemembersIt)
+{
+    firstPlace = QPoint(260, 190);
+    auto controller = MakeController();
+    EXPECT_FALSE(controller->Options().FirstTime);
+
+    const TDexelOptions saved(Paths().OptionsFile());
+    EXPECT_FALSE(saved.FirstTime);
+    EXPECT_EQ(saved.X, 260);
+    EXPECT_EQ(saved.Y, 190);
+
+    // The next start keeps where the user left it.
+    firstPlace = QPoint(10, 10);
+    auto next = MakeController();
+    EXPECT_EQ(next->Options().X, 260);
+}
+
+TEST_F(ControllerTest, OnlyTheFirstCopySavesAChangeNotYetDrawn)
+{
+    struct Case {
+        bool savesToFile;
+        bool kept;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        QFile::remove(Paths().OptionsFile());
+        auto controller = MakeController(c.savesToFile);
+        Rest(*controller);
+        const int x = controller->State().BaseX;
+        controller->Keyboard().FormKeyDown(Qt::Key_Right, TShiftState{});
+        controller->SaveAll();
+
+        const TDexelOptions saved(Paths().OptionsFile());
+        EXPECT_EQ(saved.X == x + 1, c.kept) << c.savesToFile;
+    }
+}
+
+TEST_F(ControllerTest, WithoutAnySkinNothingIsDrawnOrAnnounced)
+{
+    QFile::remove(TSkinList::DefaultSkinPathOf(dir.path()));
+    auto controller = MakeController();
+    int frames = 0;
+    controller->AddFrameListener([&] { ++frames; });
+    EXPECT_FALSE(controller->HasSkin());
+    EXPECT_FALSE(controller->FrameComing());
+
+    controller->Commands().SetArmAngle(TArm::B, 30);
+    const TFrameScheduler::TTurn turn = Rest(*controller);
+    EXPECT_FALSE(turn.Present);
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(output.presented.isEmpty());
+}
