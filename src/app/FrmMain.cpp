@@ -26,8 +26,10 @@
 #include <QProcess>
 #include <QScreen>
 
-TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent)
+TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, TDeferredMessages& messages,
+                   QWidget* parent)
     : TLayeredWindow(std::move(presenter), parent)
+    , m_messages(messages)
     , m_programFolder(paths.DataFolder())
     , m_keys(Presenter())
 {
@@ -38,7 +40,7 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
     const TProtractorController::TStart start{Presenter().DesktopRect(), PixelSize(), m_copyLock->IsFirstCopy(),
                                               FirstStartPlace()};
     m_controller = std::make_unique<TProtractorController>(
-        paths, TProtractorServices{window, m_keys, m_cursorPosition, m_ticks, m_repeat}, start);
+        paths, TProtractorServices{window, m_keys, m_cursorPosition, m_ticks, m_repeat, m_messages}, start);
 
     SetStayOnTop(Options().StayOnTop);
     SetRenderer([this](QImage& target, const QRect& rect, QPoint origin, int scale) {
@@ -49,12 +51,12 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
     m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, Options(), m_programFolder, m_menu.get());
     IWindowBehaviourHost& behaviourHost = *this;
     m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, Options(), *m_tray, m_registry, m_shell,
-                                                       m_questions);
+                                                       m_questions, m_messages);
     // A double click on the icon does what the menu's "显示量角器" does.
     m_tray->SetRestoreHandler([this] { Commands().RestoreFromTray(); });
     // The tray's tooltip is the measurement line the title carries.
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { m_tray->SetToolTip(title); });
-    m_automation = std::make_unique<TProtractorAutomation>(*m_controller, [this] { ActivateFromDesktop(); });
+    m_automation = std::make_unique<TProtractorAutomation>(*m_controller, m_messages, [this] { ActivateFromDesktop(); });
     m_automation->Publish(QDBusConnection::sessionBus());
     setMouseTracking(true); // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
@@ -263,7 +265,7 @@ void TfrmMain::ShowHelp()
 
 void TfrmMain::ShowError(const QString& text)
 {
-    ShowMessage(text, IMessageService::Severity::Error);
+    m_messages.ShowMessage(text, IMessageService::Severity::Error);
 }
 
 bool TfrmMain::Supports(TWindowCommand command) const

@@ -8,6 +8,7 @@
 #include "platform/QtQuestionService.h"
 #include "platform/QtShellService.h"
 #include "platform/QtTrayIcon.h"
+#include "automation/DeferredMessages.h"
 #include "automation/ProtractorAutomation.h"
 #include "platform/CursorTable.h"
 #include "platform/LayeredWindow.h"
@@ -43,8 +44,11 @@ class TfrmMain : public TLayeredWindow,
     Q_OBJECT
 
 public:
-    // `presenter` shows the window on the desktop the program runs on.
-    TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent = nullptr);
+    // `presenter` shows the window on the desktop the program runs on;
+    // `messages` puts what the protractor has to tell in front of the user
+    // (after the reply while a bus call runs) and outlives the window.
+    TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, TDeferredMessages& messages,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // False when not even the default skin could be shown; the window is
@@ -156,6 +160,7 @@ private:
     // The small windows show the program's pointer cursors screen-wide.
     void ShowScreenWideCursor(int id);
 
+    TDeferredMessages& m_messages;
     QString m_programFolder; // where the read-only files are
     std::unique_ptr<TFirstCopyLock> m_copyLock;
     TQtKeyState m_keys;

@@ -144,11 +144,11 @@ void TfrmMain::UpdateLoupe()
     if (m_loupeOffUntold) {
         m_loupeOffUntold = false;
         m_loupeOffTold = true;
-        QTimer::singleShot(0, this, [] {
-            ShowMessage(QCoreApplication::translate("TfrmMain",
-                                                    "在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，"
-                                                    "这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。"),
-                        IMessageService::Severity::Information);
+        QTimer::singleShot(0, this, [this] {
+            m_messages.ShowMessage(QCoreApplication::translate(
+                                       "TfrmMain", "在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，"
+                                                   "这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。"),
+                                   IMessageService::Severity::Information);
         });
     }
     if (!Scene().LoupeShown()) return;

@@ -4,12 +4,12 @@
 #include "automation/DesktopActivation.h"
 #include "protractor/ProtractorController.h"
 
-TProtractorAutomation::TProtractorAutomation(TProtractorController& controller, std::function<void()> activate,
-                                             QObject* parent)
+TProtractorAutomation::TProtractorAutomation(TProtractorController& controller, TDeferredMessages& messages,
+                                             std::function<void()> activate, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_activate(std::move(activate))
-    , m_application(std::make_unique<TKelvaroGyrolan>(controller.Commands()))
+    , m_application(std::make_unique<TKelvaroGyrolan>(controller.Commands(), messages))
 {
     // Properties that a completed frame changed are announced before its
     // OnUpdate, so a client that reads them on OnUpdate finds them fresh.

@@ -9,6 +9,7 @@
 #include <memory>
 
 class TClientLifetime;
+class TDeferredMessages;
 class TDesktopActivation;
 class TProtractorController;
 
@@ -21,10 +22,11 @@ class TProtractorAutomation : public QObject {
     Q_OBJECT
 
 public:
-    // activate: shows the protractor in front, as the launcher asks. The
-    // controller outlives this object.
-    TProtractorAutomation(TProtractorController& controller, std::function<void()> activate,
-                          QObject* parent = nullptr);
+    // activate: shows the protractor in front, as the launcher asks;
+    // messages: what holds back the boxes a call raises until its reply has
+    // gone. Both the controller and messages outlive this object.
+    TProtractorAutomation(TProtractorController& controller, TDeferredMessages& messages,
+                          std::function<void()> activate, QObject* parent = nullptr);
     ~TProtractorAutomation() override;
 
     // Offers the launcher's activation and the objects on the bus. Without a

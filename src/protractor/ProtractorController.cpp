@@ -1,16 +1,23 @@
 #include "protractor/ProtractorController.h"
 
+#include "services/MessageService.h"
+
 TProtractorController::TProtractorController(const TProgramPaths& paths, const TProtractorServices& services,
                                              const TStart& start)
     : m_paths(paths)
     , m_window(services.Window)
     , m_savesToFile(start.SavesToFile)
+    , m_saveFailures([&messages = services.Messages](const QString& text) {
+        messages.ShowMessage(text, IMessageService::Severity::Warning);
+    })
 {
     m_options = std::make_unique<TDexelOptions>(paths.OptionsFile(), paths.DefaultSkinFile());
     m_units = paths.IsInstalled() ? std::make_unique<TMeasurements>(
                   TMeasurements::TInstalledStores{paths.ShippedUnitsFile(), paths.UserUnitsFile()})
                                   : std::make_unique<TMeasurements>(paths.DataFolder(), paths.UserUnitsFile());
     m_options->SavesToFile = m_savesToFile;
+    m_options->SaveFailures = &m_saveFailures;
+    m_units->SetSaveFailures(&m_saveFailures);
     if (m_options->FirstTime) {
         m_options->FirstTime = false;
         m_options->X = start.FirstStartPlace.x();
@@ -22,7 +29,8 @@ TProtractorController::TProtractorController(const TProgramPaths& paths, const T
     m_state.Keys = &services.Keys;
     m_state.LoadFrom(*m_options);
 
-    m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile());
+    m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile(),
+                                          services.Messages);
     m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, start.Desktop.width(),
                                                                  start.Desktop.height());
 
@@ -33,7 +41,8 @@ TProtractorController::TProtractorController(const TProgramPaths& paths, const T
 
     m_motion = std::make_unique<TMotionCommands>(m_state, services.Cursor, services.Ticks, services.Repeat);
     m_motion->SetSkin(m_skins->CurrentSkin.get());
-    m_commands = std::make_unique<TProtractorCommands>(m_state, *m_options, *m_units, m_skins, m_paths, m_window);
+    m_commands = std::make_unique<TProtractorCommands>(m_state, *m_options, *m_units, m_skins, m_paths, m_window,
+                                                       services.Messages);
     m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, *m_motion, *m_commands, m_window);
     m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, *m_commands,
                                                      m_window);

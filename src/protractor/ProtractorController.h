@@ -10,6 +10,7 @@
 #include "protractor/Scene.h"
 #include "settings/DexelOptions.h"
 #include "settings/ProgramPaths.h"
+#include "settings/SaveFailures.h"
 #include "skins/SkinList.h"
 #include "units/Measurements.h"
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 class ICursorPosition;
+class IMessageService;
 class IKeyState;
 class IRepeatTimer;
 class ITickCounter;
@@ -37,6 +39,9 @@ struct TProtractorServices {
     ICursorPosition& Cursor;
     ITickCounter& Ticks;
     IRepeatTimer& Repeat;
+    // Tells the user about skins that cannot be shown and settings files
+    // that cannot be saved.
+    IMessageService& Messages;
 };
 
 // Where a finished frame goes: the screen and the window's title.
@@ -110,6 +115,7 @@ private:
     TProgramPaths m_paths;
     IProtractorWindow& m_window;
     bool m_savesToFile;
+    TSaveFailures m_saveFailures;
     std::unique_ptr<TDexelOptions> m_options;
     std::unique_ptr<TMeasurements> m_units;
     TProtractorState m_state;

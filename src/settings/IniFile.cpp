@@ -360,19 +360,19 @@ QByteArray IniFile::ToBytes() const
     return out;
 }
 
-bool IniFile::Save() const
+bool IniFile::Save(TSaveFailures* failures) const
 {
-    return SaveAs(m_path);
+    return SaveAs(m_path, failures);
 }
 
-bool IniFile::SaveAs(const QString& path) const
+bool IniFile::SaveAs(const QString& path, TSaveFailures* failures) const
 {
     if (path.isEmpty()) return false;
     QString reason;
     if (!writeFileAtomically(path, ToBytes(), &reason)) {
-        ReportSaveFailure(path, reason);
+        ReportSaveFailure(failures, path, reason);
         return false;
     }
-    NoteSaveSucceeded(path);
+    NoteSaveSucceeded(failures, path);
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class TSaveFailures;
+
 // An INI file held whole in memory, read and written with the rules of the
 // classic private-profile functions, so that files written by older versions
 // of the program (and by hand) read the same:
@@ -71,9 +73,10 @@ public:
     QByteArray ToBytes() const;
     // Writes the whole image atomically (temporary file beside the target,
     // then rename). Returns false on any failure, leaving the target as it
-    // was; the failure is reported (ReportSaveFailure).
-    bool Save() const;
-    bool SaveAs(const QString& path) const;
+    // was; the failure is reported to failures (to the error stream when
+    // null).
+    bool Save(TSaveFailures* failures = nullptr) const;
+    bool SaveAs(const QString& path, TSaveFailures* failures = nullptr) const;
 
     // The value syntaxes, usable on their own.
     static std::optional<qint64> ParseInteger(const QString& text);

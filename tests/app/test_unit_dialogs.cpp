@@ -33,6 +33,7 @@ namespace {
 
 // The commands the dialog reaches, over a window that records the links.
 struct FakeHost {
+    TRecordedMessages messages;
     TProtractorState state;
     std::unique_ptr<TDexelOptions> options;
     std::unique_ptr<TSkinList> skins;
@@ -67,7 +68,8 @@ protected:
         host.options = std::make_unique<TDexelOptions>(folder + QStringLiteral("Gyrolan.ini"));
         host.commands = std::make_unique<TProtractorCommands>(
             host.state, *host.options, *units, host.skins,
-            TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host.window);
+            TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host.window,
+            host.messages);
         host.commands->SetChangeListener([this](TCommandChange change) {
             if (change == TCommandChange::UnitCatalogue) ++host.changed;
         });

@@ -43,9 +43,9 @@ protected:
         const TProgramPaths paths = TProgramPaths::PortableIn(m_dir->path(), TBaseFolders::FromEnvironment());
         const QRect desktop(0, 0, 1000, 800);
         controller = std::make_unique<TProtractorController>(
-            paths, TProtractorServices{window, keys, cursor, clock, timer},
+            paths, TProtractorServices{window, keys, cursor, clock, timer, m_host->messages},
             TProtractorController::TStart{desktop, desktop.size(), true, QPoint(200, 150)});
-        automation = std::make_unique<TProtractorAutomation>(*controller, [this] { ++activations; });
+        automation = std::make_unique<TProtractorAutomation>(*controller, m_host->messages, [this] { ++activations; });
         automation->Publish(QDBusConnection(m_serverName));
         rest = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                 [this] { controller->AtRest(output, true, window.primaryScreen); });

@@ -58,7 +58,7 @@ protected:
     {
         const TProtractorController::TStart start{desktop, desktop.size(), savesToFile, firstPlace};
         return std::make_unique<TProtractorController>(
-            Paths(), TProtractorServices{window, keys, cursor, clock, timer}, start);
+            Paths(), TProtractorServices{window, keys, cursor, clock, timer, messages}, start);
     }
 
     // The event loop comes to rest.
@@ -76,4 +76,5 @@ protected:
     FakeClock clock;
     FakeTimer timer;
     FakeFrameOutput output;
+    TRecordedMessages messages;
 };

@@ -2,6 +2,7 @@
 
 #include "settings/DexelOptions.h"
 
+#include <QDir>
 #include <Qt>
 
 TEST_F(ControllerTest, ABurstOfCommandsIsDrawnAndAnnouncedInOneFrame)
@@ -91,6 +92,7 @@ TEST_F(ControllerTest, WithoutAnySkinNothingIsDrawnOrAnnounced)
     int frames = 0;
     controller->AddFrameListener([&] { ++frames; });
     EXPECT_FALSE(controller->HasSkin());
+    EXPECT_FALSE(messages.shown.isEmpty()); // the user hears why
     EXPECT_FALSE(controller->FrameComing());
 
     controller->Commands().SetArmAngle(TArm::B, 30);
@@ -98,4 +100,21 @@ TEST_F(ControllerTest, WithoutAnySkinNothingIsDrawnOrAnnounced)
     EXPECT_FALSE(turn.Present);
     EXPECT_EQ(frames, 0);
     EXPECT_TRUE(output.presented.isEmpty());
+}
+
+TEST_F(ControllerTest, ASaveThatFailsIsToldOnceAsAWarning)
+{
+    auto controller = MakeController();
+    messages.shown.clear();
+    messages.severities.clear();
+    // A folder stands where the options file should be written.
+    ASSERT_TRUE(QFile::remove(Paths().OptionsFile()));
+    ASSERT_TRUE(QDir().mkpath(Paths().OptionsFile()));
+
+    controller->SaveAll();
+    controller->SaveAll();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].contains(QDir::toNativeSeparators(Paths().OptionsFile())))
+        << messages.shown[0].toStdString();
+    EXPECT_EQ(messages.severities[0], IMessageService::Severity::Warning);
 }
