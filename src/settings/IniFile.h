@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Gb18030.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -82,6 +84,7 @@ public:
     static std::optional<qint64> ParseInteger(const QString& text);
     static std::optional<double> ParseFloat(const QString& text);
 
+    // One value converted on its own, as the file's text is.
     static QString Decode(const QByteArray& bytes);
     static QByteArray Encode(const QString& text);
 
@@ -99,11 +102,12 @@ private:
 
     const Line* FindLine(const QString& section, const QString& key) const;
     void AddLine(Section& section, QByteArray raw, QByteArray eol);
-    static std::optional<QString> SectionName(const QByteArray& raw);
-    static std::optional<QString> KeyName(const QByteArray& raw);
+    std::optional<QString> SectionName(const QByteArray& raw) const;
+    std::optional<QString> KeyName(const QByteArray& raw) const;
 
     QString m_path;
     QList<Section> m_sections{Section{}};
     QHash<QString, int> m_sectionIndex; // case-folded name -> its first section
     QByteArray m_eol = "\n";
+    gb18030::TCodec m_codec; // every name and value of this file goes through it
 };
