@@ -278,8 +278,8 @@ void TScene::DrawTextBox(const TProtractorState& state, const TDexelSkin& skin)
         // The background colour is taken as a raw pixel value: its alpha byte
         // is 0, so it only colours the edges the smoother resampler blends with.
         bitmap.Fill(skin.GetFontColorBack());
-        const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(state.MeasurementText));
-        bitmap.RenderText(x, 0, state.MeasurementText, WinColorToColor32(skin.GetFontColor()));
+        const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(state.MeasurementText, &m_drawing));
+        bitmap.RenderText(x, 0, state.MeasurementText, WinColorToColor32(skin.GetFontColor()), &m_drawing);
         SetBitmapIfChanged(*m_textBox, std::move(bitmap));
     }
 
@@ -308,7 +308,8 @@ void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options
     std::vector<TFixedPoint> points;
     for (const QPoint& p : ArcPoints(state.ShownAngleA, state.ShownAngleB, r))
         points.push_back(FixedPoint(p.x(), p.y()));
-    bitmap.DrawPolyline(points, Opaque(colour), pfAlternate, false, options.Quality ? PolylineFlags::Antialiased : 0u);
+    bitmap.DrawPolyline(points, Opaque(colour), pfAlternate, false, options.Quality ? PolylineFlags::Antialiased : 0u,
+                        &m_drawing);
     SetBitmapIfChanged(*m_arc, std::move(bitmap));
 }
 
