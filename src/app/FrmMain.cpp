@@ -260,7 +260,7 @@ void TfrmMain::StartSecondCopy()
 
 void TfrmMain::ShowHelp()
 {
-    TAboutBox::ShowOne(m_programFolder, [this](int id) { ShowScreenWideCursor(id); });
+    TAboutBox::ShowOne(m_help, m_programFolder, [this](int id) { ShowScreenWideCursor(id); });
 }
 
 void TfrmMain::ShowError(const QString& text)
@@ -287,7 +287,7 @@ bool TfrmMain::Supports(TWindowCommand command) const
 
 void TfrmMain::ShowCustomUnitsDialog()
 {
-    TfrmCustomUnits::Execute(Units(), &Commands(), &m_cursors, this);
+    TfrmCustomUnits::Execute(m_customUnits, Units(), &Commands(), &m_cursors, this);
 }
 
 void TfrmMain::EndWhenClientsLeave()

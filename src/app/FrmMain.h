@@ -26,6 +26,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -186,6 +187,10 @@ private:
     std::unique_ptr<TContextMenu> m_menu;
     std::unique_ptr<TProtractorAutomation> m_automation;
     std::unique_ptr<class TfrmTransparency> m_transparency;
+    // The one open help window and units dialog, each brought to the front
+    // when asked for again.
+    QPointer<class TAboutBox> m_help;
+    QPointer<class TfrmCustomUnits> m_customUnits;
     TQtTrayIcon m_trayIcon;
     TQtShellService m_shell;
     TQtQuestionService m_questions;

@@ -496,6 +496,7 @@ TEST_F(UnitDialogs, MouseClickOnAFormatCellOpensIt)
 
 TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
 {
+    QPointer<TfrmCustomUnits> open; // the owner's note of its dialog
     QPointer<QWidget> first;
     bool firstOpened = false;
     bool secondReturned = false;
@@ -514,11 +515,11 @@ TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
     QTimer::singleShot(0, [&] {
         first = QApplication::activeModalWidget();
         firstOpened = first != nullptr;
-        secondResult = TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr);
+        secondResult = TfrmCustomUnits::Execute(open, *units, host.commands.get(), nullptr, nullptr);
         secondReturned = true;
         if (first) qobject_cast<QDialog*>(first.data())->reject();
     });
-    EXPECT_FALSE(TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr));
+    EXPECT_FALSE(TfrmCustomUnits::Execute(open, *units, host.commands.get(), nullptr, nullptr));
     EXPECT_TRUE(firstOpened);
     EXPECT_TRUE(secondReturned);
     EXPECT_FALSE(secondResult);
@@ -531,7 +532,7 @@ TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
         nextOpened = modal != nullptr;
         if (modal) qobject_cast<QDialog*>(modal)->reject();
     });
-    TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr);
+    TfrmCustomUnits::Execute(open, *units, host.commands.get(), nullptr, nullptr);
     EXPECT_TRUE(nextOpened);
 }
 
