@@ -207,7 +207,7 @@ void TfrmMain::ShowContextMenu(const QPoint& at)
 
 void TfrmMain::RebuildLayers()
 {
-    m_controller->RebuildLayers();
+    // The controller has rebuilt its scene; the window shows it at the next rest.
 }
 
 void TfrmMain::ApplyStayOnTop()

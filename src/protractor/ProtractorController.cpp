@@ -6,6 +6,7 @@ TProtractorController::TProtractorController(const TProgramPaths& paths, const T
                                              const TStart& start)
     : m_paths(paths)
     , m_window(services.Window)
+    , m_relay(services.Window, [this] { RebuildLayers(); })
     , m_savesToFile(start.SavesToFile)
     , m_saveFailures([&messages = services.Messages](const QString& text) {
         messages.ShowMessage(text, IMessageService::Severity::Warning);
@@ -41,11 +42,11 @@ TProtractorController::TProtractorController(const TProgramPaths& paths, const T
 
     m_motion = std::make_unique<TMotionCommands>(m_state, services.Cursor, services.Ticks, services.Repeat);
     m_motion->SetSkin(m_skins->CurrentSkin.get());
-    m_commands = std::make_unique<TProtractorCommands>(m_state, *m_options, *m_units, m_skins, m_paths, m_window,
+    m_commands = std::make_unique<TProtractorCommands>(m_state, *m_options, *m_units, m_skins, m_paths, m_relay,
                                                        services.Messages);
-    m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, *m_motion, *m_commands, m_window);
+    m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, *m_motion, *m_commands, m_relay);
     m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, *m_commands,
-                                                     m_window);
+                                                     m_relay);
 }
 
 TProtractorController::~TProtractorController() = default;

@@ -8,6 +8,7 @@
 #include "protractor/ProtractorState.h"
 #include "protractor/ProtractorWindow.h"
 #include "protractor/Scene.h"
+#include "protractor/WindowRelay.h"
 #include "settings/DexelOptions.h"
 #include "settings/ProgramPaths.h"
 #include "settings/SaveFailures.h"
@@ -91,7 +92,8 @@ public:
     void AddFrameListener(std::function<void()> listener) { m_frameListeners.push_back(std::move(listener)); }
 
     // The skin list's current skin may have been replaced: everything that
-    // holds it takes the new one, and the scene is built anew from it.
+    // holds it takes the new one, and the scene is built anew from it. The
+    // commands ask for it through the window they are given.
     void RebuildLayers();
     // Keeps what the protractor shows in the options and saves them and the
     // unit catalogue, as a real close does. A change not drawn yet (a key or
@@ -114,6 +116,7 @@ public:
 private:
     TProgramPaths m_paths;
     IProtractorWindow& m_window;
+    TWindowRelay m_relay; // what the commands, the mouse and the keys reach the window through
     bool m_savesToFile;
     TSaveFailures m_saveFailures;
     std::unique_ptr<TDexelOptions> m_options;

@@ -3,6 +3,9 @@
 #include "settings/DexelOptions.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <Qt>
 
 TEST_F(ControllerTest, ABurstOfCommandsIsDrawnAndAnnouncedInOneFrame)
@@ -117,4 +120,29 @@ TEST_F(ControllerTest, ASaveThatFailsIsToldOnceAsAWarning)
     EXPECT_TRUE(messages.shown[0].contains(QDir::toNativeSeparators(Paths().OptionsFile())))
         << messages.shown[0].toStdString();
     EXPECT_EQ(messages.severities[0], IMessageService::Severity::Warning);
+}
+
+TEST_F(ControllerTest, ASkinChosenByACommandIsWhatTheNextFrameDraws)
+{
+    // A second skin beside the default one, its base blue instead of red.
+    const QString descriptor = TSkinList::DescriptorPathIn(TSkinList::SkinsFolderOf(dir.path()),
+                                                           QStringLiteral("Blue"), QStringLiteral("skin.ini"));
+    const QString folder = QFileInfo(descriptor).path();
+    WriteTestSkin(folder);
+    QImage image(folder + QStringLiteral("/skin.png"));
+    QPainter(&image).fillRect(QRect(0, 0, 100, 100), QColor(30, 30, 200, 255));
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/skin.png")));
+    const auto redOfBase = [](TProtractorController& c) { return RedOf(c.Scene().BaseLayer()->Bitmap().Pixel(50, 50)); };
+
+    auto controller = MakeController();
+    ASSERT_EQ(controller->Skins().SkinPaths.size(), 2);
+    Rest(*controller);
+    EXPECT_GT(redOfBase(*controller), 150);
+    output.presented.clear();
+
+    controller->Commands().SelectSkin(1);
+    EXPECT_EQ(window.rebuilds, 1); // the window hears of it too
+    Rest(*controller);
+    EXPECT_EQ(output.presented.size(), 1);
+    EXPECT_LT(redOfBase(*controller), 60);
 }
