@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -197,9 +198,9 @@ void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 col
         return poly;
     };
 
-    TDrawingCache oneOff;
+    std::optional<TDrawingCache> oneOff;
     QImage made;
-    QImage& mask = (cache ? *cache : oneOff).ClearedMask(QSize(Width(), Height()), made);
+    QImage& mask = (cache ? *cache : oneOff.emplace()).ClearedMask(QSize(Width(), Height()), made);
     if (mask.isNull()) return;
     {
         QPainter painter(&mask);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -47,24 +48,24 @@ QFont MakeQFont(const TTextFont& font)
 
 int TBitmap32Ex::TextWidth(const QString& text, TDrawingCache* cache) const
 {
-    TDrawingCache oneOff;
-    TDrawingCache& kept = cache ? *cache : oneOff;
+    std::optional<TDrawingCache> oneOff;
+    TDrawingCache& kept = cache ? *cache : oneOff.emplace();
     if (const auto width = kept.Strips(Font).Width(text)) return *width;
     return QFontMetrics(kept.Font(Font)).horizontalAdvance(text);
 }
 
 int TBitmap32Ex::TextHeight(TDrawingCache* cache) const
 {
-    TDrawingCache oneOff;
-    const QFontMetrics m((cache ? *cache : oneOff).Font(Font));
+    std::optional<TDrawingCache> oneOff;
+    const QFontMetrics m((cache ? *cache : oneOff.emplace()).Font(Font));
     return m.ascent() + m.descent();
 }
 
 void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour, TDrawingCache* cache)
 {
     if (Empty() || text.isEmpty() || AlphaOf(colour) == 0) return;
-    TDrawingCache oneOff;
-    TDrawingCache& kept = cache ? *cache : oneOff;
+    std::optional<TDrawingCache> oneOff;
+    TDrawingCache& kept = cache ? *cache : oneOff.emplace();
     QImage made;
     QImage& mask = kept.ClearedMask(QSize(Width(), Height()), made);
     if (mask.isNull()) return;
