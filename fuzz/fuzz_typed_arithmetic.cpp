@@ -28,14 +28,16 @@ struct TEntryBench {
     FakeCursor cursor;
     FakeClock clock;
     FakeTimer timer;
-    std::unique_ptr<TSkinList> skins = ShippedSkins();
+    TStderrMessageService messages;
+    std::unique_ptr<TSkinList> skins = ShippedSkins(messages);
     FakeProtractorWindow host;
     TProtractorCommands commands{state,
                                  options,
                                  units,
                                  skins,
                                  TProgramPaths::PortableIn(fuzz::Scratch().path(), TBaseFolders::FromEnvironment()),
-                                 host};
+                                 host,
+                                 messages};
     TMotionCommands motion{state, cursor, clock, timer};
     std::unique_ptr<TMouseInteraction> mouse;
     std::unique_ptr<TKeyboardCommands> keys;

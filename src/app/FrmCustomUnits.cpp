@@ -243,12 +243,11 @@ TfrmCustomUnits::TfrmCustomUnits(TMeasurements& units, TProtractorCommands* comm
 
 TfrmCustomUnits::~TfrmCustomUnits() = default;
 
-bool TfrmCustomUnits::Execute(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors,
-                              QWidget* parent)
+bool TfrmCustomUnits::Execute(QPointer<TfrmCustomUnits>& open, TMeasurements& units, TProtractorCommands* commands,
+                              TCursorTable* cursors, QWidget* parent)
 {
     // One dialog at a time: each one confirms its own copy of the catalogue,
     // so the one confirmed last would silently undo the other's changes.
-    static QPointer<TfrmCustomUnits> open;
     if (open) {
         open->raise();
         open->activateWindow();

@@ -37,9 +37,11 @@ public:
     ~TfrmCustomUnits() override;
 
     // Creates the dialog, shows it modally and frees it; true when confirmed.
-    // While one is open, another call brings it to the front and returns
-    // false at once.
-    static bool Execute(TMeasurements& units, TProtractorCommands* commands, TCursorTable* cursors, QWidget* parent);
+    // open is its owner's note of the dialog while it runs: while one is
+    // open, another call with the same note brings it to the front and
+    // returns false at once.
+    static bool Execute(QPointer<TfrmCustomUnits>& open, TMeasurements& units, TProtractorCommands* commands,
+                        TCursorTable* cursors, QWidget* parent);
 
     // Column headings and widths, and the grid's row for each unit.
     void UpdateFields();

@@ -15,9 +15,8 @@
 #include <algorithm>
 #include <utility>
 
-TAboutBox* TAboutBox::ShowOne(const QString& programFolder, TScreenCursorFn setCursor)
+TAboutBox* TAboutBox::ShowOne(QPointer<TAboutBox>& current, const QString& programFolder, TScreenCursorFn setCursor)
 {
-    static QPointer<TAboutBox> current;
     if (!current) current = new TAboutBox(programFolder, std::move(setCursor));
     if (current->isMinimized()) current->showNormal();
     current->show();

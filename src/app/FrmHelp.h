@@ -3,6 +3,7 @@
 #include "app/SmallWindowCursor.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 class QPushButton;
@@ -23,9 +24,10 @@ public:
     explicit TAboutBox(const QString& programFolder, TScreenCursorFn setCursor = {}, QWidget* parent = nullptr);
 
     // Shows the help window, brought to the front: the one already there
-    // (open or only hidden), or else a new one. Asking again never piles up
-    // windows.
-    static TAboutBox* ShowOne(const QString& programFolder, TScreenCursorFn setCursor = {});
+    // (open or only hidden), or else a new one. current is its owner's note
+    // of the window; asking again with it never piles up windows.
+    static TAboutBox* ShowOne(QPointer<TAboutBox>& current, const QString& programFolder,
+                              TScreenCursorFn setCursor = {});
 
     QTextBrowser* EmbeddedWB1 = nullptr;
     QTabBar* TabSet1 = nullptr;

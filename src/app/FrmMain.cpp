@@ -26,67 +26,38 @@
 #include <QProcess>
 #include <QScreen>
 
-TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent)
+TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, TDeferredMessages& messages,
+                   QWidget* parent)
     : TLayeredWindow(std::move(presenter), parent)
-    , m_paths(paths)
+    , m_messages(messages)
     , m_programFolder(paths.DataFolder())
     , m_keys(Presenter())
 {
     setWindowTitle(QStringLiteral("Gyrolan"));
-    m_options = std::make_unique<TDexelOptions>(paths.OptionsFile(), paths.DefaultSkinFile());
-    m_units = paths.IsInstalled() ? std::make_unique<TMeasurements>(
-                  TMeasurements::TInstalledStores{paths.ShippedUnitsFile(), paths.UserUnitsFile()})
-                                  : std::make_unique<TMeasurements>(paths.DataFolder(), paths.UserUnitsFile());
     // A second copy leaves the shared files to the first one.
-    m_copyLock = std::make_unique<TFirstCopyLock>(m_options->IniPath);
-    m_options->SavesToFile = m_copyLock->IsFirstCopy();
-    if (m_options->FirstTime) PlaceOnFirstStart();
-
-    m_state.Options = m_options.get();
-    m_state.Keys = &m_keys;
-    m_state.LoadFrom(*m_options);
-
-    m_skins = std::make_unique<TSkinList>(paths.SkinFolders(), m_options->skinPath, paths.DefaultSkinFile());
-    const QRect desktop = Presenter().DesktopRect();
-    m_state.MaxArmLength = TProtractorState::ComputeMaxArmLength(m_options->MaxLength, desktop.width(),
-                                                                 desktop.height());
-
-    SetStayOnTop(m_options->StayOnTop);
-    // The scene composes straight into what the window pushes to the server.
-    m_scene = std::make_unique<TScene>(PixelSize(), TScene::TPresentation::OnDemand);
-    SetRenderer([this](QImage& target, const QRect& rect, QPoint origin, double scale) {
-        m_scene->Render(target, rect, origin, scale);
-    });
-    if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
-    m_frames = std::make_unique<TFrameScheduler>(m_state, *m_scene, *m_options, *m_units);
-
-    m_motion = std::make_unique<TMotionCommands>(m_state, m_cursorPosition, m_ticks, m_repeat);
-    m_motion->SetSkin(m_skins->CurrentSkin.get());
-    m_repeat.ConnectTick(this, [this] { m_motion->timMoverTimer(); });
+    m_copyLock = std::make_unique<TFirstCopyLock>(paths.OptionsFile());
     IProtractorWindow& window = *this;
-    m_commands = std::make_unique<TProtractorCommands>(m_state, *m_options, *m_units, m_skins, m_paths, window);
-    m_mouse = std::make_unique<TMouseInteraction>(m_state, *m_scene, *m_options, *m_motion, *m_commands, window);
-    m_keyboard = std::make_unique<TKeyboardCommands>(m_state, *m_motion, *m_mouse, *m_units, *m_options, *m_commands,
-                                                     window);
-    m_menu = std::make_unique<TContextMenu>(*m_commands);
-    m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, *m_options, m_programFolder, m_menu.get());
+    const TProtractorController::TStart start{Presenter().DesktopRect(), PixelSize(), m_copyLock->IsFirstCopy(),
+                                              FirstStartPlace()};
+    m_controller = std::make_unique<TProtractorController>(
+        paths, TProtractorServices{window, m_keys, m_cursorPosition, m_ticks, m_repeat, m_messages}, start);
+
+    SetStayOnTop(Options().StayOnTop);
+    SetRenderer([this](QImage& target, const QRect& rect, QPoint origin, double scale) {
+        m_controller->Scene().Render(target, rect, origin, scale);
+    });
+    m_repeat.ConnectTick(this, [this] { m_controller->Motion().timMoverTimer(); });
+    m_menu = std::make_unique<TContextMenu>(Commands());
+    m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, Options(), m_programFolder, m_menu.get());
     IWindowBehaviourHost& behaviourHost = *this;
-    m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, *m_options, *m_tray, m_registry, m_shell,
-                                                       m_questions);
+    m_behaviours = std::make_unique<TWindowBehaviours>(behaviourHost, Options(), *m_tray, m_registry, m_shell,
+                                                       m_questions, m_messages);
     // A double click on the icon does what the menu's "显示量角器" does.
-    m_tray->SetRestoreHandler([this] { m_commands->RestoreFromTray(); });
+    m_tray->SetRestoreHandler([this] { Commands().RestoreFromTray(); });
     // The tray's tooltip is the measurement line the title carries.
     connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) { m_tray->SetToolTip(title); });
-    m_automation = std::make_unique<TKelvaroGyrolan>(*m_commands);
-    // No session bus, or another copy already answering: the program simply
-    // is not scriptable this time.
-    m_desktopActivation = new TDesktopActivation([this] { ActivateFromDesktop(); }, this);
-    m_desktopActivation->Register(QDBusConnection::sessionBus());
+    m_automation = std::make_unique<TProtractorAutomation>(*m_controller, m_messages, [this] { ActivateFromDesktop(); });
     m_automation->Publish(QDBusConnection::sessionBus());
-    connect(this, &TfrmMain::SceneUpdated, m_automation.get(), &TKelvaroGyrolan::FireOnUpdate);
-    // What a call changes on the protractor reaches the bus with the frame
-    // that draws it, in one announcement.
-    m_automation->SetFrameWatch([this] { return HasSkin() && m_frames->FrameComing(); });
     setMouseTracking(true); // hover looks, cursors and tooltips follow every move
     setFocusPolicy(Qt::StrongFocus);
     m_cursors.Load(m_programFolder);
@@ -101,16 +72,11 @@ TfrmMain::~TfrmMain()
     disconnect(m_idleConnection);
 }
 
-void TfrmMain::PlaceOnFirstStart()
+QPoint TfrmMain::FirstStartPlace() const
 {
-    // 200 px right of and 150 px below the primary monitor's corner (the
-    // first one Xinerama lists), whatever the monitor layout.
     const QRect desktop = Presenter().DesktopRect();
     const QRect first = PrimaryMonitorRect(Presenter());
-    m_options->FirstTime = false;
-    m_options->X = first.left() - desktop.left() + 200;
-    m_options->Y = first.top() - desktop.top() + 150;
-    m_options->Save();
+    return {first.left() - desktop.left() + 200, first.top() - desktop.top() + 150};
 }
 
 QRect TfrmMain::PrimaryScreenRect() const
@@ -120,37 +86,29 @@ QRect TfrmMain::PrimaryScreenRect() const
 
 void TfrmMain::IdleUpdate()
 {
-    if (m_inIdle || !m_scene || !m_scene->HasLayers() || !HasSkin()) return;
+    if (m_inIdle || !m_controller->ReadyToDraw()) return;
     m_inIdle = true;
     UpdateLoupe();
-    if (m_state.SceneDirty) FollowDesktop();
-    const TFrameScheduler::TTurn turn = m_frames->AtRest(*m_skins->CurrentSkin, isActiveWindow(),
-                                                         m_mouse->PresentPending, PrimaryScreenRect());
-    if (turn.Present) {
-        Present(turn.Damage);
-        m_mouse->PresentPending = false;
-    }
-    if (!turn.TitleLine.isEmpty()) setWindowTitle(turn.TitleLine);
+    if (State().SceneDirty) FollowDesktop();
+    IFrameOutput& output = *this;
+    const TFrameScheduler::TTurn turn = m_controller->AtRest(output, isActiveWindow(), PrimaryScreenRect());
     if (turn.Updated) emit SceneUpdated();
     m_inIdle = false;
 }
 
+void TfrmMain::Present(const QRegion& damage)
+{
+    TLayeredWindow::Present(damage);
+}
+
+void TfrmMain::ShowTitle(const QString& title)
+{
+    setWindowTitle(title);
+}
+
 void TfrmMain::SaveOnClose()
 {
-    if (m_saved) return;
-    m_saved = true;
-    // The name first: a client's next call starts a new copy rather than
-    // reaching this one while it goes.
-    if (m_automation) m_automation->Withdraw();
-    // A change not drawn yet (a key or a release just before the quit) is
-    // kept as well: the frames mirror the state into the options only when
-    // the event loop comes to rest. A quit in the middle of a drag keeps the
-    // angle the arm shows, as a release would.
-    m_state.EndDrag();
-    m_state.StoreInto(*m_options);
-    m_options->Save();
-    if (m_copyLock->IsFirstCopy()) m_units->SaveCatalogue();
-    if (m_automation) m_automation->FireOnQuit();
+    m_automation->SaveOnClose();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -178,14 +136,14 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers)
 void TfrmMain::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_mouse->SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
-    else if (event->button() == Qt::RightButton && m_options->RightClickMenu)
+        Mouse().SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
+    else if (event->button() == Qt::RightButton && Options().RightClickMenu)
         m_menu->popup(event->globalPosition().toPoint());
 }
 
 void TfrmMain::mouseMoveEvent(QMouseEvent* event)
 {
-    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(event->modifiers()));
+    Mouse().SrcMouseMove(event->position().toPoint(), ShiftOf(event->modifiers()));
 }
 
 void TfrmMain::enterEvent(QEnterEvent* event)
@@ -193,39 +151,39 @@ void TfrmMain::enterEvent(QEnterEvent* event)
     // The pointer can arrive without a move inside the window (it left over
     // a transparent pixel, or the drawn pixels came to it): what lies under
     // it now must show its look before the next press, as after a move.
-    m_mouse->SrcMouseMove(event->position().toPoint(), ShiftOf(Presenter().HeldModifiers()));
+    Mouse().SrcMouseMove(event->position().toPoint(), ShiftOf(Presenter().HeldModifiers()));
     TLayeredWindow::enterEvent(event);
 }
 
 void TfrmMain::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_mouse->SrcMouseUp(event->position().toPoint(), ShiftOf(event->modifiers()));
+        Mouse().SrcMouseUp(event->position().toPoint(), ShiftOf(event->modifiers()));
 }
 
 void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click arrives as this event alone.
     if (event->button() != Qt::LeftButton) return;
-    m_mouse->SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
-    m_mouse->SrcDblClick();
+    Mouse().SrcMouseDown(event->position().toPoint(), ShiftOf(event->modifiers()));
+    Mouse().SrcDblClick();
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
-    const TPartsPlace before = TPartsPlace::Of(m_state);
-    m_keyboard->FormKeyDown(event->key(), ShiftOf(event->modifiers()));
+    const TPartsPlace before = TPartsPlace::Of(State());
+    m_controller->Keyboard().FormKeyDown(event->key(), ShiftOf(event->modifiers()));
     NoteKeyRepeat(before, event->isAutoRepeat());
     // Characters come from the text, so the number pad types like the main keys.
     for (const QChar ch : event->text())
-        m_keyboard->FormKeyPress(ch);
+        m_controller->Keyboard().FormKeyPress(ch);
 }
 
 void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 {
     if (!event->isAutoRepeat()) m_keyRepeatSubject.reset();
     // The release event may still count the key being released.
-    m_keyboard->FormKeyUp(ShiftOf(Presenter().HeldModifiers()));
+    m_controller->Keyboard().FormKeyUp(ShiftOf(Presenter().HeldModifiers()));
 }
 
 void TfrmMain::SetCursorId(int id)
@@ -249,21 +207,17 @@ void TfrmMain::ShowContextMenu(const QPoint& at)
 
 void TfrmMain::RebuildLayers()
 {
-    // The current skin object may have been replaced (a reload, another
-    // skin, a new skin list): everyone who holds it takes the new one.
-    if (m_motion) m_motion->SetSkin(m_skins->CurrentSkin.get());
-    if (HasSkin()) m_scene->RebuildLayers(*m_skins->CurrentSkin, *m_options, m_state);
-    m_frames = std::make_unique<TFrameScheduler>(m_state, *m_scene, *m_options, *m_units);
+    // The controller has rebuilt its scene; the window shows it at the next rest.
 }
 
 void TfrmMain::ApplyStayOnTop()
 {
-    SetStayOnTop(m_options->StayOnTop);
+    SetStayOnTop(Options().StayOnTop);
 }
 
 void TfrmMain::ApplyRunAtStart()
 {
-    autostart::SetEnabled(m_options->RunAtStart, m_paths.ProgramFile());
+    autostart::SetEnabled(Options().RunAtStart, m_controller->Paths().ProgramFile());
 }
 
 void TfrmMain::SetBusy(bool busy)
@@ -306,12 +260,12 @@ void TfrmMain::StartSecondCopy()
 
 void TfrmMain::ShowHelp()
 {
-    TAboutBox::ShowOne(m_programFolder, [this](int id) { ShowScreenWideCursor(id); });
+    TAboutBox::ShowOne(m_help, m_programFolder, [this](int id) { ShowScreenWideCursor(id); });
 }
 
 void TfrmMain::ShowError(const QString& text)
 {
-    ShowMessage(text, IMessageService::Severity::Error);
+    m_messages.ShowMessage(text, IMessageService::Severity::Error);
 }
 
 bool TfrmMain::Supports(TWindowCommand command) const
@@ -333,25 +287,16 @@ bool TfrmMain::Supports(TWindowCommand command) const
 
 void TfrmMain::ShowCustomUnitsDialog()
 {
-    TfrmCustomUnits::Execute(*m_units, m_commands.get(), &m_cursors, this);
+    TfrmCustomUnits::Execute(m_customUnits, Units(), &Commands(), &m_cursors, this);
 }
 
 void TfrmMain::EndWhenClientsLeave()
 {
-    if (m_clientLifetime) return;
-    m_clientLifetime = new TClientLifetime(QDBusConnection::sessionBus(), this);
-    m_clientLifetime->WatchUserInput();
-    m_automation->SetClientCallWatcher(
-        [lifetime = m_clientLifetime](const QString& client) { lifetime->ClientCalled(client); });
-    connect(m_clientLifetime, &TClientLifetime::LastClientLeft, this, [this] {
-        m_automation->Withdraw();
-        CloseForGood();
-    });
+    m_automation->EndWhenClientsLeave(QDBusConnection::sessionBus());
 }
 
 void TfrmMain::ActivateFromDesktop()
 {
-    if (m_clientLifetime) m_clientLifetime->UserInteracted();
     if (HiddenInTray())
         RestoreFromTray();
     else
@@ -365,9 +310,9 @@ void TfrmMain::ShowScreenWideCursor(int id)
 
 void TfrmMain::ShowAboutThisSkin()
 {
-    if (!m_skins->CurrentSkin) return;
+    if (!Skins().CurrentSkin) return;
     auto* dialog = new TfrmAboutThisSkin(
-        TSkinAbout::FromSkin(*m_skins->CurrentSkin), m_programFolder, OpenSkinLink,
+        TSkinAbout::FromSkin(*Skins().CurrentSkin), m_programFolder, OpenSkinLink,
         [this](int id) { ShowScreenWideCursor(id); }, this);
     dialog->exec(); // frees itself when closed
 }
@@ -381,7 +326,7 @@ void TfrmMain::ShowTransparency()
 {
     if (!m_transparency)
         m_transparency = std::make_unique<TfrmTransparency>(
-            *m_options, [this](int percent) { m_commands->SetOpacityPercent(percent); },
+            Options(), [this](int percent) { Commands().SetOpacityPercent(percent); },
             [this](int id) { ShowScreenWideCursor(id); }, this);
     m_transparency->Execute();
 }
@@ -427,12 +372,12 @@ void TfrmMain::ShowWindow()
 
 void TfrmMain::ResetCloseControl()
 {
-    m_mouse->ResetControl(TSkinControl::CloseRect);
+    Mouse().ResetControl(TSkinControl::CloseRect);
 }
 
 void TfrmMain::MarkSceneDirty()
 {
-    m_state.SceneDirty = true;
+    State().SceneDirty = true;
 }
 
 void TfrmMain::changeEvent(QEvent* event)

@@ -8,25 +8,16 @@
 #include "platform/QtQuestionService.h"
 #include "platform/QtShellService.h"
 #include "platform/QtTrayIcon.h"
-#include "automation/AutomationObjects.h"
+#include "automation/DeferredMessages.h"
+#include "automation/ProtractorAutomation.h"
 #include "platform/CursorTable.h"
 #include "platform/LayeredWindow.h"
 #include "platform/QtCursorPosition.h"
 #include "platform/QtKeyState.h"
 #include "platform/QtRepeatTimer.h"
 #include "platform/QtTickCounter.h"
-#include "protractor/FrameScheduler.h"
-#include "protractor/KeyboardCommands.h"
-#include "protractor/MotionCommands.h"
-#include "protractor/MouseInteraction.h"
-#include "protractor/ProtractorCommands.h"
+#include "protractor/ProtractorController.h"
 #include "protractor/ProtractorWindow.h"
-#include "protractor/ProtractorState.h"
-#include "protractor/Scene.h"
-#include "settings/DexelOptions.h"
-#include "skins/SkinList.h"
-#include "units/Measurements.h"
-#include "settings/ProgramPaths.h"
 
 #include "platform/DesktopBeneath.h"
 #include "protractor/LoupeDesktopStore.h"
@@ -35,26 +26,35 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
-// The protractor window: a desktop-sized layered window that owns the
-// options, the unit catalogue, the skins, the protractor state and its scene,
-// and forwards the window system's events to them. State changes only mark
-// the scene dirty; the scene is brought up to date once the event loop has
-// nothing else to do, so a burst of changes costs one redraw.
-class TfrmMain : public TLayeredWindow, private IProtractorWindow, private IWindowBehaviourHost {
+// The protractor window: a desktop-sized layered window that turns the
+// window system's events into calls of the protractor's controller, passes
+// the controller's frames to its presenter, and does what only a window can
+// (dialogs, tray, cursors, clipboard, the loupe and the desktop beneath).
+// State changes only mark the scene dirty; the scene is brought up to date
+// once the event loop has nothing else to do, so a burst of changes costs
+// one redraw.
+class TfrmMain : public TLayeredWindow,
+                 private IProtractorWindow,
+                 private IWindowBehaviourHost,
+                 private IFrameOutput {
     Q_OBJECT
 
 public:
-    // `presenter` shows the window on the desktop the program runs on.
-    TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, QWidget* parent = nullptr);
+    // `presenter` shows the window on the desktop the program runs on;
+    // `messages` puts what the protractor has to tell in front of the user
+    // (after the reply while a bus call runs) and outlives the window.
+    TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> presenter, TDeferredMessages& messages,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // False when not even the default skin could be shown; the window is
     // then unusable and the program should end.
-    bool HasSkin() const { return m_skins && m_skins->CurrentSkin && !m_skins->CurrentSkin->ImageFailed; }
+    bool HasSkin() const { return m_controller && m_controller->HasSkin(); }
 
     // Runs when the event loop is about to wait: redraws what changed.
     void IdleUpdate();
@@ -70,14 +70,15 @@ public:
     // it shows, in front, and stays like a copy the user started.
     void ActivateFromDesktop();
 
-    TProtractorState& State() { return m_state; }
-    TDexelOptions& Options() { return *m_options; }
-    TMeasurements& Units() { return *m_units; }
-    TSkinList& Skins() { return *m_skins; }
-    TScene& Scene() { return *m_scene; }
-    TMouseInteraction& Mouse() { return *m_mouse; }
-    TMotionCommands& Motion() { return *m_motion; }
-    TProtractorCommands& Commands() { return *m_commands; }
+    TProtractorController& Controller() { return *m_controller; }
+    TProtractorState& State() { return m_controller->State(); }
+    TDexelOptions& Options() { return m_controller->Options(); }
+    TMeasurements& Units() { return m_controller->Units(); }
+    TSkinList& Skins() { return m_controller->Skins(); }
+    TScene& Scene() { return m_controller->Scene(); }
+    TMouseInteraction& Mouse() { return m_controller->Mouse(); }
+    TMotionCommands& Motion() { return m_controller->Motion(); }
+    TProtractorCommands& Commands() { return m_controller->Commands(); }
     TContextMenu& Menu() { return *m_menu; }
 
 signals:
@@ -142,7 +143,9 @@ private:
     std::optional<TLoupeSubject> LoupeSubject();
     // After a key: a repeat of it that moved a part keeps the loupe on that part.
     void NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat);
-    void PlaceOnFirstStart();
+    // Where a first start puts the centre: 200 px right of and 150 px below
+    // the primary monitor's corner, whatever the monitor layout.
+    QPoint FirstStartPlace() const;
 
     // What the window behaviours ask of the window.
     void HideWindow() override;
@@ -151,17 +154,21 @@ private:
     void ResetCloseControl() override;
     void MarkSceneDirty() override;
 
+    // Where the controller's frames go.
+    void Present(const QRegion& damage) override;
+    void ShowTitle(const QString& title) override;
+
     // The small windows show the program's pointer cursors screen-wide.
     void ShowScreenWideCursor(int id);
 
-    TProgramPaths m_paths;
+    TDeferredMessages& m_messages;
     QString m_programFolder; // where the read-only files are
     std::unique_ptr<TFirstCopyLock> m_copyLock;
-    std::unique_ptr<TDexelOptions> m_options;
-    std::unique_ptr<TMeasurements> m_units;
-    std::unique_ptr<TSkinList> m_skins;
-    std::unique_ptr<TScene> m_scene;
-    std::unique_ptr<TFrameScheduler> m_frames; // what each rest of the event loop draws
+    TQtKeyState m_keys;
+    TQtCursorPosition m_cursorPosition;
+    TQtTickCounter m_ticks;
+    TQtRepeatTimer m_repeat;
+    std::unique_ptr<TProtractorController> m_controller;
     // The loupe: the desktop beneath as far as it has been read in this
     // motion, around the protractor; the last view drawn; the fade after
     // the drag.
@@ -175,22 +182,15 @@ private:
     QTimer m_loupeFade;
     QElapsedTimer m_loupeFadeClock;
     QElapsedTimer m_loupeHold; // running while the loupe shows a fitted corner
-    TProtractorState m_state;
-    TQtKeyState m_keys;
-    TQtCursorPosition m_cursorPosition;
-    TQtTickCounter m_ticks;
-    TQtRepeatTimer m_repeat;
     TCursorTable m_cursors;
-    std::unique_ptr<TMotionCommands> m_motion;
-    std::unique_ptr<TProtractorCommands> m_commands;
-    std::unique_ptr<TMouseInteraction> m_mouse;
-    std::unique_ptr<TKeyboardCommands> m_keyboard;
     // Last, so that they go first: they refer to everything above.
     std::unique_ptr<TContextMenu> m_menu;
-    std::unique_ptr<TKelvaroGyrolan> m_automation;
-    class TClientLifetime* m_clientLifetime = nullptr;
-    class TDesktopActivation* m_desktopActivation = nullptr;
+    std::unique_ptr<TProtractorAutomation> m_automation;
     std::unique_ptr<class TfrmTransparency> m_transparency;
+    // The one open help window and units dialog, each brought to the front
+    // when asked for again.
+    QPointer<class TAboutBox> m_help;
+    QPointer<class TfrmCustomUnits> m_customUnits;
     TQtTrayIcon m_trayIcon;
     TQtShellService m_shell;
     TQtQuestionService m_questions;
@@ -199,6 +199,5 @@ private:
     std::unique_ptr<TWindowBehaviours> m_behaviours;
     QMetaObject::Connection m_idleConnection;
     std::unique_ptr<class TWaitCursor> m_busy; // the hourglass of a slow command
-    bool m_saved = false;
     bool m_inIdle = false;
 };

@@ -12,20 +12,19 @@ std::optional<TDesktopBeneath> TfrmMain::ReadBeneath(const QRect& area, int wait
 {
     // The base around the centre shows the protractor's own pixels.
     QRect probe(0, 0, 48, 48);
-    probe.moveCenter(m_state.Centre().toPoint());
+    probe.moveCenter(State().Centre().toPoint());
     QImage own(probe.size(), QImage::Format_ARGB32_Premultiplied);
     own.fill(Qt::transparent);
-    m_scene->Render(own, probe, probe.topLeft());
-    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, m_scene->LayerBounds(), probe, own,
-                                                                waitMs);
+    Scene().Render(own, probe, probe.topLeft());
+    std::optional<TDesktopBeneath> beneath = ReadDesktopBeneath(*this, area, Scene().LayerBounds(), probe, own, waitMs);
     if (beneath && !beneath->Complete && !UsesBoundingShape()) {
         // The compositor did not repaint in time (a busy machine): the
         // screen still shows the protractor there, blended over the desktop.
         // Where it is translucent the desktop is taken back out of the blend.
-        const QRect mine = m_scene->LayerBounds() & QRect(beneath->Origin, beneath->Image.size());
+        const QRect mine = Scene().LayerBounds() & QRect(beneath->Origin, beneath->Image.size());
         QImage shown(mine.size(), QImage::Format_ARGB32_Premultiplied);
         shown.fill(Qt::transparent);
-        m_scene->Render(shown, mine, mine.topLeft());
+        Scene().Render(shown, mine, mine.topLeft());
         RecoverDesktopBeneath(beneath->Image, beneath->Origin, shown, mine.topLeft());
     }
     return beneath;
@@ -56,7 +55,7 @@ TBeneathFit<double> TfrmMain::EdgeBeneathArm(TArm arm)
 {
     // The stored angle, not the shown one: the fit starts where the arm
     // really points and no snapping is applied to what it finds.
-    const TArmRay ray{m_state.Centre(), double(m_state.AngleOf(arm)), double(m_state.LengthOf(arm))};
+    const TArmRay ray{State().Centre(), double(State().AngleOf(arm)), double(State().LengthOf(arm))};
     const auto beneath = ReadBeneath(EdgeFitArea(ray), kFitWaitMs);
     if (const auto failure = Unreadable(beneath, CurrentScreenSource(Presenter()))) return {std::nullopt, *failure};
     QElapsedTimer fitting;
@@ -71,13 +70,13 @@ TBeneathFit<double> TfrmMain::EdgeBeneathArm(TArm arm)
 
 TBeneathFit<TCornerBeneath> TfrmMain::CornerBeneathCentre()
 {
-    const QPointF centre = m_state.Centre();
+    const QPointF centre = State().Centre();
     const auto beneath = ReadBeneath(CornerFitArea(centre), kFitWaitMs);
     if (const auto failure = Unreadable(beneath, CurrentScreenSource(Presenter()))) return {std::nullopt, *failure};
     QElapsedTimer fitting;
     fitting.start();
     const std::optional<TFittedCorner> corner = FitCorner({beneath->Image, beneath->Origin}, centre,
-                                                          double(m_state.AngleA), double(m_state.AngleB));
+                                                          double(State().AngleA), double(State().AngleB));
     if (qEnvironmentVariableIsSet("GYROLAN_TRACE_READS"))
         qInfo("desktop beneath read for the corner fit in %.1f ms, the protractor hidden for %.1f ms; corner "
               "fitted in %.1f ms",

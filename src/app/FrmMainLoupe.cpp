@@ -39,18 +39,18 @@ TBitmap32Ex DrawLoupeOf(const TLoupeDesktopStore& desktop, const TLoupeView& vie
 
 void TfrmMain::ApplyLoupe()
 {
-    if (!m_options->Loupe && m_scene->LoupeShown()) {
-        m_scene->HideLoupe();
-        m_state.SceneDirty = true;
+    if (!Options().Loupe && Scene().LoupeShown()) {
+        Scene().HideLoupe();
+        State().SceneDirty = true;
     }
 }
 
 std::optional<TLoupeSubject> TfrmMain::LoupeSubject()
 {
-    const TDragMode mode = m_mouse->DragMode;
+    const TDragMode mode = Mouse().DragMode;
     const std::optional<TArm> arm = SlideArmOf(mode);
-    const bool dragging = m_state.Dragging && (mode == TDragMode::Base || arm);
-    const QPoint pointer(m_state.LastMouseX, m_state.LastMouseY);
+    const bool dragging = State().Dragging && (mode == TDragMode::Base || arm);
+    const QPoint pointer(State().LastMouseX, State().LastMouseY);
     if (!dragging) {
         m_loupePress.reset();
     } else if (!m_loupePress) {
@@ -64,14 +64,14 @@ std::optional<TLoupeSubject> TfrmMain::LoupeSubject()
     }
     // A held control shows it once it repeats, a held key once the keyboard
     // repeats it: a single step needs no loupe.
-    if (m_motion->Repeating()) return SubjectOfMotion(m_motion->MotionKind);
+    if (Motion().Repeating()) return SubjectOfMotion(Motion().MotionKind);
     return m_keyRepeatSubject;
 }
 
 void TfrmMain::NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat)
 {
     if (!autoRepeat) return;
-    if (const auto moved = MovedPart(before, TPartsPlace::Of(m_state))) m_keyRepeatSubject = moved;
+    if (const auto moved = MovedPart(before, TPartsPlace::Of(State()))) m_keyRepeatSubject = moved;
 }
 
 bool TfrmMain::ReadForLoupe(const QPointF& focus)
@@ -86,7 +86,7 @@ bool TfrmMain::ReadForLoupe(const QPointF& focus)
     const QRect desktop(QPoint(0, 0), PixelSize());
     if (!m_loupeDesktop) m_loupeDesktop.emplace();
     const QRect need = LoupeNeed(focus);
-    const QRect window = m_scene->LayerBounds();
+    const QRect window = Scene().LayerBounds();
     const TLoupeReading plan = PlanLoupeReading(m_loupeDesktop->Known(), need, window, desktop);
     const bool trace = qEnvironmentVariableIsSet("GYROLAN_TRACE_READS");
     if (!plan.Beneath.isEmpty()) {
@@ -112,18 +112,18 @@ bool TfrmMain::ReadForLoupe(const QPointF& focus)
 
 void TfrmMain::UpdateLoupe()
 {
-    const QPoint pointer(m_state.LastMouseX, m_state.LastMouseY);
+    const QPoint pointer(State().LastMouseX, State().LastMouseY);
     const std::optional<TLoupeSubject> subject = LoupeSubject();
-    if (subject && m_options->Loupe) {
+    if (subject && Options().Loupe) {
         const std::optional<TArm> arm = ArmOf(*subject);
         TLoupeView view;
-        view.Centre = m_state.Centre();
+        view.Centre = State().Centre();
         if (!arm) {
             view.Focus = view.Centre;
             view.RayShown = false;
         } else {
-            view.Focus = m_state.SlidePoint(*arm);
-            view.RayAngleDegrees = double(m_state.AngleOf(*arm));
+            view.Focus = State().SlidePoint(*arm);
+            view.RayAngleDegrees = double(State().AngleOf(*arm));
         }
         if (!ReadForLoupe(view.Focus)) return;
         m_loupeHold.invalidate();
@@ -133,26 +133,26 @@ void TfrmMain::UpdateLoupe()
         const QRect was(m_loupeAt, QSize(kLoupeDiameter, kLoupeDiameter));
         const QRect around = was.adjusted(-kLoupeFollowDistance, -kLoupeFollowDistance, kLoupeFollowDistance,
                                           kLoupeFollowDistance);
-        const bool keep = m_scene->LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer)
+        const bool keep = Scene().LoupeShown() && m_loupeFadeClock.isValid() == false && around.contains(pointer)
             && !was.adjusted(-8, -8, 8, 8).contains(pointer) && !was.contains(view.Focus.toPoint());
         if (!keep) m_loupeAt = LoupePlace(pointer, view.Focus, QRect(QPoint(0, 0), PixelSize()));
-        m_scene->ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
+        Scene().ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
         m_loupeFadeClock.invalidate();
-        m_state.SceneDirty = true;
+        State().SceneDirty = true;
         return;
     }
     // Never in the middle of a drag: a box would take the pointer from it.
-    if (m_loupeOffUntold && !m_state.Dragging) {
+    if (m_loupeOffUntold && !State().Dragging) {
         m_loupeOffUntold = false;
         m_loupeOffTold = true;
-        QTimer::singleShot(0, this, [] {
-            ShowMessage(QCoreApplication::translate("TfrmMain",
-                                                    "在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，"
-                                                    "这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。"),
-                        IMessageService::Severity::Information);
+        QTimer::singleShot(0, this, [this] {
+            m_messages.ShowMessage(QCoreApplication::translate(
+                                       "TfrmMain", "在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，"
+                                                   "这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。"),
+                                   IMessageService::Severity::Information);
         });
     }
-    if (!m_scene->LoupeShown()) return;
+    if (!Scene().LoupeShown()) return;
     if (m_loupeHold.isValid()) {
         if (m_loupeHold.elapsed() < kCornerShownMs) return;
         m_loupeHold.invalidate();
@@ -164,21 +164,21 @@ void TfrmMain::UpdateLoupe()
     }
     const qint64 elapsed = m_loupeFadeClock.elapsed();
     if (elapsed >= kLoupeFadeMs || !m_loupeDesktop) {
-        m_scene->HideLoupe();
+        Scene().HideLoupe();
         m_loupeFade.stop();
         m_loupeFadeClock.invalidate();
         m_loupeDesktop.reset();
     } else {
         TLoupeView view = m_loupeView;
         view.Opacity = int(255 * (kLoupeFadeMs - elapsed) / kLoupeFadeMs);
-        m_scene->ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
+        Scene().ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
     }
-    m_state.SceneDirty = true;
+    State().SceneDirty = true;
 }
 
 void TfrmMain::ShowFittedCorner(const TCornerBeneath& corner)
 {
-    if (!m_options->Loupe || !m_loupeDesktop) return;
+    if (!Options().Loupe || !m_loupeDesktop) return;
     TLoupeView view;
     view.Focus = corner.Vertex;
     view.Centre = corner.Vertex;
@@ -189,10 +189,10 @@ void TfrmMain::ShowFittedCorner(const TCornerBeneath& corner)
     m_loupeView = view;
     // Beside the vertex, below and to the right where the screen allows.
     m_loupeAt = LoupePlace(view.Focus.toPoint(), view.Focus, QRect(QPoint(0, 0), PixelSize()));
-    m_scene->ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
+    Scene().ShowLoupe(DrawLoupeOf(*m_loupeDesktop, view), m_loupeAt);
     m_loupeFadeClock.invalidate();
     m_loupeHold.start();
     // Its ticks wake the event loop, whose idle turn ends the showing.
     m_loupeFade.start(kLoupeFadeStepMs);
-    m_state.SceneDirty = true;
+    State().SceneDirty = true;
 }

@@ -18,7 +18,7 @@ QString PackageErrorText(const QString& packagePath, const QString& reason)
 
 namespace {
 
-template <class Install> int installEach(const QStringList& packages, Install install)
+template <class Install> int installEach(const QStringList& packages, IMessageService& messages, Install install)
 {
     int installed = 0;
     for (const QString& package : packages) {
@@ -26,7 +26,8 @@ template <class Install> int installEach(const QStringList& packages, Install in
             install(package);
             ++installed;
         } catch (const std::exception& e) {
-            ShowMessage(PackageErrorText(package, QString::fromUtf8(e.what())), IMessageService::Severity::Error);
+            messages.ShowMessage(PackageErrorText(package, QString::fromUtf8(e.what())),
+                                 IMessageService::Severity::Error);
         }
     }
     return installed;
@@ -34,17 +35,17 @@ template <class Install> int installEach(const QStringList& packages, Install in
 
 } // namespace
 
-int InstallSkinPackages(const QStringList& packages, const QString& programFolder)
+int InstallSkinPackages(const QStringList& packages, const QString& programFolder, IMessageService& messages)
 {
-    return installEach(packages, [&](const QString& package) { InstallSkinPackage(package, programFolder); });
+    return installEach(packages, messages, [&](const QString& package) { InstallSkinPackage(package, programFolder); });
 }
 
-int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths)
+int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths, IMessageService& messages)
 {
     // A package sets the current skin in the options file, whose folder an
     // installed program may not have made yet.
     if (!packages.isEmpty()) paths.PrepareSettingsFolder();
-    return installEach(packages, [&](const QString& package) {
+    return installEach(packages, messages, [&](const QString& package) {
         InstallSkinPackage(package, paths.PackageSkinsFolder(), paths.OptionsFile());
     });
 }

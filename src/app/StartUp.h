@@ -5,12 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+class IMessageService;
+
 // Installs the skin packages named on the command line, in order. A package
 // that cannot be installed is reported with its name and the next one is
-// tried. Returns how many were installed.
-int InstallSkinPackages(const QStringList& packages, const QString& programFolder);
+// tried; messages tells why. Returns how many were installed.
+int InstallSkinPackages(const QStringList& packages, const QString& programFolder, IMessageService& messages);
 // The same into the skins folder and options file that paths names.
-int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths);
+int InstallSkinPackages(const QStringList& packages, const TProgramPaths& paths, IMessageService& messages);
 
 // The text shown when a package cannot be installed.
 QString PackageErrorText(const QString& packagePath, const QString& reason);

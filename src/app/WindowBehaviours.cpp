@@ -25,13 +25,15 @@ const QString& TWindowBehaviours::MagnifierOffer()
 }
 
 TWindowBehaviours::TWindowBehaviours(IWindowBehaviourHost& host, TDexelOptions& options, TTrayBehaviour& tray,
-                                     IKelvaroRegistry& registry, IShellService& shell, IQuestionService& questions)
+                                     IKelvaroRegistry& registry, IShellService& shell, IQuestionService& questions,
+                                     IMessageService& messages)
     : m_host(host)
     , m_options(options)
     , m_tray(tray)
     , m_registry(registry)
     , m_shell(shell)
     , m_questions(questions)
+    , m_messages(messages)
 { }
 
 bool TWindowBehaviours::FormClose()
@@ -102,7 +104,7 @@ bool TWindowBehaviours::OpenWebLink(const QString& action)
     if (!url.isValid()) return false;
     if (m_shell.OpenUrl(url)) return true;
     // A click that does nothing looks like a fault of the program.
-    ShowMessage(LinkNotOpenedText(url.toString()), IMessageService::Severity::Warning);
+    m_messages.ShowMessage(LinkNotOpenedText(url.toString()), IMessageService::Severity::Warning);
     return false;
 }
 

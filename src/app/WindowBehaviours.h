@@ -4,6 +4,7 @@
 
 class QMenu;
 class IKelvaroRegistry;
+class IMessageService;
 class IQuestionService;
 class IShellService;
 class TDexelOptions;
@@ -38,7 +39,8 @@ public:
     static const QString& MagnifierOffer(); // "未安装免费的Kelvaro放大镜. 你想下载它吗?"
 
     TWindowBehaviours(IWindowBehaviourHost& host, TDexelOptions& options, TTrayBehaviour& tray,
-                      IKelvaroRegistry& registry, IShellService& shell, IQuestionService& questions);
+                      IKelvaroRegistry& registry, IShellService& shell, IQuestionService& questions,
+                      IMessageService& messages);
 
     // True: a close ends the program. False only during the calls that hide.
     bool QuitOnClose = true;
@@ -78,5 +80,6 @@ private:
     IKelvaroRegistry& m_registry;
     IShellService& m_shell;
     IQuestionService& m_questions;
+    IMessageService& m_messages;
     bool m_hidden = false;
 };

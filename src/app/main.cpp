@@ -7,6 +7,7 @@
 #include "platform/QtKelvaroRegistry.h"
 #include "app/StartUp.h"
 #include "app/Usage.h"
+#include "automation/DeferredMessages.h"
 #include "automation/ServerSwitches.h"
 #include "platform/DesktopGeometry.h"
 #include "platform/DesktopScale.h"
@@ -15,7 +16,6 @@
 #include "platform/QtMessageService.h"
 #include "platform/UnixSignals.h"
 #include "platform/WindowManagerCheck.h"
-#include "settings/SaveFailures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,8 @@ int main(int argc, char** argv)
     if (server.Action != TServerAction::Run) {
         QCoreApplication core(argc, argv);
         // Packages first, as in every start; messages go to the error stream.
-        const int installed = InstallSkinPackages(start.SkinPackages, paths);
+        TStderrMessageService messages;
+        const int installed = InstallSkinPackages(start.SkinPackages, paths, messages);
         QString serverMessage;
         const auto code = RunServerSwitches(server, ActivationPlace(paths), &serverMessage);
         if (!serverMessage.isEmpty()) std::fprintf(stderr, "Gyrolan: %s\n", serverMessage.toLocal8Bit().constData());
@@ -104,10 +105,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     InstallInterfaceLanguage(app, language, paths.DataFolder());
     const TMappedTransients mappedTransients;
-    TQtMessageService messages;
-    TScopedMessageService messageScope(messages);
-    // A save that fails is told in a box (while a bus call runs, after its reply).
-    InstallSaveFailureHandler([](const QString& text) { ShowMessage(text, IMessageService::Severity::Warning); });
+    TQtMessageService boxes;
+    // What the program tells the user waits for the reply while a bus call runs.
+    TDeferredMessages messages(boxes);
     QuitApplicationOnTerminationSignals();
 
     QString nativeError;
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     }
 
     // Packages first, so that the window opens with the skin just installed.
-    InstallSkinPackages(start.SkinPackages, paths);
+    InstallSkinPackages(start.SkinPackages, paths, messages);
     // A portable copy can be started by the bus as well; an installed one
     // leaves that to its package's file.
     RunServerSwitches(server, ActivationPlace(paths));
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
         splash->ShowAndPaint();
     }
 
-    TfrmMain window(paths, PresenterFor(nativeDesktop.get()));
+    TfrmMain window(paths, PresenterFor(nativeDesktop.get()), messages);
     windowForLink = &window;
     // Where the program lives, for other programs to find; failures are no concern.
     kelvaro::RecordInstallPath(paths.ProgramFile());
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         return 2;
     }
     window.SetTransparencyErrorHandler(
-        [](const QString& text) { ShowMessage(text, IMessageService::Severity::Information); });
+        [&messages](const QString& text) { messages.ShowMessage(text, IMessageService::Severity::Information); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &TfrmMain::SaveOnClose);
     window.show();
     // The protractor, shown after the splash, would cover it where they overlap.
@@ -161,12 +161,12 @@ int main(int argc, char** argv)
     // that frames it or cannot keep it on top is told to the user once,
     // rather than letting the protractor draw off its place or under others.
     if (!nativeDesktop && !start.StartMinimised)
-        QTimer::singleShot(1000, &window, [&window] {
+        QTimer::singleShot(1000, &window, [&window, &messages] {
             auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
             if (!x11 || !window.isVisible()) return;
             const auto shortfall = WindowManagerShortfall(ReadWindowManagerFacts(
                 x11->connection(), xcb_window_t(window.winId()), VirtualDesktopRect().topLeft(), window.StayOnTop()));
-            if (shortfall) ShowMessage(*shortfall, IMessageService::Severity::Warning);
+            if (shortfall) messages.ShowMessage(*shortfall, IMessageService::Severity::Warning);
         });
     if (server.StartedForClient) window.EndWhenClientsLeave();
     // A hidden start ends in the tray as soon as the event loop runs.

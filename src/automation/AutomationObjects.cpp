@@ -316,20 +316,20 @@ void TKelvaroGyrolanSkins::Select(int Index)
 
 // ---------------------------------------------------------------- application
 
-TKelvaroGyrolan::TKelvaroGyrolan(TProtractorCommands& commands, QObject* parent)
+TKelvaroGyrolan::TKelvaroGyrolan(TProtractorCommands& commands, TDeferredMessages& messages, QObject* parent)
     : TAutomationObject(parent)
     , m_commands(commands)
     , m_units(new TKelvaroGyrolanUnits(commands, this))
     , m_skins(new TKelvaroGyrolanSkins(commands, this))
     , m_busApplication(new TBusObject(*this, QString::fromLatin1(GyrolanBus::ApplicationInterface),
-                                      QString::fromLatin1(GyrolanBus::ApplicationPath), this))
+                                      QString::fromLatin1(GyrolanBus::ApplicationPath), messages, this))
     , m_busUnits(new TBusObject(*m_units, QString::fromLatin1(GyrolanBus::UnitsInterface),
-                                QString::fromLatin1(GyrolanBus::UnitsPath), this))
+                                QString::fromLatin1(GyrolanBus::UnitsPath), messages, this))
     , m_busSkins(new TBusObject(*m_skins, QString::fromLatin1(GyrolanBus::SkinsInterface),
-                                QString::fromLatin1(GyrolanBus::SkinsPath), this))
+                                QString::fromLatin1(GyrolanBus::SkinsPath), messages, this))
     , m_precision(new TGyrolanPrecision(commands, this))
     , m_busPrecision(new TBusObject(*m_precision, QString::fromLatin1(GyrolanBus::PrecisionInterface),
-                                    QString::fromLatin1(GyrolanBus::ApplicationPath), this))
+                                    QString::fromLatin1(GyrolanBus::ApplicationPath), messages, this))
 {
     // The application object's second interface.
     m_busApplication->ServeAlso(*m_busPrecision);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class TBusObject;
+class TDeferredMessages;
 class TProtractorCommands;
 class TGyrolanPrecision;
 
@@ -175,7 +176,9 @@ public:
     // can be shown there, and sums on them must stay inside int.
     static constexpr int MaxCoordinate = 1 << 24;
 
-    explicit TKelvaroGyrolan(TProtractorCommands& commands, QObject* parent = nullptr);
+    // messages: what holds back the boxes a call raises until its reply
+    // has gone; it outlives the object.
+    TKelvaroGyrolan(TProtractorCommands& commands, TDeferredMessages& messages, QObject* parent = nullptr);
     ~TKelvaroGyrolan() override;
 
     TKelvaroGyrolanUnits& UnitsObject() { return *m_units; }

@@ -70,9 +70,11 @@ QString Escaped(const QByteArray& text)
 
 } // namespace
 
-TBusObject::TBusObject(TAutomationObject& target, QString interfaceName, QString path, QObject* parent)
+TBusObject::TBusObject(TAutomationObject& target, QString interfaceName, QString path, TDeferredMessages& messages,
+                       QObject* parent)
     : QDBusVirtualObject(parent)
     , m_target(target)
+    , m_messages(messages)
     , m_interface(std::move(interfaceName))
     , m_path(std::move(path))
     , m_connection(QString())
@@ -204,7 +206,7 @@ QDBusMessage TBusObject::CallMethod(const QDBusMessage& message, const QString& 
         m_target.ClearLastError();
         bool invoked = false;
         {
-            TDeferredMessages deferred;
+            const TDeferredMessages::THold held(&m_messages);
             invoked = method.invoke(&m_target, Qt::DirectConnection, out, in[0], in[1], in[2], in[3], in[4], in[5],
                                     in[6], in[7], in[8], in[9]);
         }
@@ -257,7 +259,7 @@ QDBusMessage TBusObject::GetProperty(const QDBusMessage& message)
     m_target.ClearLastError();
     QVariant value;
     {
-        TDeferredMessages deferred;
+        const TDeferredMessages::THold held(&m_messages);
         value = m_target.metaObject()->property(index).read(&m_target);
     }
     if (!m_target.LastError().isEmpty())
@@ -270,7 +272,7 @@ QDBusMessage TBusObject::GetAllProperties(const QDBusMessage& message)
     QDBusMessage error;
     NamedProperty(message, &error);
     if (error.type() == QDBusMessage::ErrorMessage) return error;
-    TDeferredMessages deferred;
+    const TDeferredMessages::THold held(&m_messages);
     return message.createReply(QVariant::fromValue(ReadProperties(false)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/AutomationObject.h"
+#include "automation/DeferredMessages.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -29,7 +30,9 @@ class TBusObject final : public QDBusVirtualObject {
     Q_OBJECT
 
 public:
-    TBusObject(TAutomationObject& target, QString interfaceName, QString path, QObject* parent = nullptr);
+    // messages: what holds back the boxes a call raises; it outlives the object.
+    TBusObject(TAutomationObject& target, QString interfaceName, QString path, TDeferredMessages& messages,
+               QObject* parent = nullptr);
 
     // Registers at the path; later announcements and signals go out there.
     bool Register(QDBusConnection connection);
@@ -69,6 +72,7 @@ private:
     void AnnounceAfterCall();
 
     TAutomationObject& m_target;
+    TDeferredMessages& m_messages;
     QString m_interface;
     QString m_path;
     QDBusConnection m_connection;

@@ -3,23 +3,41 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-TDeferredMessages::TDeferredMessages()
-    : m_previous(InstallMessageService(this))
+TDeferredMessages::TDeferredMessages(IMessageService& boxes)
+    : m_boxes(boxes)
 { }
 
 TDeferredMessages::~TDeferredMessages()
 {
-    InstallMessageService(m_previous);
-    if (m_held.isEmpty()) return;
-    // The service current when the boxes show, not the one current now: a
-    // test or the window may have replaced it in between.
-    QTimer::singleShot(0, QCoreApplication::instance(), [held = m_held] {
-        for (const auto& [text, severity] : held)
-            ::ShowMessage(text, severity);
-    });
+    *m_alive = false;
 }
 
 void TDeferredMessages::ShowMessage(const QString& text, Severity severity)
 {
-    m_held.append({text, severity});
+    if (m_holds > 0)
+        m_held.append({text, severity});
+    else
+        m_boxes.ShowMessage(text, severity);
+}
+
+void TDeferredMessages::Release()
+{
+    if (m_held.isEmpty()) return;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [this, alive = m_alive, held = std::exchange(m_held, {})] {
+                           if (!*alive) return;
+                           for (const auto& [text, severity] : held)
+                               m_boxes.ShowMessage(text, severity);
+                       });
+}
+
+TDeferredMessages::THold::THold(TDeferredMessages* messages)
+    : m_messages(messages)
+{
+    if (m_messages) ++m_messages->m_holds;
+}
+
+TDeferredMessages::THold::~THold()
+{
+    if (m_messages && --m_messages->m_holds == 0) m_messages->Release();
 }

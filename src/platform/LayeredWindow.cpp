@@ -140,7 +140,7 @@ void TLayeredWindow::ReportTransparencyError()
             if (m_messageHandler)
                 m_messageHandler(TransparencyErrorText());
             else
-                ShowMessage(TransparencyErrorText(), IMessageService::Severity::Error);
+                TStderrMessageService().ShowMessage(TransparencyErrorText(), IMessageService::Severity::Error);
         },
         Qt::QueuedConnection);
 }

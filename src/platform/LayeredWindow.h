@@ -76,8 +76,8 @@ public:
     bool StayOnTop() const;
 
     // Receives "Error in setting transparency" when per-pixel alpha cannot
-    // blend here. Without a handler the message goes to the installed
-    // message service. Called at most once per window, from the event loop.
+    // blend here. Without a handler the message goes to the error stream.
+    // Called at most once per window, from the event loop.
     void SetTransparencyErrorHandler(TMessageHandler handler);
 
     // Creates the native window and decides how it is shaped. show() does

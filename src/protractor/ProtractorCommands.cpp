@@ -64,13 +64,14 @@ private:
 
 TProtractorCommands::TProtractorCommands(TProtractorState& state, TDexelOptions& options, TMeasurements& units,
                                          std::unique_ptr<TSkinList>& skins, const TProgramPaths& paths,
-                                         IProtractorWindow& window)
+                                         IProtractorWindow& window, IMessageService& messages)
     : m_state(state)
     , m_options(options)
     , m_units(units)
     , m_skins(skins)
     , m_paths(paths)
     , m_window(window)
+    , m_messages(messages)
 { }
 
 void TProtractorCommands::Changed(TCommandChange change)
@@ -256,7 +257,8 @@ void TProtractorCommands::NextArmColour(TArm arm)
 void TProtractorCommands::RescanSkins()
 {
     if (!m_skins || m_skins->SkinFolderChanged()) {
-        m_skins = std::make_unique<TSkinList>(m_paths.SkinFolders(), m_options.skinPath, m_paths.DefaultSkinFile());
+        m_skins = std::make_unique<TSkinList>(m_paths.SkinFolders(), m_options.skinPath, m_paths.DefaultSkinFile(),
+                                              m_messages);
         Changed(TCommandChange::SkinList);
         // The new list loaded its own current skin object; whatever drew or
         // hit-tested the old one must move to it, even when it is the same skin.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class IMessageService;
+
 class IProtractorWindow;
 class TDexelOptions;
 class TMeasurements;
@@ -48,9 +50,10 @@ class TProtractorCommands {
 public:
     // skins is the window's own pointer: a rescan replaces the list when the
     // skins folders changed. paths says where the skins folders and the
-    // default skin are.
+    // default skin are; messages: what a new skin list tells the user.
     TProtractorCommands(TProtractorState& state, TDexelOptions& options, TMeasurements& units,
-                        std::unique_ptr<TSkinList>& skins, const TProgramPaths& paths, IProtractorWindow& window);
+                        std::unique_ptr<TSkinList>& skins, const TProgramPaths& paths, IProtractorWindow& window,
+                        IMessageService& messages);
 
     TProtractorState& State() { return m_state; }
     TDexelOptions& Options() { return m_options; }
@@ -139,5 +142,6 @@ private:
     std::unique_ptr<TSkinList>& m_skins;
     TProgramPaths m_paths;
     IProtractorWindow& m_window;
+    IMessageService& m_messages;
     std::function<void(TCommandChange)> m_changed;
 };

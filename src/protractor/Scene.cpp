@@ -112,7 +112,8 @@ TBitmap32Ex PixelsDoubled(const TBitmap32Ex& picture)
 
 // The text box's picture for a box of `box` pixels, `scale` (1 or 2) times
 // finer: the text is drawn at that size, not enlarged.
-TBitmap32Ex TextBoxPicture(QSize box, const std::tuple<QString, TTextFont, TColor, TColor>& drawn, int scale)
+TBitmap32Ex TextBoxPicture(QSize box, const std::tuple<QString, TTextFont, TColor, TColor>& drawn, int scale,
+                           TDrawingCache* drawing)
 {
     const auto& [text, font, back, fore] = drawn;
     TBitmap32Ex bitmap(box.width() * scale, box.height() * scale);
@@ -121,14 +122,14 @@ TBitmap32Ex TextBoxPicture(QSize box, const std::tuple<QString, TTextFont, TColo
     // The background colour is taken as a raw pixel value: its alpha byte
     // is 0, so it only colours the edges the smoother resampler blends with.
     bitmap.Fill(back);
-    const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(text));
-    bitmap.RenderText(x, 0, text, WinColorToColor32(fore));
+    const int x = TextBoxTextX(bitmap.Width(), bitmap.TextWidth(text, drawing));
+    bitmap.RenderText(x, 0, text, WinColorToColor32(fore), drawing);
     return bitmap;
 }
 
 // The arc's picture, `scale` (1 or 2) times finer: the same curve about the
 // same centre, its line `scale` pixels wide as the coarse one is one.
-TBitmap32Ex ArcPicture(const std::tuple<float, float, int, TColor32, bool>& drawn, int scale)
+TBitmap32Ex ArcPicture(const std::tuple<float, float, int, TColor32, bool>& drawn, int scale, TDrawingCache* drawing)
 {
     const auto& [angleA, angleB, r, colour, quality] = drawn;
     TBitmap32Ex bitmap(scale * (2 * r + 4), scale * (2 * r + 4));
@@ -142,7 +143,8 @@ TBitmap32Ex ArcPicture(const std::tuple<float, float, int, TColor32, bool>& draw
             line.reserve(points.size());
             for (const QPoint& p : points)
                 line.push_back(FixedPoint(p.x() + shift.x(), p.y() + shift.y()));
-            bitmap.DrawPolyline(line, Opaque(colour), pfAlternate, false, quality ? PolylineFlags::Antialiased : 0u);
+            bitmap.DrawPolyline(line, Opaque(colour), pfAlternate, false, quality ? PolylineFlags::Antialiased : 0u,
+                                drawing);
         }
     }
     return bitmap;
@@ -324,8 +326,8 @@ void TScene::DrawTextBox(const TProtractorState& state, const TDexelSkin& skin)
     if (NeedsDrawing(m_textBoxDrawn,
                      TTextBoxDrawn{state.MeasurementText, font, skin.GetFontColorBack(), skin.GetFontColor()})) {
         const QSize box(m_textBox->Bitmap().Width(), m_textBox->Bitmap().Height());
-        SetPictureIfChanged(*m_textBox, TextBoxPicture(box, *m_textBoxDrawn, 1),
-                            [&](const TBitmap32Ex&) { return TextBoxPicture(box, *m_textBoxDrawn, 2); });
+        SetPictureIfChanged(*m_textBox, TextBoxPicture(box, *m_textBoxDrawn, 1, &m_drawing),
+                            [&](const TBitmap32Ex&) { return TextBoxPicture(box, *m_textBoxDrawn, 2, &m_drawing); });
     }
 
     const QPointF pos = ControlLayerPosition(skin.SizeRect, skin, state);
@@ -348,8 +350,8 @@ void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options
     m_arc->SetAngle(0.0f);
     if (!NeedsDrawing(m_arcDrawn, TArcDrawn{state.ShownAngleA, state.ShownAngleB, r, colour, options.Quality})) return;
 
-    SetPictureIfChanged(*m_arc, ArcPicture(*m_arcDrawn, 1),
-                        [this](const TBitmap32Ex&) { return ArcPicture(*m_arcDrawn, 2); });
+    SetPictureIfChanged(*m_arc, ArcPicture(*m_arcDrawn, 1, &m_drawing),
+                        [this](const TBitmap32Ex&) { return ArcPicture(*m_arcDrawn, 2, &m_drawing); });
 }
 
 void TScene::PlaceLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
@@ -474,9 +476,9 @@ void TScene::DrawOwnFinePictures()
     // From what the coarse pictures were drawn from; the next update keeps them.
     if (m_textBox && m_textBoxDrawn) {
         const QSize box(m_textBox->Bitmap().Width(), m_textBox->Bitmap().Height());
-        m_textBox->SetBitmap(TBitmap32Ex(m_textBox->Bitmap()), TextBoxPicture(box, *m_textBoxDrawn, 2));
+        m_textBox->SetBitmap(TBitmap32Ex(m_textBox->Bitmap()), TextBoxPicture(box, *m_textBoxDrawn, 2, &m_drawing));
     }
-    if (m_arc && m_arcDrawn) m_arc->SetBitmap(TBitmap32Ex(m_arc->Bitmap()), ArcPicture(*m_arcDrawn, 2));
+    if (m_arc && m_arcDrawn) m_arc->SetBitmap(TBitmap32Ex(m_arc->Bitmap()), ArcPicture(*m_arcDrawn, 2, &m_drawing));
     for (TRotLayer* bar : {m_barA, m_barB})
         if (bar && !bar->Bitmap().Empty()) bar->SetBitmap(TBitmap32Ex(bar->Bitmap()), PixelsDoubled(bar->Bitmap()));
 }

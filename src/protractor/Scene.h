@@ -3,6 +3,7 @@
 #include "protractor/ArmPicture.h"
 #include "protractor/ProtractorState.h"
 #include "skins/DexelSkin.h"
+#include "raster/DrawingCache.h"
 #include "raster/RotLayer.h"
 
 #include <QImage>
@@ -161,6 +162,7 @@ private:
     using TArcDrawn = std::tuple<float, float, int, TColor32, bool>;
     std::optional<TTextBoxDrawn> m_textBoxDrawn;
     std::optional<TArcDrawn> m_arcDrawn;
+    TDrawingCache m_drawing; // the text box's font and glyphs, the masks they and the arc are drawn on
     QImage m_picture; // premultiplied, of the layers' bounds; null when none is kept
     std::vector<TLayerLook> m_pictureLooks; // the layers it shows
     QRect m_pictureBounds; // where it was composed

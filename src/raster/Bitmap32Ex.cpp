@@ -1,5 +1,7 @@
 #include "raster/Bitmap32Ex.h"
 
+#include "raster/DrawingCache.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -174,29 +177,8 @@ void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)
     }
 }
 
-QImage& TBitmap32Ex::ClearedMask(QImage& made) const
-{
-    constexpr std::size_t kKept = 4;
-    constexpr qint64 kKeptPixels = qint64(1) << 18;
-    const QSize size(Width(), Height());
-    if (qint64(size.width()) * size.height() > kKeptPixels) {
-        made = QImage(size, QImage::Format_Alpha8);
-        made.fill(0);
-        return made;
-    }
-    thread_local std::vector<QImage> masks;
-    auto it = std::find_if(masks.begin(), masks.end(), [&](const QImage& m) { return m.size() == size; });
-    if (it == masks.end()) {
-        if (masks.size() == kKept) masks.erase(masks.begin());
-        masks.emplace_back(size, QImage::Format_Alpha8);
-        it = masks.end() - 1;
-    }
-    it->fill(0);
-    return *it;
-}
-
 void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 colour, TPolyFillMode fillMode,
-                               bool closed, unsigned flags)
+                               bool closed, unsigned flags, TDrawingCache* cache)
 {
     if (Empty() || points.empty() || AlphaOf(colour) == 0) return;
 
@@ -216,8 +198,9 @@ void TBitmap32Ex::DrawPolyline(std::span<const TFixedPoint> points, TColor32 col
         return poly;
     };
 
+    std::optional<TDrawingCache> oneOff;
     QImage made;
-    QImage& mask = ClearedMask(made);
+    QImage& mask = (cache ? *cache : oneOff.emplace()).ClearedMask(QSize(Width(), Height()), made);
     if (mask.isNull()) return;
     {
         QPainter painter(&mask);

@@ -109,6 +109,8 @@ constexpr unsigned Filled = 1u << 2; // fill the polygon instead of stroking the
 constexpr unsigned Outline = 1u << 3; // with Filled|Antialiased|Smooth: plain fill, then smooth outline
 } // namespace PolylineFlags
 
+class TDrawingCache;
+
 // The font a bitmap draws text with. Height follows the classic convention
 // of font heights: a positive value is the cell height in pixels (ascent +
 // descent, internal leading included), a negative value is the character
@@ -185,9 +187,11 @@ public:
     // closed joins the last point back to the first (for lines). Whole-number
     // coordinates are pixel centres; a line through them lights those pixels.
     // A polyline whose points all coincide draws one dot. The drawing is done
-    // as a coverage mask (Qt's raster engine) merged in colour.
+    // as a coverage mask (Qt's raster engine) merged in colour. cache, and
+    // the text members' cache, keeps what the next drawing can use again
+    // (null: nothing is kept).
     void DrawPolyline(std::span<const TFixedPoint> points, TColor32 colour, TPolyFillMode fillMode, bool closed,
-                      unsigned flags);
+                      unsigned flags, TDrawingCache* cache = nullptr);
 
     // Text output with Font: RenderText draws text with the top of its cell at
     // y and its origin at x, in colour, the font's antialiasing turned into
@@ -195,9 +199,9 @@ public:
     // falls outside the bitmap is cut off. TextWidth is the advance width of
     // text in pixels, TextHeight the font's cell height.
     TTextFont Font;
-    int TextWidth(const QString& text) const;
-    int TextHeight() const;
-    void RenderText(int x, int y, const QString& text, TColor32 colour);
+    int TextWidth(const QString& text, TDrawingCache* cache = nullptr) const;
+    int TextHeight(TDrawingCache* cache = nullptr) const;
+    void RenderText(int x, int y, const QString& text, TColor32 colour, TDrawingCache* cache = nullptr);
 
     // The backing store (Format_ARGB32, straight alpha). Resizing or changing
     // its format through this reference breaks the class's guarantees.
@@ -205,12 +209,5 @@ public:
     const QImage& Image() const { return m_image; }
 
 private:
-    // A cleared coverage mask of the bitmap's size to draw on. Small masks
-    // of the last few sizes are kept, with their paint engines: the text box
-    // and the arc are drawn anew at every step of a drag, and setting up a
-    // new image and engine for each cost more than drawing on it. A larger
-    // one is made in `made`.
-    QImage& ClearedMask(QImage& made) const;
-
     QImage m_image;
 };

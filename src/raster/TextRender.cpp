@@ -1,5 +1,6 @@
 #include "raster/TextRender.h"
 
+#include "raster/DrawingCache.h"
 #include "raster/GlyphStrips.h"
 
 #include <QFontMetrics>
@@ -38,57 +39,41 @@ QFont BuildQFont(const TTextFont& font)
     return f;
 }
 
-TGlyphStrips& stripsFor(const TTextFont& font)
-{
-    thread_local TTextFont lastFont;
-    thread_local std::optional<TGlyphStrips> strips;
-    if (!strips || !(font == lastFont)) {
-        strips.emplace(MakeQFont(font));
-        lastFont = font;
-    }
-    return *strips;
-}
-
 } // namespace
 
 QFont MakeQFont(const TTextFont& font)
 {
-    // The text box asks for the same font twice at every redraw (measure,
-    // then draw); measuring the face's proportions each time is wasted work.
-    static TTextFont lastFont;
-    static QFont lastQFont;
-    static bool built = false;
-    if (!built || !(font == lastFont)) {
-        lastQFont = BuildQFont(font);
-        lastFont = font;
-        built = true;
-    }
-    return lastQFont;
+    return BuildQFont(font);
 }
 
-int TBitmap32Ex::TextWidth(const QString& text) const
+int TBitmap32Ex::TextWidth(const QString& text, TDrawingCache* cache) const
 {
-    if (const auto width = stripsFor(Font).Width(text)) return *width;
-    return QFontMetrics(MakeQFont(Font)).horizontalAdvance(text);
+    std::optional<TDrawingCache> oneOff;
+    TDrawingCache& kept = cache ? *cache : oneOff.emplace();
+    if (const auto width = kept.Strips(Font).Width(text)) return *width;
+    return QFontMetrics(kept.Font(Font)).horizontalAdvance(text);
 }
 
-int TBitmap32Ex::TextHeight() const
+int TBitmap32Ex::TextHeight(TDrawingCache* cache) const
 {
-    const QFontMetrics m(MakeQFont(Font));
+    std::optional<TDrawingCache> oneOff;
+    const QFontMetrics m((cache ? *cache : oneOff.emplace()).Font(Font));
     return m.ascent() + m.descent();
 }
 
-void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour)
+void TBitmap32Ex::RenderText(int x, int y, const QString& text, TColor32 colour, TDrawingCache* cache)
 {
     if (Empty() || text.isEmpty() || AlphaOf(colour) == 0) return;
+    std::optional<TDrawingCache> oneOff;
+    TDrawingCache& kept = cache ? *cache : oneOff.emplace();
     QImage made;
-    QImage& mask = ClearedMask(made);
+    QImage& mask = kept.ClearedMask(QSize(Width(), Height()), made);
     if (mask.isNull()) return;
-    TGlyphStrips& strips = stripsFor(Font);
+    TGlyphStrips& strips = kept.Strips(Font);
     if (!strips.Draw(mask, x, y + strips.Ascent(), text)) {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setFont(MakeQFont(Font));
+        painter.setFont(kept.Font(Font));
         painter.setPen(QColor(0, 0, 0, 255));
         painter.drawText(QPoint(x, y + strips.Ascent()), text);
     }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "services/InstalledService.h"
-
 #include <QString>
 
 #include <cstdio>
 
 // The few messages the headless logic must put in front of the user (skin
 // problems, mostly) go through this interface, so that the logic never opens
-// a window itself. The window layer installs an implementation that shows a
-// message box; tests install one that records what would have been shown.
+// a window itself. Whoever makes the logic hands it the service: the program
+// one that shows a message box, tests one that records what would have been
+// shown.
 class IMessageService {
 public:
     enum class Severity { Information, Warning, Error };
@@ -19,8 +18,8 @@ public:
     virtual void ShowMessage(const QString& text, Severity severity) = 0;
 };
 
-// Used until a window layer installs its own: without a window system the
-// best place for a message is the standard error stream.
+// Without a window system the best place for a message is the standard
+// error stream.
 class TStderrMessageService final : public IMessageService {
 public:
     void ShowMessage(const QString& text, Severity) override
@@ -29,24 +28,3 @@ public:
         std::fflush(stderr);
     }
 };
-
-// The service in use; never null.
-inline IMessageService& CurrentMessageService()
-{
-    static TStderrMessageService fallback;
-    return TInstalledService<IMessageService>::Current(fallback);
-}
-
-// Installs a service (nullptr restores the stderr fallback) and returns the
-// previous one. The caller keeps ownership and must outlive its installation.
-inline IMessageService* InstallMessageService(IMessageService* service)
-{
-    return TInstalledService<IMessageService>::Install(service);
-}
-
-inline void ShowMessage(const QString& text, IMessageService::Severity severity)
-{
-    CurrentMessageService().ShowMessage(text, severity);
-}
-
-using TScopedMessageService = TScopedService<IMessageService>;

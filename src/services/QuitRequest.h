@@ -1,14 +1,12 @@
 #pragma once
 
-#include "services/InstalledService.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 
 // Some failures (a skin whose image cannot be loaded) leave the program unable
 // to go on; the logic then asks the application to end once control returns to
-// the event loop, rather than exiting under the feet of its callers. Tests
-// install a recorder instead.
+// the event loop, rather than exiting under the feet of its callers. Whoever
+// needs one is handed it; tests hand a recorder.
 class IQuitRequester {
 public:
     virtual ~IQuitRequester() = default;
@@ -25,22 +23,3 @@ public:
             QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
     }
 };
-
-inline IQuitRequester& CurrentQuitRequester()
-{
-    static TEventLoopQuitRequester fallback;
-    return TInstalledService<IQuitRequester>::Current(fallback);
-}
-
-// Installs a requester (nullptr restores the event-loop one) and returns the previous one.
-inline IQuitRequester* InstallQuitRequester(IQuitRequester* requester)
-{
-    return TInstalledService<IQuitRequester>::Install(requester);
-}
-
-inline void RequestApplicationQuit()
-{
-    CurrentQuitRequester().RequestQuit();
-}
-
-using TScopedQuitRequester = TScopedService<IQuitRequester>;

@@ -133,7 +133,7 @@ bool TDexelOptions::Save()
     }
     // Once any save has happened the first-start placement is done for good.
     m_ini.WriteBool(kSection, QStringLiteral("FirstTime"), false);
-    if (!m_ini.SaveAs(IniPath)) return false;
+    if (!m_ini.SaveAs(IniPath, SaveFailures)) return false;
     m_skinPathAsRead = skinPath;
     return true;
 }

@@ -20,9 +20,11 @@ public:
     TDexelOptions(const QString& iniPath, const QString& defaultSkinPath);
 
     // Writes every key into the in-memory image, then the image to the file
-    // (atomically). Returns whether it worked; a failure is reported
-    // (ReportSaveFailure) and the file stays as it was.
+    // (atomically). Returns whether it worked; a failure is reported to
+    // SaveFailures and the file stays as it was.
     bool Save();
+    // Told when a save fails; null: the error stream. It outlives the options.
+    TSaveFailures* SaveFailures = nullptr;
     // Off for a copy of the program that must leave the file to another
     // copy: Save() then writes nothing.
     bool SavesToFile = true;

@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <vector>
 
-namespace {
+namespace gb18030 {
 
-// One conversion descriptor per direction and thread, opened on first use:
-// opening one costs far more than converting a value, and a store of a
-// thousand units converts thousands of values.
+// One iconv conversion descriptor.
 class TConverter {
 public:
     TConverter(const char* to, const char* from)
@@ -28,6 +26,12 @@ public:
 private:
     iconv_t m_cd;
 };
+
+} // namespace gb18030
+
+namespace {
+
+using gb18030::TConverter;
 
 // Runs one conversion; undecodable input bytes become U+FFFD (when decoding)
 // so that a damaged file still reads, and the rest of the text survives.
@@ -60,7 +64,19 @@ QByteArray convert(const TConverter& converter, const QByteArray& in, const QByt
 
 namespace gb18030 {
 
-QString decode(const QByteArray& bytes)
+TCodec::TCodec() = default;
+TCodec::~TCodec() = default;
+
+TCodec::TCodec(const TCodec&)
+    : TCodec()
+{ }
+
+TCodec& TCodec::operator=(const TCodec&)
+{
+    return *this;
+}
+
+QString TCodec::Decode(const QByteArray& bytes) const
 {
     bool ascii = true;
     for (char c : bytes) {
@@ -70,12 +86,12 @@ QString decode(const QByteArray& bytes)
         }
     }
     if (ascii) return QString::fromLatin1(bytes);
-    thread_local const TConverter toUtf8("UTF-8", "GB18030");
-    const QByteArray utf8 = convert(toUtf8, bytes, QByteArray("\xEF\xBF\xBD"));
+    if (!m_toUtf8) m_toUtf8 = std::make_unique<TConverter>("UTF-8", "GB18030");
+    const QByteArray utf8 = convert(*m_toUtf8, bytes, QByteArray("\xEF\xBF\xBD"));
     return QString::fromUtf8(utf8);
 }
 
-QByteArray encode(const QString& text)
+QByteArray TCodec::Encode(const QString& text) const
 {
     bool ascii = true;
     for (QChar c : text) {
@@ -86,8 +102,18 @@ QByteArray encode(const QString& text)
     }
     if (ascii) return text.toLatin1();
     // Lone surrogates cannot be encoded; toUtf8 already turns them into U+FFFD.
-    thread_local const TConverter fromUtf8("GB18030", "UTF-8");
-    return convert(fromUtf8, text.toUtf8(), QByteArray("?"));
+    if (!m_fromUtf8) m_fromUtf8 = std::make_unique<TConverter>("GB18030", "UTF-8");
+    return convert(*m_fromUtf8, text.toUtf8(), QByteArray("?"));
+}
+
+QString decode(const QByteArray& bytes)
+{
+    return TCodec().Decode(bytes);
+}
+
+QByteArray encode(const QString& text)
+{
+    return TCodec().Encode(text);
 }
 
 } // namespace gb18030

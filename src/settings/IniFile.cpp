@@ -121,7 +121,7 @@ IniFile IniFile::FromBytes(const QByteArray& bytes, const QString& path)
         }
         const qsizetype next = end + eol.size() + (eol.isEmpty() ? 1 : 0);
         QByteArray raw = bytes.mid(start, end - start);
-        if (const auto name = SectionName(raw)) {
+        if (const auto name = ini.SectionName(raw)) {
             ini.m_sections.append(Section{});
             const QString key = folded(*name);
             if (!ini.m_sectionIndex.contains(key)) // the first of several wins
@@ -159,22 +159,22 @@ QByteArray IniFile::Encode(const QString& text)
     return gb18030::encode(text);
 }
 
-std::optional<QString> IniFile::SectionName(const QByteArray& raw)
+std::optional<QString> IniFile::SectionName(const QByteArray& raw) const
 {
     const QByteArray t = trimBlanks(raw);
     if (!t.startsWith('[')) return std::nullopt;
     const qsizetype close = t.indexOf(']');
     const QByteArray name = close < 0 ? t.mid(1) : t.mid(1, close - 1);
-    return Decode(trimBlanks(name));
+    return m_codec.Decode(trimBlanks(name));
 }
 
-std::optional<QString> IniFile::KeyName(const QByteArray& raw)
+std::optional<QString> IniFile::KeyName(const QByteArray& raw) const
 {
     const qsizetype eq = raw.indexOf('=');
     if (eq < 0) return std::nullopt;
     const QByteArray name = trimBlanks(raw.left(eq));
     if (name.isEmpty() || name.startsWith('[')) return std::nullopt;
-    return Decode(name);
+    return m_codec.Decode(name);
 }
 
 const IniFile::Line* IniFile::FindLine(const QString& section, const QString& key) const
@@ -203,7 +203,7 @@ std::optional<QString> IniFile::Value(const QString& section, const QString& key
     const QByteArray& raw = line->raw;
     QByteArray v = trimBlanks(raw.mid(raw.indexOf('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
-    QString text = Decode(v);
+    QString text = m_codec.Decode(v);
     if (text.size() > kMaxValueLength) {
         // Never cut a surrogate pair in half.
         qsizetype cut = kMaxValueLength;
@@ -297,15 +297,15 @@ void IniFile::WriteString(const QString& rawSection, const QString& rawKey, cons
 {
     const QString section = oneLine(rawSection);
     const QString key = oneLine(rawKey);
-    const QByteArray value = Encode(quotedIfNeeded(oneLine(rawValue)));
+    const QByteArray value = m_codec.Encode(quotedIfNeeded(oneLine(rawValue)));
     const auto found = m_sectionIndex.constFind(folded(section));
     if (found == m_sectionIndex.constEnd()) {
         Section& last = m_sections.back();
         if (!last.lines.isEmpty() && !trimBlanks(last.lines.back().raw).isEmpty()) AddLine(last, QByteArray(), m_eol);
         m_sections.append(Section{});
         m_sectionIndex.insert(folded(section), int(m_sections.size() - 1));
-        AddLine(m_sections.back(), '[' + Encode(section) + ']', m_eol);
-        AddLine(m_sections.back(), Encode(key) + '=' + value, m_eol);
+        AddLine(m_sections.back(), '[' + m_codec.Encode(section) + ']', m_eol);
+        AddLine(m_sections.back(), m_codec.Encode(key) + '=' + value, m_eol);
         return;
     }
     Section& s = m_sections[*found];
@@ -321,7 +321,7 @@ void IniFile::WriteString(const QString& rawSection, const QString& rawKey, cons
     int insertAt = int(s.lines.size());
     while (insertAt > 1 && trimBlanks(s.lines[insertAt - 1].raw).isEmpty())
         --insertAt;
-    s.lines.insert(insertAt, {Encode(key) + '=' + value, m_eol});
+    s.lines.insert(insertAt, {m_codec.Encode(key) + '=' + value, m_eol});
     s.keys.insert(folded(key), insertAt);
 }
 
@@ -360,19 +360,19 @@ QByteArray IniFile::ToBytes() const
     return out;
 }
 
-bool IniFile::Save() const
+bool IniFile::Save(TSaveFailures* failures) const
 {
-    return SaveAs(m_path);
+    return SaveAs(m_path, failures);
 }
 
-bool IniFile::SaveAs(const QString& path) const
+bool IniFile::SaveAs(const QString& path, TSaveFailures* failures) const
 {
     if (path.isEmpty()) return false;
     QString reason;
     if (!writeFileAtomically(path, ToBytes(), &reason)) {
-        ReportSaveFailure(path, reason);
+        ReportSaveFailure(failures, path, reason);
         return false;
     }
-    NoteSaveSucceeded(path);
+    NoteSaveSucceeded(failures, path);
     return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "settings/Gb18030.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+class TSaveFailures;
 
 // An INI file held whole in memory, read and written with the rules of the
 // classic private-profile functions, so that files written by older versions
@@ -71,14 +75,16 @@ public:
     QByteArray ToBytes() const;
     // Writes the whole image atomically (temporary file beside the target,
     // then rename). Returns false on any failure, leaving the target as it
-    // was; the failure is reported (ReportSaveFailure).
-    bool Save() const;
-    bool SaveAs(const QString& path) const;
+    // was; the failure is reported to failures (to the error stream when
+    // null).
+    bool Save(TSaveFailures* failures = nullptr) const;
+    bool SaveAs(const QString& path, TSaveFailures* failures = nullptr) const;
 
     // The value syntaxes, usable on their own.
     static std::optional<qint64> ParseInteger(const QString& text);
     static std::optional<double> ParseFloat(const QString& text);
 
+    // One value converted on its own, as the file's text is.
     static QString Decode(const QByteArray& bytes);
     static QByteArray Encode(const QString& text);
 
@@ -96,11 +102,12 @@ private:
 
     const Line* FindLine(const QString& section, const QString& key) const;
     void AddLine(Section& section, QByteArray raw, QByteArray eol);
-    static std::optional<QString> SectionName(const QByteArray& raw);
-    static std::optional<QString> KeyName(const QByteArray& raw);
+    std::optional<QString> SectionName(const QByteArray& raw) const;
+    std::optional<QString> KeyName(const QByteArray& raw) const;
 
     QString m_path;
     QList<Section> m_sections{Section{}};
     QHash<QString, int> m_sectionIndex; // case-folded name -> its first section
     QByteArray m_eol = "\n";
+    gb18030::TCodec m_codec; // every name and value of this file goes through it
 };

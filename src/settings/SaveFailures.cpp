@@ -2,34 +2,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHash>
-#include <QSet>
 
 #include <cstdio>
 
 namespace {
 
-TSaveFailureHandler& currentHandler()
+void printFailure(const QString& text)
 {
-    static TSaveFailureHandler handler;
-    return handler;
-}
-
-// The reasons already told, per file.
-QHash<QString, QSet<QString>>& toldReasons()
-{
-    static QHash<QString, QSet<QString>> told;
-    return told;
+    std::fprintf(stderr, "Gyrolan: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 } // namespace
 
-TSaveFailureHandler InstallSaveFailureHandler(TSaveFailureHandler handler)
-{
-    TSaveFailureHandler previous = std::move(currentHandler());
-    currentHandler() = std::move(handler);
-    return previous;
-}
+TSaveFailures::TSaveFailures(TSaveFailureHandler handler)
+    : m_handler(std::move(handler))
+{ }
 
 QString SaveFailureText(const QString& path, const QString& reason)
 {
@@ -37,21 +25,32 @@ QString SaveFailureText(const QString& path, const QString& reason)
         .arg(QDir::toNativeSeparators(path), reason.isEmpty() ? QStringLiteral("?") : reason);
 }
 
-void ReportSaveFailure(const QString& path, const QString& reason)
+void TSaveFailures::Report(const QString& path, const QString& reason)
 {
-    QSet<QString>& told = toldReasons()[path];
+    QSet<QString>& told = m_told[path];
     if (told.contains(reason)) return;
     told.insert(reason);
     const QString text = SaveFailureText(path, reason);
-    if (currentHandler()) {
-        currentHandler()(text);
-    } else {
-        std::fprintf(stderr, "Gyrolan: %s\n", text.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
+    if (m_handler)
+        m_handler(text);
+    else
+        printFailure(text);
 }
 
-void NoteSaveSucceeded(const QString& path)
+void TSaveFailures::NoteSucceeded(const QString& path)
 {
-    toldReasons().remove(path);
+    m_told.remove(path);
+}
+
+void ReportSaveFailure(TSaveFailures* failures, const QString& path, const QString& reason)
+{
+    if (failures)
+        failures->Report(path, reason);
+    else
+        printFailure(SaveFailureText(path, reason));
+}
+
+void NoteSaveSucceeded(TSaveFailures* failures, const QString& path)
+{
+    if (failures) failures->NoteSucceeded(path);
 }

@@ -72,10 +72,10 @@ QString SkinControlKey(TSkinControl control)
     return QString::fromLatin1(kControlKeys[std::size_t(control)]);
 }
 
-TDexelSkin::TDexelSkin(const QString& descriptorPath, bool showVersionWarning)
+TDexelSkin::TDexelSkin(const QString& descriptorPath, IMessageService* versionWarnings)
     : DescriptorPath(descriptorPath)
 {
-    Load(showVersionWarning);
+    Load(versionWarnings);
 }
 
 // A missing descriptor is a skin without keys; one that is no regular file
@@ -93,24 +93,24 @@ static QString readName(const IniFile& ini)
     return ini.ReadString(kGeneral, QStringLiteral("名称"), QStringLiteral("未命名"));
 }
 
-static qint32 readGyrolanVersion(const IniFile& ini, const QString& name, bool showVersionWarning)
+static qint32 readGyrolanVersion(const IniFile& ini, const QString& name, IMessageService* versionWarnings)
 {
     const qint32 version = ini.ReadInteger(kGeneral, QStringLiteral("GyrolanVersion"), kSupportedGyrolanVersion);
-    if (showVersionWarning && version > kSupportedGyrolanVersion)
-        ShowMessage(SkinVersionWarningText(name, version), IMessageService::Severity::Information);
+    if (versionWarnings && version > kSupportedGyrolanVersion)
+        versionWarnings->ShowMessage(SkinVersionWarningText(name, version), IMessageService::Severity::Information);
     return version;
 }
 
-QString TDexelSkin::ReadName(const QString& descriptorPath)
+QString TDexelSkin::ReadName(const QString& descriptorPath, IMessageService* versionWarnings)
 {
     checkDescriptorFile(descriptorPath);
     const IniFile ini(descriptorPath);
     const QString name = readName(ini);
-    readGyrolanVersion(ini, name, true);
+    readGyrolanVersion(ini, name, versionWarnings);
     return name;
 }
 
-void TDexelSkin::Load(bool showVersionWarning)
+void TDexelSkin::Load(IMessageService* versionWarnings)
 {
     checkDescriptorFile(DescriptorPath);
     const IniFile ini(DescriptorPath);
@@ -121,7 +121,7 @@ void TDexelSkin::Load(bool showVersionWarning)
     Contact = ini.ReadString(kGeneral, QStringLiteral("联系"), QString());
     WebSite = ini.ReadString(kGeneral, QStringLiteral("网站"), QString());
     Version = ini.ReadInteger(kGeneral, QStringLiteral("版本"), 1);
-    GyrolanVersion = readGyrolanVersion(ini, SkinName, showVersionWarning);
+    GyrolanVersion = readGyrolanVersion(ini, SkinName, versionWarnings);
 
     TransColor = ini.ReadString(kMain, QStringLiteral("TransColor"), kDefaultTransColor);
     BleedColor = ini.ReadString(kMain, QStringLiteral("BleedColor"), kDefaultBleedColor);

@@ -8,6 +8,8 @@
 
 #include <array>
 
+class IMessageService;
+
 // The 24 clickable controls of a skin, in the order the descriptor lists them
 // and the mouse handling examines them.
 enum class TSkinControl {
@@ -52,14 +54,14 @@ QString SkinControlKey(TSkinControl control);
 // in, the skin does not change after it is created.
 class TDexelSkin {
 public:
-    // showVersionWarning: whether a skin made for a newer program says so
-    // (a package being checked before its install does not).
-    explicit TDexelSkin(const QString& descriptorPath, bool showVersionWarning = true);
+    // versionWarnings: told when the skin was made for a newer program;
+    // null tells nobody (a package being checked before its install).
+    explicit TDexelSkin(const QString& descriptorPath, IMessageService* versionWarnings = nullptr);
 
     // The skin's name ("名称") alone, for the list of skins: nothing but the
-    // descriptor is read. Shows the version warning as loading does; throws
+    // descriptor is read. Tells the version warning as loading does; throws
     // ESkinError as the constructor does.
-    static QString ReadName(const QString& descriptorPath);
+    static QString ReadName(const QString& descriptorPath, IMessageService* versionWarnings);
 
     TDexelSkin(const TDexelSkin&) = delete;
     TDexelSkin& operator=(const TDexelSkin&) = delete;
@@ -131,7 +133,7 @@ public:
     bool ImageFailed = false;
 
 private:
-    void Load(bool showVersionWarning);
+    void Load(IMessageService* versionWarnings);
     void LearnImageSize();
     void CheckImage2x();
 };

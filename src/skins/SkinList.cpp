@@ -19,34 +19,18 @@ void sortByName(QStringList& names)
     });
 }
 
-void reportSkinProblem()
-{
-    ShowMessage(SkinProblemText(), IMessageService::Severity::Information);
-}
-
-// The skin ready to draw, or null after telling the user why not.
-std::unique_ptr<TDexelSkin> loadSkin(const QString& descriptorPath)
-{
-    try {
-        auto skin = std::make_unique<TDexelSkin>(descriptorPath);
-        if (!skin->ImageFailed) return skin;
-        ShowMessage(SkinUnrecoverableText(skin->SkinName), IMessageService::Severity::Information);
-        return nullptr;
-    } catch (const std::exception&) {
-    } catch (...) { }
-    reportSkinProblem();
-    return nullptr;
-}
-
 } // namespace
 
-TSkinList::TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath)
-    : TSkinList(QStringList{skinsFolder}, selectedPath, defaultPath)
+TSkinList::TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath,
+                     IMessageService& messages)
+    : TSkinList(QStringList{skinsFolder}, selectedPath, defaultPath, messages)
 { }
 
-TSkinList::TSkinList(const QStringList& skinsFolders, const QString& selectedPath, const QString& defaultPath)
+TSkinList::TSkinList(const QStringList& skinsFolders, const QString& selectedPath, const QString& defaultPath,
+                     IMessageService& messages)
     : SkinFolder(skinsFolders.isEmpty() ? QString() : skinsFolders.last())
     , SkinFolders(skinsFolders)
+    , m_messages(messages)
 {
     AddSkin(defaultPath);
     m_descriptorsOnDisk = FindSkinDescriptors(SkinFolders);
@@ -61,16 +45,16 @@ TSkinList::TSkinList(const QStringList& skinsFolders, const QString& selectedPat
     // Even a broken default skin leaves an entry to try, so the renderer always
     // has a skin when the list is not empty.
     if (SkinPaths.isEmpty()) {
-        reportSkinProblem();
+        ReportSkinProblem();
         return;
     }
     // A skin that cannot be drawn must never keep the program from starting:
     // after its message the first entry (the default skin) takes its place.
     // The option keeps naming it, so mending its files brings it back.
-    CurrentSkin = loadSkin(SkinPaths[SelectedIndex]);
+    CurrentSkin = LoadSkin(SkinPaths[SelectedIndex]);
     if (!CurrentSkin && SelectedIndex != 0) {
         SelectedIndex = 0;
-        CurrentSkin = loadSkin(SkinPaths[0]);
+        CurrentSkin = LoadSkin(SkinPaths[0]);
     }
 }
 
@@ -78,13 +62,13 @@ bool TSkinList::AddSkin(const QString& descriptorPath)
 {
     // The list needs names only; images are read when a skin becomes current.
     try {
-        const QString name = TDexelSkin::ReadName(descriptorPath);
+        const QString name = TDexelSkin::ReadName(descriptorPath, &m_messages);
         SkinNames << name;
         SkinPaths << descriptorPath;
         return true;
     } catch (const std::exception&) {
     } catch (...) { }
-    reportSkinProblem();
+    ReportSkinProblem();
     return false;
 }
 
@@ -101,10 +85,28 @@ bool TSkinList::ReloadCurrentSkin()
     if (SelectedIndex < 0 || SelectedIndex >= SkinPaths.size()) return false;
     // The new skin is complete before the old one goes, so a failure never
     // leaves the renderer without a skin.
-    auto skin = loadSkin(SkinPaths[SelectedIndex]);
+    auto skin = LoadSkin(SkinPaths[SelectedIndex]);
     if (!skin) return false;
     CurrentSkin = std::move(skin);
     return true;
+}
+
+void TSkinList::ReportSkinProblem()
+{
+    m_messages.ShowMessage(SkinProblemText(), IMessageService::Severity::Information);
+}
+
+std::unique_ptr<TDexelSkin> TSkinList::LoadSkin(const QString& descriptorPath)
+{
+    try {
+        auto skin = std::make_unique<TDexelSkin>(descriptorPath, &m_messages);
+        if (!skin->ImageFailed) return skin;
+        m_messages.ShowMessage(SkinUnrecoverableText(skin->SkinName), IMessageService::Severity::Information);
+        return nullptr;
+    } catch (const std::exception&) {
+    } catch (...) { }
+    ReportSkinProblem();
+    return nullptr;
 }
 
 bool TSkinList::SkinFolderChanged() const

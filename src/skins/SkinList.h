@@ -14,12 +14,16 @@
 class TSkinList {
 public:
     // skinsFolder: the program folder's "skins"; selectedPath: the options'
-    // "skinPath"; defaultPath: the program folder's "default/default.ini".
-    TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath);
+    // "skinPath"; defaultPath: the program folder's "default/default.ini";
+    // messages: told about skins that cannot be read or drawn, and those made
+    // for a newer program. It outlives the list.
+    TSkinList(const QString& skinsFolder, const QString& selectedPath, const QString& defaultPath,
+              IMessageService& messages);
     // The same with skins from several folders, listed folder by folder in
     // the order given (an installed program's shipped skins, then the
     // user's); SkinFolder is the last one, where packages are unpacked.
-    TSkinList(const QStringList& skinsFolders, const QString& selectedPath, const QString& defaultPath);
+    TSkinList(const QStringList& skinsFolders, const QString& selectedPath, const QString& defaultPath,
+              IMessageService& messages);
 
     TSkinList(const TSkinList&) = delete;
     TSkinList& operator=(const TSkinList&) = delete;
@@ -66,6 +70,13 @@ public:
     QStringList SkinPaths;
     qint32 SelectedIndex = 0;
 
+    IMessageService& Messages() const { return m_messages; }
+
 private:
+    // The skin ready to draw, or null after telling the user why not.
+    std::unique_ptr<TDexelSkin> LoadSkin(const QString& descriptorPath);
+    void ReportSkinProblem();
+
+    IMessageService& m_messages;
     QStringList m_descriptorsOnDisk;
 };

@@ -73,7 +73,7 @@ void CheckSkinLoads(const QString& stagingFolder, const QString& descriptorName)
 {
     std::unique_ptr<TDexelSkin> skin;
     try {
-        skin = std::make_unique<TDexelSkin>(stagingFolder + QLatin1Char('/') + descriptorName, false);
+        skin = std::make_unique<TDexelSkin>(stagingFolder + QLatin1Char('/') + descriptorName);
     } catch (const std::exception&) {
         throw ESkinPackageError(
             QCoreApplication::translate("SkinPackage", "皮肤包中的皮肤描述文件“%1”无法读取。").arg(descriptorName));

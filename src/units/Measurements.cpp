@@ -262,7 +262,7 @@ bool TMeasurements::SaveTo(const QString& path, const QString& seedPath) const
     // Reading an unreadable store as empty would replace the user's units
     // with a stub; one that is no regular file of sane size is replaced.
     if (ReadSettingsFile(source, bytes) == TSettingsRead::Unreadable) {
-        ReportSaveFailure(path, QCoreApplication::translate("Settings", "无法读取“%1”。").arg(source));
+        ReportSaveFailure(m_saveFailures, path, QCoreApplication::translate("Settings", "无法读取“%1”。").arg(source));
         return false;
     }
     IniFile ini = IniFile::FromBytes(bytes, path);
@@ -281,5 +281,5 @@ bool TMeasurements::SaveTo(const QString& path, const QString& seedPath) const
         const UnitRecord& u = m_units[std::size_t(i)];
         writeUnit(ini, section, u);
     }
-    return ini.Save();
+    return ini.Save(m_saveFailures);
 }

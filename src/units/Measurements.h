@@ -8,6 +8,7 @@
 #include <vector>
 
 class IniFile;
+class TSaveFailures;
 
 // The unit catalogue: the built-in ("locked") units first, then the user's
 // custom units, kept in the store "angles.ini". The store is read from the
@@ -103,6 +104,8 @@ public:
     // be read is left alone rather than replaced by a stub. Returns whether
     // every write worked; callers may ignore it.
     bool SaveCatalogue() const;
+    // Told when a save fails; null: the error stream. It outlives the catalogue.
+    void SetSaveFailures(TSaveFailures* failures) { m_saveFailures = failures; }
 
 private:
     void Load(const IniFile& ini);
@@ -121,6 +124,7 @@ private:
     };
     std::optional<TCatalogueState> m_asLoaded;
     std::vector<UnitRecord> m_units;
+    TSaveFailures* m_saveFailures = nullptr;
     int m_unitsLockedCount = 6;
     int m_selectedUnit = 0;
 };

@@ -40,6 +40,7 @@ protected:
     QTemporaryDir program;
     std::unique_ptr<TDexelOptions> options;
     std::unique_ptr<TMeasurements> units;
+    TRecordedMessages messages;
     std::unique_ptr<TSkinList> skins;
     TProtractorState state;
     FakeProtractorWindow host;
@@ -69,11 +70,11 @@ protected:
     void build()
     {
         skins = std::make_unique<TSkinList>(TSkinList::SkinsFolderOf(program.path()), options->skinPath,
-                                            TSkinList::DefaultSkinPathOf(program.path()));
+                                            TSkinList::DefaultSkinPathOf(program.path()), messages);
         menu.reset();
         commands = std::make_unique<TProtractorCommands>(
             state, *options, *units, skins, TProgramPaths::PortableIn(program.path(), TBaseFolders::FromEnvironment()),
-            host);
+            host, messages);
         menu = std::make_unique<TContextMenu>(*commands);
     }
 

@@ -20,6 +20,7 @@
 #include "settings/DexelOptions.h"
 #include "settings/IniFile.h"
 #include "skins/SkinList.h"
+#include "support/ServiceFakes.h"
 #include "units/Measurements.h"
 
 #include <QAbstractButton>
@@ -287,6 +288,7 @@ struct TMenuHost {
     std::unique_ptr<TSkinList> skins;
     TProtractorState state;
     FakeProtractorWindow window;
+    TRecordedMessages messages;
     std::unique_ptr<TProtractorCommands> commands;
 
     TMenuHost()
@@ -298,10 +300,10 @@ struct TMenuHost {
         state.Options = options.get();
         window.options = options.get();
         skins = std::make_unique<TSkinList>(TSkinList::SkinsFolderOf(program.path()), options->skinPath,
-                                            TSkinList::DefaultSkinPathOf(program.path()));
+                                            TSkinList::DefaultSkinPathOf(program.path()), messages);
         commands = std::make_unique<TProtractorCommands>(
             state, *options, *units, skins, TProgramPaths::PortableIn(program.path(), TBaseFolders::FromEnvironment()),
-            window);
+            window, messages);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/X11Presenter.h"
 #include "settings/DexelOptions.h"
 #include "settings/ProgramPaths.h"
+#include "support/ServiceFakes.h"
 #include "units/Measurements.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ bool CopyFolder(const QString& from, const QString& to)
 class MainWindow : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    TRecordedMessages boxes;
+    TDeferredMessages messages{boxes};
     std::unique_ptr<TfrmMain> window;
 
     void SetUp() override
@@ -42,7 +45,7 @@ protected:
         // No session bus for the window to publish on.
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus").toLocal8Bit());
         ASSERT_TRUE(CopyFolder(QStringLiteral(GYROLAN_SOURCE_DIR "/data"), dir.filePath("program")));
-        window = std::make_unique<TfrmMain>(paths(), std::make_unique<TX11Presenter>());
+        window = std::make_unique<TfrmMain>(paths(), std::make_unique<TX11Presenter>(), messages);
         ASSERT_TRUE(window->HasSkin());
         window->show();
         idle();
@@ -139,7 +142,7 @@ TEST_F(MainWindow, AQuitDuringADragSavesTheAngleTheArmShows)
 TEST_F(MainWindow, ASecondCopyNeverOverwritesTheFirstCopysChoices)
 {
     const QString folder = dir.filePath("program");
-    auto second = std::make_unique<TfrmMain>(paths(), std::make_unique<TX11Presenter>());
+    auto second = std::make_unique<TfrmMain>(paths(), std::make_unique<TX11Presenter>(), messages);
     ASSERT_TRUE(second->HasSkin());
     second->State().BaseX = 999;
     second->State().SceneDirty = true;
@@ -162,7 +165,7 @@ TEST_F(MainWindow, ASecondCopyNeverOverwritesTheFirstCopysChoices)
 
     // Once the first copy is gone, the next copy to start is the first again.
     window.reset();
-    TfrmMain third(paths(), std::make_unique<TX11Presenter>());
+    TfrmMain third(paths(), std::make_unique<TX11Presenter>(), messages);
     third.Units().SelectUnit(3);
     third.SaveOnClose();
     EXPECT_EQ(TMeasurements(folder, dir.filePath("no-user-copy.ini")).SelectedUnit(), 3);

@@ -286,15 +286,16 @@ TEST(Help, MissingPageShowsANoticeInsteadOfFailing)
 TEST(Help, AskingAgainRaisesTheOpenWindowInsteadOfOpeningAnother)
 {
     HelpFolder folder;
-    QPointer<TAboutBox> first = TAboutBox::ShowOne(folder.dir.path());
+    QPointer<TAboutBox> kept; // the owner's note of its help window
+    QPointer<TAboutBox> first = TAboutBox::ShowOne(kept, folder.dir.path());
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->isVisible());
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(TAboutBox::ShowOne(folder.dir.path()), first.data());
+        EXPECT_EQ(TAboutBox::ShowOne(kept, folder.dir.path()), first.data());
     // Hidden by its button, it comes back.
     first->OKButton->click();
     EXPECT_FALSE(first->isVisible());
-    EXPECT_EQ(TAboutBox::ShowOne(folder.dir.path()), first.data());
+    EXPECT_EQ(TAboutBox::ShowOne(kept, folder.dir.path()), first.data());
     EXPECT_TRUE(first->isVisible());
     int open = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -304,7 +305,7 @@ TEST(Help, AskingAgainRaisesTheOpenWindowInsteadOfOpeningAnother)
     first->close();
     Flush();
     EXPECT_TRUE(first.isNull());
-    QPointer<TAboutBox> second = TAboutBox::ShowOne(folder.dir.path());
+    QPointer<TAboutBox> second = TAboutBox::ShowOne(kept, folder.dir.path());
     EXPECT_FALSE(second.isNull());
     second->close();
     Flush();

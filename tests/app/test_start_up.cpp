@@ -50,8 +50,7 @@ TEST(StartUpPackages, ErrorsNameThePackageAndTheNextOneIsStillInstalled)
     ASSERT_FALSE(good.isEmpty());
 
     TRecordedMessages messages;
-    TScopedMessageService scope(messages);
-    EXPECT_EQ(InstallSkinPackages({broken, dir.filePath("missing.gyrolanskin"), good}, program), 1);
+    EXPECT_EQ(InstallSkinPackages({broken, dir.filePath("missing.gyrolanskin"), good}, program, messages), 1);
 
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_TRUE(messages.shown[0].contains("broken.gyrolanskin")) << messages.shown[0].toStdString();
@@ -74,8 +73,7 @@ TEST(StartUpPackages, AnInstalledProgramUnpacksIntoTheUsersFolders)
     ASSERT_FALSE(package.isEmpty());
 
     TRecordedMessages messages;
-    TScopedMessageService scope(messages);
-    EXPECT_EQ(InstallSkinPackages({package}, paths), 1);
+    EXPECT_EQ(InstallSkinPackages({package}, paths, messages), 1);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
 
     // Neither the settings folder nor the skins folder existed before.

@@ -33,6 +33,7 @@ namespace {
 
 // The commands the dialog reaches, over a window that records the links.
 struct FakeHost {
+    TRecordedMessages messages;
     TProtractorState state;
     std::unique_ptr<TDexelOptions> options;
     std::unique_ptr<TSkinList> skins;
@@ -67,7 +68,8 @@ protected:
         host.options = std::make_unique<TDexelOptions>(folder + QStringLiteral("Gyrolan.ini"));
         host.commands = std::make_unique<TProtractorCommands>(
             host.state, *host.options, *units, host.skins,
-            TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host.window);
+            TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host.window,
+            host.messages);
         host.commands->SetChangeListener([this](TCommandChange change) {
             if (change == TCommandChange::UnitCatalogue) ++host.changed;
         });
@@ -494,6 +496,7 @@ TEST_F(UnitDialogs, MouseClickOnAFormatCellOpensIt)
 
 TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
 {
+    QPointer<TfrmCustomUnits> open; // the owner's note of its dialog
     QPointer<QWidget> first;
     bool firstOpened = false;
     bool secondReturned = false;
@@ -512,11 +515,11 @@ TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
     QTimer::singleShot(0, [&] {
         first = QApplication::activeModalWidget();
         firstOpened = first != nullptr;
-        secondResult = TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr);
+        secondResult = TfrmCustomUnits::Execute(open, *units, host.commands.get(), nullptr, nullptr);
         secondReturned = true;
         if (first) qobject_cast<QDialog*>(first.data())->reject();
     });
-    EXPECT_FALSE(TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr));
+    EXPECT_FALSE(TfrmCustomUnits::Execute(open, *units, host.commands.get(), nullptr, nullptr));
     EXPECT_TRUE(firstOpened);
     EXPECT_TRUE(secondReturned);
     EXPECT_FALSE(secondResult);
@@ -529,7 +532,7 @@ TEST_F(UnitDialogs, ASecondOpeningBringsTheOpenDialogForward)
         nextOpened = modal != nullptr;
         if (modal) qobject_cast<QDialog*>(modal)->reject();
     });
-    TfrmCustomUnits::Execute(*units, host.commands.get(), nullptr, nullptr);
+    TfrmCustomUnits::Execute(open, *units, host.commands.get(), nullptr, nullptr);
     EXPECT_TRUE(nextOpened);
 }
 

@@ -55,6 +55,7 @@ struct Rig {
     FakeShell shell;
     FakeQuestions questions;
     FakeWindow window;
+    TRecordedMessages messages;
     std::unique_ptr<TTrayBehaviour> tray;
     std::unique_ptr<TWindowBehaviours> behaviours;
 
@@ -68,7 +69,8 @@ struct Rig {
         options->SystemTrayIcon = systemTrayIcon;
         options->RightClickMenu = rightClickMenu;
         tray = std::make_unique<TTrayBehaviour>(icon, *options, dir.path(), &menu);
-        behaviours = std::make_unique<TWindowBehaviours>(window, *options, *tray, registry, shell, questions);
+        behaviours = std::make_unique<TWindowBehaviours>(window, *options, *tray, registry, shell, questions,
+                                                         messages);
         window.behaviours = behaviours.get();
         // As the main window wires it, through its commands.
         tray->SetRestoreHandler([this] { behaviours->RestoreFromTray(); });
@@ -229,25 +231,23 @@ TEST(WindowBehaviours, WebLinkOpensOnAFreshInstall)
 // help and the magnifier download.
 TEST(WindowBehaviours, ALinkThatCannotBeOpenedIsReported)
 {
-    TRecordedMessages messages;
-    TScopedMessageService scope(messages);
     Rig rig;
     rig.registry.values.Version = QStringLiteral("4.0");
     rig.registry.values.AppId = QStringLiteral("7");
     rig.shell.urlOpens = false;
     EXPECT_FALSE(rig.behaviours->OpenWebLink(QStringLiteral("getskins")));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].contains(rig.shell.urls[0].toString())) << messages.shown[0].toStdString();
+    ASSERT_EQ(rig.messages.shown.size(), 1);
+    EXPECT_TRUE(rig.messages.shown[0].contains(rig.shell.urls[0].toString())) << rig.messages.shown[0].toStdString();
 
     rig.questions.answer = true;
     rig.behaviours->LaunchMagnifier();
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_TRUE(messages.shown[1].contains(QStringLiteral("action=getmagnifier"))) << messages.shown[1].toStdString();
+    ASSERT_EQ(rig.messages.shown.size(), 2);
+    EXPECT_TRUE(rig.messages.shown[1].contains(QStringLiteral("action=getmagnifier"))) << rig.messages.shown[1].toStdString();
 
     // An address that opens says nothing.
     rig.shell.urlOpens = true;
     EXPECT_TRUE(rig.behaviours->OpenWebLink(QString()));
-    EXPECT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(rig.messages.shown.size(), 2);
 }
 
 TEST(WindowBehaviours, MagnifierStartsWhenInstalled)

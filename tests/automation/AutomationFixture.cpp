@@ -88,7 +88,7 @@ void AutomationBusTest::SetUp()
     QDBusConnection client = QDBusConnection::connectToBus(s_address, m_clientName);
     ASSERT_TRUE(client.isConnected()) << client.lastError().message().toStdString();
 
-    m_app = std::make_unique<TKelvaroGyrolan>(m_host->commands);
+    m_app = std::make_unique<TKelvaroGyrolan>(m_host->commands, m_host->messages);
     QString error;
     ASSERT_TRUE(m_app->Publish(server, &error)) << error.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "protractor/ProtractorFakes.h"
 #include "protractor/SceneFixture.h"
 #include "automation/AutomationObjects.h"
+#include "automation/DeferredMessages.h"
 #include "services/MessageService.h"
 #include "protractor/ProtractorState.h"
 #include "settings/DexelOptions.h"
@@ -35,11 +36,12 @@
 class TFakeAutomationHost : public FakeProtractorWindow {
 public:
     explicit TFakeAutomationHost(const QString& folder)
-        : options(folder + QStringLiteral("/Gyrolan.ini"))
+        : messages(boxes)
+        , options(folder + QStringLiteral("/Gyrolan.ini"))
         , units(std::make_unique<TMeasurements>(folder, folder + QStringLiteral("/user/angles.ini")))
-        , skins(WriteSkins(folder))
+        , skins(WriteSkins(folder, messages))
         , commands(state, options, *units, skins, TProgramPaths::PortableIn(folder, TBaseFolders::FromEnvironment()),
-                   *this)
+                   *this, messages)
         , m_folder(folder)
     { }
 
@@ -82,6 +84,22 @@ public:
     // The skin folders: the default skin "默认" and the skins "Brass" and "Glass".
     QString SkinsFolder() const { return TSkinList::SkinsFolderOf(m_folder); }
 
+    // The message boxes: recorded, or passed to `to` when a test sets it.
+    class TBoxes final : public IMessageService {
+    public:
+        void ShowMessage(const QString& text, Severity severity) override
+        {
+            if (to)
+                to->ShowMessage(text, severity);
+            else
+                recorded.ShowMessage(text, severity);
+        }
+        IMessageService* to = nullptr;
+        TRecordedMessages recorded;
+    };
+    TBoxes boxes;
+    // What the program hands everything that tells the user something.
+    TDeferredMessages messages;
     TProtractorState state;
     TDexelOptions options;
     std::unique_ptr<TMeasurements> units;
@@ -98,7 +116,7 @@ public:
     TProtractorCommands commands;
 
 private:
-    static std::unique_ptr<TSkinList> WriteSkins(const QString& folder)
+    static std::unique_ptr<TSkinList> WriteSkins(const QString& folder, IMessageService& messages)
     {
         const QString skinsFolder = TSkinList::SkinsFolderOf(folder);
         const std::pair<QString, QString> skins[] = {
@@ -115,7 +133,7 @@ private:
             ini.WriteString(QString::fromUtf8("一般"), QString::fromUtf8("名称"), name);
             ini.SaveAs(path);
         }
-        return std::make_unique<TSkinList>(skinsFolder, QString(), TSkinList::DefaultSkinPathOf(folder));
+        return std::make_unique<TSkinList>(skinsFolder, QString(), TSkinList::DefaultSkinPathOf(folder), messages);
     }
 
     QString m_folder;

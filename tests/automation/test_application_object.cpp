@@ -470,7 +470,7 @@ TEST_F(ApplicationObjectTest, ASecondServerCannotTakeTheName)
     QDBusConnection second = QDBusConnection::connectToBus(BusAddress(), name);
     ASSERT_TRUE(second.isConnected());
     {
-        TKelvaroGyrolan other(m_host->commands);
+        TKelvaroGyrolan other(m_host->commands, m_host->messages);
         QString error;
         EXPECT_FALSE(other.Publish(second, &error));
         EXPECT_TRUE(error.contains(QLatin1String(GyrolanBus::ServiceName))) << error.toStdString();

@@ -253,7 +253,6 @@ namespace {
 TEST_F(SkinsObjectTest, ASkinWhoseImageCannotBeDrawnFailsTheCallAndStaysUnchosen)
 {
     TRecordedQuits quits;
-    TScopedQuitRequester quitScope(quits);
     const QString chosenBefore = m_host->options.skinPath;
     ASSERT_TRUE(QFile::remove(QFileInfo(m_host->skins->SkinPaths.at(2)).path() + QStringLiteral("/skin.png")));
     const QDBusMessage reply = SkinsCall(QStringLiteral("Select"), {2});
@@ -273,13 +272,14 @@ namespace {
 TEST_F(UnitsObjectTest, AnEditThatCannotBeSavedRepliesAnError)
 {
     QStringList told;
-    const TSaveFailureHandler previous = InstallSaveFailureHandler([&](const QString& text) { told << text; });
+    TSaveFailures failures([&](const QString& text) { told << text; });
+    m_host->units->SetSaveFailures(&failures);
     // A folder stands where the unit store should be written.
     const QString store = m_host->units->ProgramStorePath();
     QFile::remove(store);
     ASSERT_TRUE(QDir().mkpath(store));
     const QDBusMessage reply = UnitsCall(QStringLiteral("SetNames"), {6, QStringLiteral("毫弧度")});
-    InstallSaveFailureHandler(previous);
+    m_host->units->SetSaveFailures(nullptr);
     ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
     EXPECT_TRUE(reply.errorMessage().contains(QStringLiteral("could not be saved"))) << reply.errorMessage().toStdString();
     EXPECT_EQ(told.size(), 1);

@@ -64,7 +64,7 @@ TEST_F(ReplyBeforeTheUserTest, ABrokenSkinRepliesItsErrorAndThenShowsTheBox)
     ASSERT_TRUE(QDir().mkpath(m_host->skins->SkinPaths.at(2)));
     QDBusPendingCall call = Send(GyrolanBus::SkinsPath, GyrolanBus::SkinsInterface, QStringLiteral("Select"), {2});
     TBoxWitness witness(call);
-    TScopedMessageService scope(witness);
+    m_host->boxes.to = &witness;
     ASSERT_TRUE(WaitFor([&] { return !witness.shown.isEmpty(); }));
     EXPECT_EQ(witness.shown, QStringList{SkinProblemText()});
     EXPECT_TRUE(witness.answeredBeforeBox);

@@ -65,8 +65,9 @@ TEST(LayeredWindowOffscreen, PaintsThePresentedPixels)
 TEST(LayeredWindowOffscreen, NoTransparencyMessageWhereNothingIsToBeShaped)
 {
     TRecordedMessages messages;
-    TScopedMessageService scope(messages);
     TLayeredWindow window(std::make_unique<TX11Presenter>());
+    window.SetTransparencyErrorHandler(
+        [&messages](const QString& text) { messages.ShowMessage(text, IMessageService::Severity::Error); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
     QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "services/TickCounter.h"
 #include "settings/DexelOptions.h"
 #include "skins/SkinList.h"
+#include "support/ServiceFakes.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -152,9 +153,10 @@ public:
     void ShowFittedCorner(const TCornerBeneath& shown) override { cornersShown.push_back(shown); }
 };
 
-// The shipped skins, with the default one current.
-inline std::unique_ptr<TSkinList> ShippedSkins()
+// The shipped skins, with the default one current; messages hears what
+// they tell.
+inline std::unique_ptr<TSkinList> ShippedSkins(IMessageService& messages)
 {
     return std::make_unique<TSkinList>(QStringLiteral(GYROLAN_SOURCE_DIR "/data/skins"), QString(),
-                                       QStringLiteral(GYROLAN_SOURCE_DIR "/data/default/default.ini"));
+                                       QStringLiteral(GYROLAN_SOURCE_DIR "/data/default/default.ini"), messages);
 }

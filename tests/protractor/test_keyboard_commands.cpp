@@ -39,10 +39,12 @@ protected:
     FakeCursor cursor;
     FakeClock clock;
     FakeTimer timer;
-    std::unique_ptr<TSkinList> skins = ShippedSkins();
+    TRecordedMessages messages;
+    std::unique_ptr<TSkinList> skins = ShippedSkins(messages);
     FakeProtractorWindow host;
     TProtractorCommands commands{
-        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
+        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host,
+        messages};
     std::unique_ptr<TMotionCommands> motion;
     std::unique_ptr<TMouseInteraction> mouse;
     std::unique_ptr<TKeyboardCommands> keys;

@@ -32,10 +32,12 @@ protected:
     FakeClock clock;
     FakeTimer timer;
     TMotionCommands motion{state, cursor, clock, timer};
-    std::unique_ptr<TSkinList> skins = ShippedSkins();
+    TRecordedMessages messages;
+    std::unique_ptr<TSkinList> skins = ShippedSkins(messages);
     FakeProtractorWindow host;
     TProtractorCommands commands{
-        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host};
+        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), host,
+        messages};
     std::unique_ptr<TMouseInteraction> mouse;
 
     void SetUp() override

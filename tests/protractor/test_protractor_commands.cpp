@@ -21,10 +21,12 @@ protected:
     TDexelOptions options{dir.filePath("Gyrolan.ini")};
     TMeasurements units{QStringLiteral(GYROLAN_SOURCE_DIR "/data"), dir.filePath("none.ini")};
     TProtractorState state;
-    std::unique_ptr<TSkinList> skins = ShippedSkins();
+    TRecordedMessages messages;
+    std::unique_ptr<TSkinList> skins = ShippedSkins(messages);
     FakeProtractorWindow window;
     TProtractorCommands commands{
-        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), window};
+        state, options, units, skins, TProgramPaths::PortableIn(dir.path(), TBaseFolders::FromEnvironment()), window,
+        messages};
     QList<TCommandChange> changes;
 
     void SetUp() override

@@ -10,14 +10,8 @@ namespace {
 
 class SaveFailureReport : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        previous = InstallSaveFailureHandler([this](const QString& text) { told << text; });
-    }
-    void TearDown() override { InstallSaveFailureHandler(previous); }
-
     QStringList told;
-    TSaveFailureHandler previous;
+    TSaveFailures failures{[this](const QString& text) { told << text; }};
     QTemporaryDir dir;
 };
 
@@ -27,21 +21,21 @@ TEST_F(SaveFailureReport, IsToldOncePerKindUntilASaveSucceeds)
     ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be
     IniFile ini;
     ini.WriteInteger("Options", "X", 1);
-    EXPECT_FALSE(ini.SaveAs(path));
-    EXPECT_FALSE(ini.SaveAs(path));
+    EXPECT_FALSE(ini.SaveAs(path, &failures));
+    EXPECT_FALSE(ini.SaveAs(path, &failures));
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
 
     // Another file, or the same one for another reason, is another kind.
     const QString elsewhere = dir.filePath("no/such/folder/angles.ini");
-    EXPECT_FALSE(ini.SaveAs(elsewhere));
+    EXPECT_FALSE(ini.SaveAs(elsewhere, &failures));
     EXPECT_EQ(told.size(), 2);
 
     ASSERT_TRUE(QDir(path).removeRecursively());
-    EXPECT_TRUE(ini.SaveAs(path));
+    EXPECT_TRUE(ini.SaveAs(path, &failures));
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path));
-    EXPECT_FALSE(ini.SaveAs(path));
+    EXPECT_FALSE(ini.SaveAs(path, &failures));
     EXPECT_EQ(told.size(), 3);
 }
 

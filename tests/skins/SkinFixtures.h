@@ -20,8 +20,6 @@ class SkinTest : public ::testing::Test {
 protected:
     TRecordedMessages messages;
     TRecordedQuits quit;
-    TScopedMessageService messageScope{messages};
-    TScopedQuitRequester quitScope{quit};
 };
 
 // Names parameterised cases after their "name" member.

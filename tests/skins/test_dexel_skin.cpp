@@ -51,7 +51,7 @@ TEST_F(DexelSkinTest, ReadsEveryKeyOfAFullDescriptor)
         "[HorizontalControls]\r\nCloseRect=0, 40, 10, 10\r\n"
         "[HorizontalControlsOver]\r\nCloseRect=10, 40, 10, 10\r\n"
         "[HorizontalControlsDown]\r\nCloseRect=20, 40, 10, 10\r\n"));
-    TDexelSkin skin(path);
+    TDexelSkin skin(path, &messages);
 
     EXPECT_EQ(skin.DescriptorPath, path);
     EXPECT_EQ(skin.SkinName, QStringLiteral("测试皮肤"));
@@ -104,7 +104,7 @@ TEST_F(DexelSkinTest, ReadsEveryKeyOfAFullDescriptor)
 
 TEST_F(DexelSkinTest, MissingKeysTakeTheirDefaults)
 {
-    TDexelSkin skin(skinWith(kPngSkinHeader));
+    TDexelSkin skin(skinWith(kPngSkinHeader), &messages);
     EXPECT_EQ(skin.SkinName, QStringLiteral("未命名"));
     EXPECT_EQ(skin.Author, QStringLiteral("未知"));
     EXPECT_EQ(skin.Description, "");
@@ -157,7 +157,7 @@ TEST_F(DexelSkinTest, ControlsAreReadInTableOrder)
         text += keys[i] + QStringLiteral("=%1, 0, 1, 1\r\n").arg(i + 1);
     // Key names match whatever their case.
     text += "[horizontalcontrols]\r\nmoveupRECT=7, 7, 2, 2\r\n";
-    TDexelSkin skin(skinWith(text));
+    TDexelSkin skin(skinWith(text), &messages);
     ASSERT_EQ(keys.size(), kSkinControlCount);
     for (int i = 0; i < kSkinControlCount; ++i) {
         EXPECT_EQ(SkinControlKey(TSkinControl(i)), keys[i]);
@@ -177,7 +177,7 @@ class DexelSkinLayout : public DexelSkinTest, public ::testing::WithParamInterfa
 
 TEST_P(DexelSkinLayout, ReadsTheLayout)
 {
-    TDexelSkin skin(skinWith(kPngSkinHeader + QString::fromUtf8(GetParam().lines)));
+    TDexelSkin skin(skinWith(kPngSkinHeader + QString::fromUtf8(GetParam().lines)), &messages);
     GetParam().check(skin);
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -269,7 +269,7 @@ class DexelSkinColours : public DexelSkinTest, public ::testing::WithParamInterf
 TEST_P(DexelSkinColours, UnreadableColoursTakeTheirKeysDefault)
 {
     const ColorKeyCase& p = GetParam();
-    TDexelSkin skin(skinWith(QStringLiteral("[Main]\r\n") + QString::fromUtf8(p.lines) + "\r\n" + kPngSkinHeader));
+    TDexelSkin skin(skinWith(QStringLiteral("[Main]\r\n") + QString::fromUtf8(p.lines) + "\r\n" + kPngSkinHeader), &messages);
     EXPECT_EQ(skin.GetTransColor(), p.trans);
     EXPECT_EQ(skin.GetBleedColor(), p.bleed);
     EXPECT_EQ(skin.GetButtonBleedColor(), p.buttonBleed);
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DexelSkinTest, ColourIndexesOutsideTheListStartAgainAtTheFirstColour)
 {
-    TDexelSkin skin(skinWith(kPngSkinHeader));
+    TDexelSkin skin(skinWith(kPngSkinHeader), &messages);
     for (const qint32 index : {7, 5, -1, -2147483647 - 1}) {
         skin.SlideAColorIndex = index;
         EXPECT_EQ(skin.GetSlideAColor(), 0x0000ffu) << index;
@@ -311,7 +311,7 @@ TEST_F(DexelSkinTest, ColourIndexesOutsideTheListStartAgainAtTheFirstColour)
 TEST_F(DexelSkinTest, NextColourStepsAndWraps)
 {
     TDexelSkin skin(skinWith(QStringLiteral("[Main]\r\nSlideAColors=ff0000, 00ff00, 0000ff\r\nSlideBColors=111111\r\n")
-                             + kPngSkinHeader));
+                             + kPngSkinHeader), &messages);
     const TColor expected[] = {0x0000ff, 0x00ff00, 0xff0000, 0x0000ff};
     for (const TColor color : expected) {
         EXPECT_EQ(skin.GetSlideAColor(), color);
@@ -332,7 +332,7 @@ TEST_F(DexelSkinTest, NextColourStepsAndWraps)
 TEST_F(DexelSkinTest, ColourListsWithoutAReadableColourAreTheDefaultList)
 {
     TDexelSkin skin(
-        skinWith(QStringLiteral("[Main]\r\nSlideAColors=\r\nSlideBColors=#ff0000, red\r\n") + kPngSkinHeader));
+        skinWith(QStringLiteral("[Main]\r\nSlideAColors=\r\nSlideBColors=#ff0000, red\r\n") + kPngSkinHeader), &messages);
     const QStringList defaultColors{"ff0000", "00ff00", "0000ff", "000000", "ffffff"};
     EXPECT_EQ(skin.SlideAColors, defaultColors);
     EXPECT_EQ(skin.SlideBColors, defaultColors);
@@ -344,7 +344,7 @@ TEST_F(DexelSkinTest, ColourListsWithoutAReadableColourAreTheDefaultList)
 TEST_F(DexelSkinTest, UnreadableEntriesAreLeftOutOfAColourList)
 {
     TDexelSkin skin(
-        skinWith(QStringLiteral("[Main]\r\nSlideAColors=#ff0000, 00FF00,, zz 0000ff\r\n") + kPngSkinHeader));
+        skinWith(QStringLiteral("[Main]\r\nSlideAColors=#ff0000, 00FF00,, zz 0000ff\r\n") + kPngSkinHeader), &messages);
     EXPECT_EQ(skin.SlideAColors, (QStringList{"00FF00", "0000ff"}));
     EXPECT_EQ(skin.GetSlideAColor(), 0x00ff00u);
     skin.NextSlideAColor();
@@ -353,7 +353,7 @@ TEST_F(DexelSkinTest, UnreadableEntriesAreLeftOutOfAColourList)
 
 TEST_F(DexelSkinTest, AColourListEmptiedAfterLoadingStillGivesAColour)
 {
-    TDexelSkin skin(skinWith(kPngSkinHeader));
+    TDexelSkin skin(skinWith(kPngSkinHeader), &messages);
     skin.SlideAColors.clear();
     EXPECT_EQ(skin.GetSlideAColor(), 0x0000ffu);
     skin.NextSlideBColor();
@@ -365,7 +365,7 @@ TEST_F(DexelSkinTest, AColourListEmptiedAfterLoadingStillGivesAColour)
 TEST_F(DexelSkinTest, ANewerSkinWarnsAndStillLoads)
 {
     TDexelSkin skin(skinWith(QStringLiteral(
-        "[一般]\r\n名称=新皮肤\r\nGyrolanVersion=5\r\n[Horizontal]\r\nImage=skin.png\r\nBaseRect=1, 2, 3, 4\r\n")));
+        "[一般]\r\n名称=新皮肤\r\nGyrolanVersion=5\r\n[Horizontal]\r\nImage=skin.png\r\nBaseRect=1, 2, 3, 4\r\n")), &messages);
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0],
               QStringLiteral("此皮肤 \"新皮肤\" 是制作版本 5 量角器.\r\n\r\n删除此皮肤或获取版本5 量角器从 ")
@@ -380,7 +380,7 @@ TEST_F(DexelSkinTest, ANewerSkinWarnsAndStillLoads)
 TEST_F(DexelSkinTest, OlderOrCurrentVersionsDoNotWarn)
 {
     for (const char* version : {"1", "4", "-7", "abc", "99999999999"}) {
-        TDexelSkin skin(skinWith(QStringLiteral("[一般]\r\nGyrolanVersion=%1\r\n").arg(version) + kPngSkinHeader));
+        TDexelSkin skin(skinWith(QStringLiteral("[一般]\r\nGyrolanVersion=%1\r\n").arg(version) + kPngSkinHeader), &messages);
         EXPECT_TRUE(messages.shown.isEmpty()) << version;
     }
 }
@@ -398,7 +398,7 @@ TEST_P(DexelSkinBadImage, LeavesTheSkinWithoutAnImageAndTheProgramRunning)
 {
     const QString descriptor = GetParam().prepare(dir.path());
     TDexelSkin skin(descriptorOnly(QStringLiteral("[一般]\r\n名称=坏皮肤\r\n") + descriptor
-                                   + QStringLiteral("\r\nBaseRect=10, 10, 20, 20\r\nCloseRect=1, 1, 5, 5\r\n")));
+                                   + QStringLiteral("\r\nBaseRect=10, 10, 20, 20\r\nCloseRect=1, 1, 5, 5\r\n")), &messages);
     // The skin list reports it when the skin is to become current (and keeps another).
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(quit.requests, 0);
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DexelSkinTest, AMissingDescriptorIsASkinWithoutKeys)
 {
     const QString path = dir.filePath("absent.ini");
-    TDexelSkin skin(path);
+    TDexelSkin skin(path, &messages);
     EXPECT_EQ(skin.SkinName, QStringLiteral("未命名"));
     EXPECT_EQ(skin.ImagePath, dir.path() + "/");
     EXPECT_TRUE(skin.ImageFailed);
@@ -476,7 +476,7 @@ TEST_F(DexelSkinTest, BinaryJunkIsReadWithoutHarm)
     }
     WriteImage(dir.filePath("skin.png"), 100, 50, "PNG");
     WriteBytes(dir.filePath("junk.ini"), junk);
-    TDexelSkin skin(dir.filePath("junk.ini"));
+    TDexelSkin skin(dir.filePath("junk.ini"), &messages);
     EXPECT_EQ(skin.ImageWidth, 0); // no readable "Image" key
     EXPECT_FALSE(skin.SlideAColors.isEmpty());
     EXPECT_FALSE(skin.SlideBColors.isEmpty());
@@ -487,17 +487,17 @@ TEST_F(DexelSkinTest, BinaryJunkIsReadWithoutHarm)
 TEST_F(DexelSkinTest, ADescriptorThatIsNoFileIsNoSkin)
 {
     QDir(dir.path()).mkdir("folder.ini");
-    EXPECT_THROW(TDexelSkin(dir.filePath("folder.ini")), ESkinError);
+    EXPECT_THROW(TDexelSkin(dir.filePath("folder.ini"), &messages), ESkinError);
 
     // Reading a pipe would block for ever.
     const QString fifo = dir.filePath("pipe.ini");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_THROW(TDexelSkin{fifo}, ESkinError);
+    EXPECT_THROW((TDexelSkin{fifo, &messages}), ESkinError);
 
     QByteArray huge(2 * 1024 * 1024, ' ');
     huge.prepend("[Horizontal]\r\nImage=skin.png\r\n");
     WriteBytes(dir.filePath("huge.ini"), huge);
-    EXPECT_THROW(TDexelSkin(dir.filePath("huge.ini")), ESkinError);
+    EXPECT_THROW(TDexelSkin(dir.filePath("huge.ini"), &messages), ESkinError);
 
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(quit.requests, 0);
@@ -505,7 +505,7 @@ TEST_F(DexelSkinTest, ADescriptorThatIsNoFileIsNoSkin)
 
 TEST_F(DexelSkinTest, ReadsTheSizeOfAWindowsBitmap)
 {
-    TDexelSkin skin(skinWith(QStringLiteral("[Horizontal]\r\nImage=skin.bmp\r\n"), "skin.bmp", "BMP"));
+    TDexelSkin skin(skinWith(QStringLiteral("[Horizontal]\r\nImage=skin.bmp\r\n"), "skin.bmp", "BMP"), &messages);
     EXPECT_FALSE(skin.ImageIsPng);
     EXPECT_EQ(skin.ImageWidth, 100);
     EXPECT_EQ(skin.ImageHeight, 50);
@@ -515,14 +515,14 @@ TEST_F(DexelSkinTest, ReadsTheSizeOfAWindowsBitmap)
 
 TEST_F(DexelSkinTest, AnUpperCasePngExtensionIsStillAPng)
 {
-    TDexelSkin skin(skinWith(QStringLiteral("[Horizontal]\r\nImage=SKIN.PNG\r\n"), "SKIN.PNG"));
+    TDexelSkin skin(skinWith(QStringLiteral("[Horizontal]\r\nImage=SKIN.PNG\r\n"), "SKIN.PNG"), &messages);
     EXPECT_TRUE(skin.ImageIsPng);
     EXPECT_EQ(skin.ImageWidth, 100);
 }
 
 TEST_F(DexelSkinTest, ImageNamesWithBackslashesAreFoundInSubfolders)
 {
-    TDexelSkin skin(skinWith(QStringLiteral("[Horizontal]\r\nImage=art\\skin.png\r\n"), "art/skin.png"));
+    TDexelSkin skin(skinWith(QStringLiteral("[Horizontal]\r\nImage=art\\skin.png\r\n"), "art/skin.png"), &messages);
     EXPECT_EQ(skin.ImagePath, dir.path() + "/art/skin.png");
     EXPECT_EQ(skin.ImageWidth, 100);
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -531,7 +531,7 @@ TEST_F(DexelSkinTest, ImageNamesWithBackslashesAreFoundInSubfolders)
 TEST_F(DexelSkinTest, SectionAndKeyNamesIgnoreCase)
 {
     TDexelSkin skin(
-        skinWith(QStringLiteral("[MAIN]\r\nfontsize=20\r\n[horizontal]\r\nIMAGE=skin.png\r\nbaserect=1, 1, 1, 1\r\n")));
+        skinWith(QStringLiteral("[MAIN]\r\nfontsize=20\r\n[horizontal]\r\nIMAGE=skin.png\r\nbaserect=1, 1, 1, 1\r\n")), &messages);
     EXPECT_EQ(skin.FontSize, 20);
     EXPECT_EQ(skin.BaseRect, (TSkinRect{1, 1, 2, 2}));
 }

@@ -20,8 +20,6 @@ class ShippedSkin : public ::testing::TestWithParam<const char*> {
 protected:
     TRecordedMessages messages;
     TRecordedQuits quit;
-    TScopedMessageService messageScope{messages};
-    TScopedQuitRequester quitScope{quit};
 };
 
 bool inside(const QRect& inner, const QRect& outer)
@@ -33,7 +31,7 @@ bool inside(const QRect& inner, const QRect& outer)
 
 TEST_P(ShippedSkin, LoadsCleanly)
 {
-    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()));
+    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()), &messages);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u'\n').toStdString();
     EXPECT_EQ(quit.requests, 0);
     EXPECT_FALSE(skin.ImageFailed);
@@ -51,7 +49,7 @@ TEST_P(ShippedSkin, LoadsCleanly)
 
 TEST_P(ShippedSkin, ControlsHaveThreeDistinctPicturesAndSitOnWhatTheyMoveWith)
 {
-    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()));
+    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()), &messages);
     QImage image(skin.ImagePath);
     ASSERT_FALSE(image.isNull());
     image = image.convertToFormat(QImage::Format_ARGB32);
@@ -114,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Data, ShippedSkin, ::testing::Values("default/default.i
 // close to the image itself.
 TEST_P(ShippedSkin, Has2xPicturesOfTheSameDrawing)
 {
-    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()));
+    TDexelSkin skin(kDataDir + u'/' + QString::fromLatin1(GetParam()), &messages);
     ASSERT_FALSE(skin.Image2xPath.isEmpty());
     EXPECT_EQ(skin.Image2xIsPng, skin.ImageIsPng);
     const QImage once = QImage(skin.ImagePath).convertToFormat(QImage::Format_ARGB32);

@@ -35,7 +35,7 @@ TEST_P(SkinImage2x, IsUsedOnlyWhenItIsExactlyTwiceTheImage)
                  QStringLiteral("[Horizontal]\r\nImage=skin.png\r\n") + QString::fromUtf8(c.descriptorLine)
                      + QStringLiteral("\r\n"));
 
-    TDexelSkin skin(path);
+    TDexelSkin skin(path, &messages);
     EXPECT_FALSE(skin.ImageFailed);
     EXPECT_EQ(skin.ImageWidth, 100);
     EXPECT_EQ(skin.BaseRect, (TSkinRect{0, 0, 100, 50}));
@@ -73,7 +73,7 @@ TEST_F(SkinTest, A2xImageOutsideTheSkinsFolderIsNotUsed)
     for (const char* line : {"Image2x=../skin@2x.png", "Image2x=..\\skin@2x.png", "Image2x=sub/../../skin@2x.png"}) {
         const QString path = dir.filePath("skin/skin.ini");
         WriteGbkFile(path, QStringLiteral("[Horizontal]\r\nImage=skin.png\r\n") + QString::fromLatin1(line));
-        TDexelSkin skin(path);
+        TDexelSkin skin(path, &messages);
         EXPECT_FALSE(skin.ImageFailed);
         EXPECT_TRUE(skin.Image2xPath.isEmpty()) << line;
     }
@@ -85,7 +85,7 @@ TEST_F(SkinTest, A2xImageBesideAnImageThatFailsIsNotUsed)
     WriteImage(dir.filePath("skin@2x.png"), 200, 100, "PNG");
     const QString path = dir.filePath("skin.ini");
     WriteGbkFile(path, QStringLiteral("[Horizontal]\r\nImage=gone.png\r\nImage2x=skin@2x.png\r\n"));
-    TDexelSkin skin(path);
+    TDexelSkin skin(path, &messages);
     EXPECT_TRUE(skin.ImageFailed);
     EXPECT_TRUE(skin.Image2xPath.isEmpty());
 }

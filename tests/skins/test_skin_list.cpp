@@ -39,7 +39,7 @@ protected:
 
     std::unique_ptr<TSkinList> build(const QString& selected = {})
     {
-        return std::make_unique<TSkinList>(skinsFolder(), selected, defaultPath());
+        return std::make_unique<TSkinList>(skinsFolder(), selected, defaultPath(), messages);
     }
 
     QTemporaryDir program;
@@ -119,7 +119,7 @@ TEST_F(SkinListTest, TheLastEqualEntryWins)
 {
     install("a", "A");
     // The default path passed in may name an installed skin too.
-    TSkinList list(skinsFolder(), installedPath("a"), installedPath("a"));
+    TSkinList list(skinsFolder(), installedPath("a"), installedPath("a"), messages);
     EXPECT_EQ(list.SkinPaths, (QStringList{installedPath("a"), installedPath("a")}));
     EXPECT_EQ(list.SelectedIndex, 1);
 }
@@ -181,7 +181,7 @@ TEST_F(SkinListTest, SkinsOfSeveralFoldersAreListedFolderByFolder)
     const QString userSkins = program.filePath("user/skins");
     install("b", "Shipped");
     writeSkin(TSkinList::DescriptorPathIn(userSkins, "a", "skin.ini"), "Mine");
-    auto list = std::make_unique<TSkinList>(QStringList{skinsFolder(), userSkins}, QString(), defaultPath());
+    auto list = std::make_unique<TSkinList>(QStringList{skinsFolder(), userSkins}, QString(), defaultPath(), messages);
     EXPECT_EQ(list->SkinNames, (QStringList{QStringLiteral("默认"), "Shipped", "Mine"}));
     EXPECT_EQ(list->SkinFolder, userSkins);
     EXPECT_FALSE(list->SkinFolderChanged());
@@ -374,7 +374,7 @@ TEST_F(SkinListTest, WithNoUsableSkinThereIsNoCurrentSkin)
 TEST_F(SkinListTest, PathsAreBuiltTheSameWithOrWithoutATrailingSlash)
 {
     install("a", "A");
-    TSkinList list(skinsFolder() + "/", QString(), defaultPath());
+    TSkinList list(skinsFolder() + "/", QString(), defaultPath(), messages);
     EXPECT_EQ(list.SkinPaths.value(1), installedPath("a"));
     EXPECT_EQ(TSkinList::DescriptorPathIn(skinsFolder(), "a", "skin.ini"), skinsFolder() + "/a/skin.ini");
     EXPECT_EQ(TSkinList::DefaultSkinPathOf(program.path()), program.path() + "/default/default.ini");
