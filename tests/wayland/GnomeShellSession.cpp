@@ -1,4 +1,5 @@
 #include "GnomeShellSession.h"
+#include "SessionProcesses.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -17,23 +18,6 @@
 
 namespace {
 
-const char* const kBareSystemBus = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>system</type><listen>unix:tmpdir=/tmp</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-)";
-
-void Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
 QString StartBus(QProcess& bus, const QStringList& arguments, const QProcessEnvironment& env)
 {
     bus.setProcessEnvironment(env);
@@ -50,10 +34,10 @@ QString StartBus(QProcess& bus, const QStringList& arguments, const QProcessEnvi
 
 TGnomeShellSession::~TGnomeShellSession()
 {
-    Stop(m_shell);
+    StopProcess(m_shell);
     // The portal's services go with the bus that started them.
-    Stop(m_sessionBus);
-    Stop(m_systemBus);
+    StopProcess(m_sessionBus);
+    StopProcess(m_systemBus);
 }
 
 bool TGnomeShellSession::Installed(QString* why)
@@ -86,7 +70,7 @@ bool TGnomeShellSession::start(QString* error)
     const QString home = base + QStringLiteral("/home");
     QFile systemConfig(base + QStringLiteral("/system-bus.conf"));
     if (!QDir().mkpath(m_runtimeDir) || !QDir().mkpath(home) || !systemConfig.open(QIODevice::WriteOnly)
-        || systemConfig.write(kBareSystemBus) < 0) {
+        || systemConfig.write(BareBusConfig("system")) < 0) {
         *error = QStringLiteral("cannot prepare %1").arg(base);
         return false;
     }

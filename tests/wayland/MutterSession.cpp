@@ -1,4 +1,5 @@
 #include "MutterSession.h"
+#include "SessionProcesses.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,30 +11,10 @@
 
 #include <sys/stat.h>
 
-namespace {
-// A session bus with nothing to start on demand.
-const char* const kBareBus = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-)";
-
-void Stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-} // namespace
-
 TMutterSession::~TMutterSession()
 {
-    Stop(m_mutter);
-    Stop(m_bus);
+    StopProcess(m_mutter);
+    StopProcess(m_bus);
 }
 
 bool TMutterSession::Installed(QString* why)
@@ -57,15 +38,16 @@ bool TMutterSession::start(QString* error)
     const QString base = m_dir.path();
     m_runtimeDir = base + QStringLiteral("/runtime");
     QFile config(base + QStringLiteral("/bus.conf"));
-    if (!QDir().mkpath(m_runtimeDir) || !config.open(QIODevice::WriteOnly) || config.write(kBareBus) < 0) {
+    if (!QDir().mkpath(m_runtimeDir) || !config.open(QIODevice::WriteOnly)
+        || config.write(BareBusConfig("session")) < 0) {
         *error = QStringLiteral("cannot prepare %1").arg(base);
         return false;
     }
     config.close();
     chmod(QFile::encodeName(m_runtimeDir).constData(), 0700);
-    m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
-                                                QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                                                QStringLiteral("--print-address=1")});
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                 QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     if (!m_bus.waitForStarted(5000)) {
         *error = QStringLiteral("dbus-daemon did not start");
         return false;
@@ -84,8 +66,9 @@ bool TMutterSession::start(QString* error)
     m_mutter.setProcessEnvironment(env);
     m_mutter.setProcessChannelMode(QProcess::MergedChannels);
     m_mutter.setStandardOutputFile(base + QStringLiteral("/mutter.log"));
-    m_mutter.start(QStringLiteral("mutter"), {QStringLiteral("--nested"), QStringLiteral("--wayland"),
-                                              QStringLiteral("--wayland-display"), m_socketName});
+    m_mutter.start(
+        QStringLiteral("mutter"),
+        {QStringLiteral("--nested"), QStringLiteral("--wayland"), QStringLiteral("--wayland-display"), m_socketName});
     if (!m_mutter.waitForStarted(5000)) {
         *error = QStringLiteral("mutter did not start: %1").arg(m_mutter.errorString());
         return false;
@@ -96,8 +79,8 @@ bool TMutterSession::start(QString* error)
         QFile log(base + QStringLiteral("/mutter.log"));
         if (log.open(QIODevice::ReadOnly)) {
             const auto match = named.match(QString::fromLocal8Bit(log.readAll()));
-            const QStringList cookies = QDir(m_runtimeDir).entryList({QStringLiteral(".mutter-Xwaylandauth*")},
-                                                                     QDir::Files | QDir::Hidden);
+            const QStringList cookies =
+                QDir(m_runtimeDir).entryList({QStringLiteral(".mutter-Xwaylandauth*")}, QDir::Files | QDir::Hidden);
             if (match.hasMatch() && !cookies.isEmpty() && QFile::exists(socketPath())) {
                 m_xDisplay = match.captured(1);
                 m_xAuthority = m_runtimeDir + QLatin1Char('/') + cookies.first();

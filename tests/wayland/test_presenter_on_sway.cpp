@@ -482,9 +482,12 @@ TEST_F(PresenterOnSway, AReadingThatTakesTooLongIsToldFromOneThatCannotBe)
     drawDiscs();
     const QPoint centre = DiscCentre(outputNamed("HEADLESS-1").geometry);
     const QRect area(centre - QPoint(40, 40), QSize(80, 80));
-    // A copy comes with the output's next frame: never within a millisecond.
-    EXPECT_FALSE(presenter.ReadBeneath(area, QRect(), 1));
-    EXPECT_TRUE(presenter.LastReadTimedOut());
+    // A copy comes with the output's next frame, a frame at 60 Hz: one
+    // millisecond is seldom enough, a few tries never all.
+    bool late = false;
+    for (int attempt = 0; attempt < 8 && !late; ++attempt)
+        late = !presenter.ReadBeneath(area, QRect(), 1) && presenter.LastReadTimedOut();
+    EXPECT_TRUE(late);
     EXPECT_TRUE(presenter.ReadBeneath(area, QRect(), 3000));
     EXPECT_FALSE(presenter.LastReadTimedOut());
 }

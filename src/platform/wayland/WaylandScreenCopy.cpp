@@ -8,6 +8,8 @@
 
 #include <poll.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -72,7 +74,8 @@ std::optional<QImage> CopyOutputArea(wl_display* display, zwlr_screencopy_manage
             wl_display_dispatch_queue_pending(display, queue);
         wl_display_flush(display);
         pollfd fd = {wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&fd, 1, 10) > 0) {
+        const int left = std::clamp(timeoutMs - int(clock.elapsed()), 0, 10);
+        if (poll(&fd, 1, left) > 0) {
             broken = wl_display_read_events(display) < 0;
             if (broken) break;
         } else {
