@@ -327,7 +327,7 @@ void TScene::DrawTextBox(const TProtractorState& state, const TDexelSkin& skin)
                      TTextBoxDrawn{state.MeasurementText, font, skin.GetFontColorBack(), skin.GetFontColor()})) {
         const QSize box(m_textBox->Bitmap().Width(), m_textBox->Bitmap().Height());
         SetPictureIfChanged(*m_textBox, TextBoxPicture(box, *m_textBoxDrawn, 1, &m_drawing),
-                            [&](const TBitmap32Ex&) { return TextBoxPicture(box, *m_textBoxDrawn, 2, &m_drawing); });
+                            [&](const TBitmap32Ex&) { return TextBoxPicture(box, *m_textBoxDrawn, 2, &m_fineDrawing); });
     }
 
     const QPointF pos = ControlLayerPosition(skin.SizeRect, skin, state);
@@ -351,7 +351,7 @@ void TScene::DrawArc(const TProtractorState& state, const TDexelOptions& options
     if (!NeedsDrawing(m_arcDrawn, TArcDrawn{state.ShownAngleA, state.ShownAngleB, r, colour, options.Quality})) return;
 
     SetPictureIfChanged(*m_arc, ArcPicture(*m_arcDrawn, 1, &m_drawing),
-                        [this](const TBitmap32Ex&) { return ArcPicture(*m_arcDrawn, 2, &m_drawing); });
+                        [this](const TBitmap32Ex&) { return ArcPicture(*m_arcDrawn, 2, &m_fineDrawing); });
 }
 
 void TScene::PlaceLayers(const TProtractorState& state, const TDexelOptions& options, TDexelSkin& skin)
@@ -476,9 +476,9 @@ void TScene::DrawOwnFinePictures()
     // From what the coarse pictures were drawn from; the next update keeps them.
     if (m_textBox && m_textBoxDrawn) {
         const QSize box(m_textBox->Bitmap().Width(), m_textBox->Bitmap().Height());
-        m_textBox->SetBitmap(TBitmap32Ex(m_textBox->Bitmap()), TextBoxPicture(box, *m_textBoxDrawn, 2, &m_drawing));
+        m_textBox->SetBitmap(TBitmap32Ex(m_textBox->Bitmap()), TextBoxPicture(box, *m_textBoxDrawn, 2, &m_fineDrawing));
     }
-    if (m_arc && m_arcDrawn) m_arc->SetBitmap(TBitmap32Ex(m_arc->Bitmap()), ArcPicture(*m_arcDrawn, 2, &m_drawing));
+    if (m_arc && m_arcDrawn) m_arc->SetBitmap(TBitmap32Ex(m_arc->Bitmap()), ArcPicture(*m_arcDrawn, 2, &m_fineDrawing));
     for (TRotLayer* bar : {m_barA, m_barB})
         if (bar && !bar->Bitmap().Empty()) bar->SetBitmap(TBitmap32Ex(bar->Bitmap()), PixelsDoubled(bar->Bitmap()));
 }

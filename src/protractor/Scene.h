@@ -163,6 +163,9 @@ private:
     std::optional<TTextBoxDrawn> m_textBoxDrawn;
     std::optional<TArcDrawn> m_arcDrawn;
     TDrawingCache m_drawing; // the text box's font and glyphs, the masks they and the arc are drawn on
+    // The same for the twice-as-fine pictures: one cache for both sizes
+    // would build the glyphs of one font size anew at every redraw.
+    TDrawingCache m_fineDrawing;
     QImage m_picture; // premultiplied, of the layers' bounds; null when none is kept
     std::vector<TLayerLook> m_pictureLooks; // the layers it shows
     QRect m_pictureBounds; // where it was composed
