@@ -155,13 +155,21 @@ TEST_F(ProgramOnMutter, SaysItRunsThroughXWaylandAndStaysAboveTheWindowOpenedBef
 
 // Clicks on the protractor's transparent pixels should reach the native
 // Wayland windows below it, opened before it or after. On mutter 43 they do
-// not: the X window covers the whole screen with an input shape of the drawn
-// pixels only, XWayland honours that shape (X windows below get the clicks),
-// yet mutter hands every click over the X window's area to XWayland, which
-// has no X window there to give it to, so it is lost. Measured here: the same
-// click reaches the native window as soon as the program ends; setting the
-// shape again after the window is mapped (a drag redraws and reshapes it)
-// changes nothing; the protractor is stacked above the window both times.
+// not: XWayland honours the X window's input shape (X windows below get the
+// clicks), but mutter hands every click over the X window's area to
+// XWayland, which has no X window there to give it to, so it is lost; the
+// same click reaches the native window as soon as the program ends.
+// What a bare X window of our own showed under this mutter (inside and
+// outside its shape, a dozen variants): mutter takes the X input shape for
+// the window's Wayland surface when the window is mapped, and again only on
+// a redraw of the window made after mutter has seen a shape change; any
+// other redraw gives the whole window the pointer back (each commit of the
+// surface resets its input region to XWayland's, which is unset). A window
+// holding the keyboard focus kept its clicks too, and gave them up once the
+// focus went elsewhere. The program's window, given both (its focus handed
+// back when the pointer left, and the shape set again and followed by a
+// one-pixel redraw once its frames settled), still kept every click; what
+// else mutter holds on to was not found.
 // Kept as the check of the cell; it runs with --gtest_also_run_disabled_tests.
 TEST_F(ProgramOnMutter, DISABLED_ClicksOnTransparentPixelsReachNativeWindowsOpenedBeforeAndAfterIt)
 {
