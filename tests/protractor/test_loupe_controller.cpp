@@ -134,6 +134,22 @@ TEST_F(Loupe, AHeldKeyShowsThePartItMovesOnceTheKeyboardRepeatsItUntilTheKeyIsLe
     EXPECT_TRUE(fade.active) << "the loupe fades once the key is let go";
 }
 
+TEST_F(Loupe, AHeldControlShowsThePartItMovesOnceItRepeats)
+{
+    TMotionCommands& motion = controller->Motion();
+    motion.StepArmLength(TArm::A, 1, true, false);
+    loupe->Update();
+    EXPECT_FALSE(Shown()) << "the first step of a press needs no loupe";
+    clock.t += TMotionCommands::kFirstPauseMs;
+    motion.timMoverTimer();
+    loupe->Update();
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(loupe->View().Focus, State().SlidePoint(TArm::A));
+    motion.StopMotion();
+    loupe->Update();
+    EXPECT_TRUE(fade.active);
+}
+
 TEST_F(Loupe, AfterTheMotionTheLoupeFadesForHalfASecondAndAResumedDragStartsTheFadeOver)
 {
     ShowByDrag();
