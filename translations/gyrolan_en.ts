@@ -295,6 +295,13 @@ Please remove this skin to mend this fault.</translation>
     </message>
 </context>
 <context>
+    <name>TLoupeController</name>
+    <message>
+        <source>在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。</source>
+        <translation>On this desktop the screen can only be read by taking a whole screenshot through the desktop portal, which is too slow for the loupe: no loupe shows while you drag. Fitting an arm to an edge still works.</translation>
+    </message>
+</context>
+<context>
     <name>TMouseInteraction</name>
     <message>
         <source>隐藏量角器到系统托盘 (H)</source>
@@ -575,13 +582,6 @@ Type +, -, * or / and a number to calculate</translation>
     <message>
         <source>显示角度&gt;180°为负</source>
         <translation>Show angles &gt; 180° as negative</translation>
-    </message>
-</context>
-<context>
-    <name>TfrmMain</name>
-    <message>
-        <source>在此桌面上只能通过桌面门户截取整个屏幕来读取屏幕，这对放大圈来说太慢：拖动时不显示放大圈。边缘对齐仍然可用。</source>
-        <translation>On this desktop the screen can only be read by taking a whole screenshot through the desktop portal, which is too slow for the loupe: no loupe shows while you drag. Fitting an arm to an edge still works.</translation>
     </message>
 </context>
 <context>

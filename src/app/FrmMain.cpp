@@ -47,6 +47,9 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
         m_controller->Scene().Render(target, rect, origin, scale);
     });
     m_repeat.ConnectTick(this, [this] { m_controller->Motion().timMoverTimer(); });
+    ILoupeHost& loupeHost = *this;
+    m_loupeFade.Timer().setTimerType(Qt::CoarseTimer); // a fade's step needs no precision
+    m_loupe = std::make_unique<TLoupeController>(*m_controller, loupeHost, m_ticks, m_loupeFade);
     m_menu = std::make_unique<TContextMenu>(Commands());
     m_tray = std::make_unique<TTrayBehaviour>(m_trayIcon, Options(), m_programFolder, m_menu.get());
     IWindowBehaviourHost& behaviourHost = *this;
@@ -88,7 +91,7 @@ void TfrmMain::IdleUpdate()
 {
     if (m_inIdle || !m_controller->ReadyToDraw()) return;
     m_inIdle = true;
-    UpdateLoupe();
+    m_loupe->Update();
     if (State().SceneDirty) FollowDesktop();
     IFrameOutput& output = *this;
     const TFrameScheduler::TTurn turn = m_controller->AtRest(output, isActiveWindow(), PrimaryScreenRect());
@@ -173,7 +176,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 {
     const TPartsPlace before = TPartsPlace::Of(State());
     m_controller->Keyboard().FormKeyDown(event->key(), ShiftOf(event->modifiers()));
-    NoteKeyRepeat(before, event->isAutoRepeat());
+    m_loupe->KeyDown(before, event->isAutoRepeat());
     // Characters come from the text, so the number pad types like the main keys.
     for (const QChar ch : event->text())
         m_controller->Keyboard().FormKeyPress(ch);
@@ -181,7 +184,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 
 void TfrmMain::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!event->isAutoRepeat()) m_keyRepeatSubject.reset();
+    m_loupe->KeyUp(event->isAutoRepeat());
     // The release event may still count the key being released.
     m_controller->Keyboard().FormKeyUp(ShiftOf(Presenter().HeldModifiers()));
 }

@@ -20,28 +20,27 @@
 #include "protractor/ProtractorWindow.h"
 
 #include "platform/DesktopBeneath.h"
-#include "protractor/LoupeDesktopStore.h"
-#include "protractor/LoupePicture.h"
-#include "protractor/LoupeSubject.h"
+#include "protractor/LoupeController.h"
+#include "protractor/LoupeHost.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
 // The protractor window: a desktop-sized layered window that turns the
 // window system's events into calls of the protractor's controller, passes
 // the controller's frames to its presenter, and does what only a window can
-// (dialogs, tray, cursors, clipboard, the loupe and the desktop beneath).
+// (dialogs, tray, cursors, clipboard, and reading the desktop beneath for
+// the fits and the loupe).
 // State changes only mark the scene dirty; the scene is brought up to date
 // once the event loop has nothing else to do, so a burst of changes costs
 // one redraw.
 class TfrmMain : public TLayeredWindow,
                  private IProtractorWindow,
                  private IWindowBehaviourHost,
-                 private IFrameOutput {
+                 private IFrameOutput,
+                 private ILoupeHost {
     Q_OBJECT
 
 public:
@@ -133,16 +132,6 @@ private:
     // taken back out of the screen and its nearly opaque ones stay.
     // waitMs bounds the wait for the compositor's repaint (X11).
     std::optional<TDesktopBeneath> ReadBeneath(const QRect& area, int waitMs = 250);
-    // Shows, moves, fades or hides the loupe for the part being moved.
-    void UpdateLoupe();
-    // Reads what the loupe needs of the desktop to show focus; false when
-    // the desktop cannot be read.
-    bool ReadForLoupe(const QPointF& focus);
-    // What the loupe shows now: the part being dragged, or moved by a held
-    // control or key that repeats; nothing while nothing moves so.
-    std::optional<TLoupeSubject> LoupeSubject();
-    // After a key: a repeat of it that moved a part keeps the loupe on that part.
-    void NoteKeyRepeat(const TPartsPlace& before, bool autoRepeat);
     // Where a first start puts the centre: 200 px right of and 150 px below
     // the primary monitor's corner, whatever the monitor layout.
     QPoint FirstStartPlace() const;
@@ -153,6 +142,12 @@ private:
     void CloseWindow() override;
     void ResetCloseControl() override;
     void MarkSceneDirty() override;
+
+    // What the loupe reads of the screen and tells the user.
+    bool ScreenReadsQuickly() override;
+    std::optional<TDesktopRead> ReadUnder(const QRect& area) override;
+    std::optional<TDesktopRead> ReadAhead(const QRect& area) override;
+    void TellLater(const QString& text) override;
 
     // Where the controller's frames go.
     void Present(const QRegion& damage) override;
@@ -169,19 +164,8 @@ private:
     TQtTickCounter m_ticks;
     TQtRepeatTimer m_repeat;
     std::unique_ptr<TProtractorController> m_controller;
-    // The loupe: the desktop beneath as far as it has been read in this
-    // motion, around the protractor; the last view drawn; the fade after
-    // the drag.
-    std::optional<TLoupeDesktopStore> m_loupeDesktop;
-    bool m_loupeOffUntold = false; // the loupe stayed off for a slow screen source
-    bool m_loupeOffTold = false;
-    TLoupeView m_loupeView;
-    QPoint m_loupeAt;
-    std::optional<QPoint> m_loupePress; // where the drag started
-    std::optional<TLoupeSubject> m_keyRepeatSubject; // moved by a held key, until it is let go
-    QTimer m_loupeFade;
-    QElapsedTimer m_loupeFadeClock;
-    QElapsedTimer m_loupeHold; // running while the loupe shows a fitted corner
+    TQtRepeatTimer m_loupeFade; // its ticks only wake the event loop
+    std::unique_ptr<TLoupeController> m_loupe; // draws into the controller's scene
     TCursorTable m_cursors;
     // Last, so that they go first: they refer to everything above.
     std::unique_ptr<TContextMenu> m_menu;

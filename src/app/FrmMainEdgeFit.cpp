@@ -84,7 +84,6 @@ TBeneathFit<TCornerBeneath> TfrmMain::CornerBeneathCentre()
     if (!corner) return {};
     // The loupe shows the corner from this reading: the protractor moves
     // before the screen could be read again.
-    if (!m_loupeDesktop) m_loupeDesktop.emplace();
-    m_loupeDesktop->Keep(beneath->Image, beneath->Origin);
+    m_loupe->Keep({beneath->Image, beneath->Origin});
     return {TCornerBeneath{corner->Vertex, corner->AngleA, corner->AngleB}, TFitFailure::NothingFound};
 }
