@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Input-to-screen latency of drags at 3840x2160 against the floor any client
-# can reach (bench/floor_client: one 512x512 MIT-SHM push per motion), on a
-# quiet desktop and on one with two CPU-bound processes at nice 10, under
-# xcompmgr and picom (xrender). Each setup runs a fresh X server and
-# compositor, then measures every program folder given and the floor client
-# in turn, ROUNDS times, so all see the same load. Prints per setup and drag
-# the medians over rounds of each round's median and 90th percentile, and
-# each program's median as a multiple of the floor's.
+# can reach (bench/floor_client: one 512x512 MIT-SHM push per motion) and
+# the same floor reached through Qt's input path
+# (bench/toolkit_floor_client), on a quiet desktop and on one with two
+# CPU-bound processes at nice 10, under xcompmgr and picom (xrender). Each
+# setup runs a fresh X server and compositor, then measures every program
+# folder given and both floors in turn, ROUNDS times, so all see the same
+# load. Prints per setup and drag the medians over rounds of each round's
+# median and 90th percentile, and each program's median as a multiple of
+# each floor's.
 #
 # Usage: bench/busy_latency.sh [program_dir ...]   (default: build/program)
 # Environment: ROUNDS (default 3), PROBE (default build/bin/latency_probe),
-# FLOOR (default build/bin/floor_client), SIZE (default 3840x2160).
+# FLOOR (default build/bin/floor_client), TOOLKIT_FLOOR (default
+# build/bin/toolkit_floor_client), SIZE (default 3840x2160).
 set -euo pipefail
 dirs=("$@")
 [ ${#dirs[@]} -gt 0 ] || dirs=(build/program)
 probe=$(realpath "${PROBE:-build/bin/latency_probe}")
 floor=$(realpath "${FLOOR:-build/bin/floor_client}")
+toolkit_floor=$(realpath "${TOOLKIT_FLOOR:-build/bin/toolkit_floor_client}")
 rounds=${ROUNDS:-3}
 size=${SIZE:-3840x2160}
 work=$(mktemp -d)
@@ -28,8 +32,9 @@ cx=400 cy=350
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 for i in "${!dirs[@]}"; do cp -r "$(realpath "${dirs[$i]}")" "$work/p$i"; done
-names=("${dirs[@]}" floor)
+names=("${dirs[@]}" floor "toolkit floor")
 floor_index=${#dirs[@]}
+toolkit_index=$((floor_index + 1))
 
 # Starts subject $1; sets app (its pid) and window (its window id).
 start_subject() {
@@ -38,6 +43,9 @@ start_subject() {
   if [ "$i" = "$floor_index" ]; then
     "$floor" >/dev/null 2>&1 & app=$!
     for _ in $(seq 200); do window=$(xdotool search --name '^floor$' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
+  elif [ "$i" = "$toolkit_index" ]; then
+    "$toolkit_floor" >/dev/null 2>&1 & app=$!
+    for _ in $(seq 200); do window=$(xdotool search --onlyvisible --name '^toolkit floor$' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
   else
     printf '[Options]\nHideSplash=1\nStickyAngle=0\nLoupe=0\n' > "$work/p$i/Gyrolan.ini"
     XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
@@ -93,15 +101,17 @@ for load in quiet busy; do
   done
 done
 
-printf '%-24s %-6s %-9s %-5s %-18s %-18s %s\n' program load compositor drag "median / p90" "floor median / p90" "ratio"
+printf '%-24s %-6s %-9s %-5s %-18s %-18s %-18s %s\n' program load compositor drag "median / p90" "floor" "toolkit floor" "ratio to each"
 for i in "${!dirs[@]}"; do
   for load in quiet busy; do
     for compositor in xcompmgr picom; do
       for what in base arm; do
         read -r m p <<<"${result[$i,$load,$compositor,$what]}"
         read -r fm fp <<<"${result[$floor_index,$load,$compositor,$what]}"
+        read -r tm tp <<<"${result[$toolkit_index,$load,$compositor,$what]}"
         awk -v n="${dirs[$i]}" -v l="$load" -v c="$compositor" -v w="$what" -v m="$m" -v p="$p" -v fm="$fm" -v fp="$fp" \
-          'BEGIN { printf "%-24s %-6s %-9s %-5s %6.2f / %6.2f ms  %6.2f / %6.2f ms  %5.2f x\n", n, l, c, w, m, p, fm, fp, m / fm }'
+          -v tm="$tm" -v tp="$tp" \
+          'BEGIN { printf "%-24s %-6s %-9s %-5s %5.2f / %5.2f ms   %5.2f / %5.2f ms   %5.2f / %5.2f ms   %4.2f x  %4.2f x\n", n, l, c, w, m, p, fm, fp, tm, tp, m / fm, m / tm }'
       done
     done
   done
