@@ -48,7 +48,7 @@ start_subject() {
     for _ in $(seq 200); do window=$(xdotool search --onlyvisible --name '^toolkit floor$' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
   else
     printf '[Options]\nHideSplash=1\nStickyAngle=0\nLoupe=0\n' > "$work/p$i/Gyrolan.ini"
-    XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+    XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
       "$work/p$i/Gyrolan" >/dev/null 2>&1 & app=$!
     for _ in $(seq 400); do window=$(xdotool search --onlyvisible --name '^Gyrolan ' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
   fi

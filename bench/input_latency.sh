@@ -52,7 +52,7 @@ for size in 1920x1080 3840x2160; do
         # which reads the desktop at a drag's start and repaints on a timer
         # of its own (its damage is not a step's).
         printf '[Options]\nHideSplash=1\nStickyAngle=0\nLoupe=0\n' > "$program/Gyrolan.ini"
-        XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+        XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
           "$program/Gyrolan" >/dev/null 2>&1 & app=$!
         window=
         for _ in $(seq 400); do

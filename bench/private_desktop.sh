@@ -1,5 +1,6 @@
 # Sourced by the bench scripts, with $display set: a private X desktop with
-# picom on $display, a scratch folder $work, and on exit the program
+# picom on $display, a scratch folder $work that also holds the program's
+# settings and data (XDG_CONFIG_HOME, XDG_DATA_HOME), and on exit the program
 # ($app_pid), the desktop and $work are gone.
 #   start_desktop WIDTHxHEIGHT   starts Xvfb and picom (x_pid, comp_pid) and exports DISPLAY
 #   stop_desktop                 ends both
@@ -17,5 +18,8 @@ stop_desktop() {
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 work=$(mktemp -d)
+# The program keeps its settings and its bus activation file there, not in
+# the user's own.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 private_desktop_cleanup() { kill "${app_pid:-}" 2>/dev/null || true; stop_desktop; rm -rf "$work"; }
 trap private_desktop_cleanup EXIT
