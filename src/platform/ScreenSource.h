@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DesktopBeneath.h"
+#include "platform/XWaylandServer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -53,10 +54,6 @@ enum class TScreenSourceKind { X11, CompositorCopy, Portal };
 // and for a desktop that guesses wrong; anything else is ignored.
 TScreenSourceKind ChooseScreenSource(bool nativeDesktop, bool xwayland, const QByteArray& forced);
 
-// Whether the X server is XWayland: it says so by an extension of that name
-// since 23.1; before that (Debian 12 has 22.1) only its outputs' names
-// ("XWAYLAND0", …) tell.
-bool LooksLikeXWayland(bool hasXWaylandExtension, const QStringList& outputNames);
 
 // The source of this run, chosen on first use for the desktop `presenter`
 // shows the protractor on.

@@ -3,6 +3,7 @@
 #include "platform/Compositor.h"
 #include "platform/DesktopScale.h"
 #include "platform/X11Shape.h"
+#include "platform/XWaylandServer.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -114,6 +115,21 @@ bool TX11Presenter::Prepare()
     // On a scaled desktop the pixels pushed are device pixels, drawn at the
     // scale, as are the shapes: what catches the mouse is what shows.
     m_push = TX11PixelPush::ForWindow(connection, window);
+    m_shapeRefresh.reset();
+    if (m_push && shapes && XWaylandServer()) {
+        m_shapeRefresh = std::make_unique<TXWaylandShapeRefresh>(
+            [this](bool trimmed) {
+                const std::vector<QRect> rects = m_inputMask.Rects();
+                SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input,
+                         trimmed ? WithoutOnePixel(rects) : rects);
+                xcb_flush(X11Connection());
+            },
+            [this] {
+                if (m_push && m_window && m_window->isVisible())
+                    m_push->Push(QRect(0, 0, 1, 1), ScaledOutward(m_seeThrough, m_scale),
+                                 [this](QImage& target, const QRect& rect) { m_source(target, rect, rect.topLeft(), m_scale); });
+            });
+    }
     if (m_push) m_window->windowHandle()->installEventFilter(this);
     if (shapes) ApplyWholeShape();
     xcb_flush(connection);
@@ -196,14 +212,27 @@ void TX11Presenter::PushWithShapes(const QRegion& area)
         },
         [&] {
             if (boundingChanged) SetShape(connection, window, TShapeKind::Bounding, m_boundingMask.Rects());
-            if (inputChanged) SetShape(connection, window, TShapeKind::Input, m_inputMask.Rects());
+            if (inputChanged) SendInputShape();
         });
+    AfterDrawing();
+}
+
+void TX11Presenter::SendInputShape()
+{
+    SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.Rects());
+    if (m_shapeRefresh) m_shapeRefresh->ExactShapeSent();
+}
+
+void TX11Presenter::AfterDrawing()
+{
+    if (m_shapeRefresh && !m_pointerHeld) m_shapeRefresh->Drawn();
 }
 
 void TX11Presenter::PushPixels(const QRegion& area)
 {
     m_push->Push(area & DeviceRect(), ScaledOutward(m_seeThrough, m_scale),
                  [this](QImage& target, const QRect& rect) { m_source(target, rect, rect.topLeft(), m_scale); });
+    AfterDrawing();
 }
 
 void TX11Presenter::SeeThrough(const QRegion& area)
@@ -226,8 +255,7 @@ void TX11Presenter::UpdateInputShape()
 {
     const QRegion pending = std::exchange(m_inputPending, QRegion());
     if (!ShapesReady() || pending.isEmpty()) return;
-    if (UpdateMask(m_inputMask, pending))
-        SetShape(X11Connection(), static_cast<xcb_window_t>(m_preparedWinId), TShapeKind::Input, m_inputMask.Rects());
+    if (UpdateMask(m_inputMask, pending)) SendInputShape();
 }
 
 void TX11Presenter::PointerPressed()
@@ -240,6 +268,7 @@ void TX11Presenter::PointerPressed()
     // a compositor may take any shape change for a change of the whole
     // window and repaint all of it, at every step of a drag.
     m_pointerHeld = true;
+    if (m_shapeRefresh) m_shapeRefresh->Hold();
 }
 
 void TX11Presenter::PointerReleased()
@@ -248,6 +277,8 @@ void TX11Presenter::PointerReleased()
     m_pointerHeld = false;
     UpdateInputShape();
     if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
+    // Every step of the drag was drawn with the shape held back.
+    AfterDrawing();
 }
 
 void TX11Presenter::NativeWindowChanged()
@@ -255,6 +286,7 @@ void TX11Presenter::NativeWindowChanged()
     // A new native window starts without our shapes, and its pixels are
     // pushed once it is prepared.
     m_preparedWinId = 0;
+    m_shapeRefresh.reset();
     m_push.reset();
 }
 
@@ -268,6 +300,7 @@ void TX11Presenter::ApplyWholeShape()
     m_inputPending = QRegion();
     const std::vector<QRect> runs = m_inputMask.Rects();
     SetShape(connection, window, TShapeKind::Input, runs);
+    if (m_shapeRefresh) m_shapeRefresh->ExactShapeSent();
     if (m_boundingShape) {
         m_boundingMask = m_inputMask;
         SetShape(connection, window, TShapeKind::Bounding, runs);

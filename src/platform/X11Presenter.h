@@ -4,6 +4,7 @@
 #include "platform/Presenter.h"
 #include "platform/ShapeMask.h"
 #include "platform/X11PixelPush.h"
+#include "platform/XWaylandShapeRefresh.h"
 
 #include <QObject>
 #include <QPointer>
@@ -66,6 +67,11 @@ private:
     // Pushes `area` and brings the shapes in line with the very pixels
     // pushed, sending them just before the pixels.
     void PushWithShapes(const QRegion& area);
+    // Sends the input shape as the mask holds it.
+    void SendInputShape();
+    // The window was drawn (no button held): on XWayland its shape must be
+    // refreshed once the frames settle.
+    void AfterDrawing();
 
     TDesktopLayout m_layout;
     QPointer<QWidget> m_window;
@@ -87,4 +93,5 @@ private:
     WId m_preparedWinId = 0;
     // The window's pixels go to the server without Qt's backing store.
     std::unique_ptr<TX11PixelPush> m_push;
+    std::unique_ptr<TXWaylandShapeRefresh> m_shapeRefresh; // on XWayland only
 };

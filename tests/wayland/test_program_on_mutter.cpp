@@ -27,6 +27,7 @@ namespace {
 const QPoint kCentre(400, 350);
 const QPoint kBase = kCentre - QPoint(120, 0);
 const QPoint kAway(1100, 700); // transparent, far from the protractor
+const QPoint kElsewhere(1000, 650); // another such pixel
 
 QPoint Along(QPoint centre, double length, double degrees)
 {
@@ -153,41 +154,37 @@ TEST_F(ProgramOnMutter, SaysItRunsThroughXWaylandAndStaysAboveTheWindowOpenedBef
     EXPECT_TRUE(before->presses().empty()) << "the protractor is under the window opened before it";
 }
 
-// Clicks on the protractor's transparent pixels should reach the native
-// Wayland windows below it, opened before it or after. On mutter 43 they do
-// not: XWayland honours the X window's input shape (X windows below get the
-// clicks), but mutter hands every click over the X window's area to
-// XWayland, which has no X window there to give it to, so it is lost; the
-// same click reaches the native window as soon as the program ends.
-// What a bare X window of our own showed under this mutter (inside and
-// outside its shape, a dozen variants): mutter takes the X input shape for
-// the window's Wayland surface when the window is mapped, and again only on
-// a redraw of the window made after mutter has seen a shape change; any
-// other redraw gives the whole window the pointer back (each commit of the
-// surface resets its input region to XWayland's, which is unset). A window
-// holding the keyboard focus kept its clicks too, and gave them up once the
-// focus went elsewhere. The program's window, given both (its focus handed
-// back when the pointer left, and the shape set again and followed by a
-// one-pixel redraw once its frames settled), still kept every click; what
-// else mutter holds on to was not found.
-// Kept as the check of the cell; it runs with --gtest_also_run_disabled_tests.
-TEST_F(ProgramOnMutter, DISABLED_ClicksOnTransparentPixelsReachNativeWindowsOpenedBeforeAndAfterIt)
+// Clicks on the protractor's transparent pixels reach the native Wayland
+// windows below it, opened before it or after, also once it has been
+// clicked. mutter takes an X window's input shape for its surface only with
+// a redraw made after it has seen the shape change, and gives the whole
+// window the pointer back at any other redraw; without the window's refresh
+// of its shape every such click was lost.
+TEST_F(ProgramOnMutter, ClicksOnTransparentPixelsReachNativeWindowsOpenedBeforeAndAfterIt)
 {
     click(kAway);
     EXPECT_TRUE(WaitFor([&] { return !before->presses().empty(); }, 3000, {before->display()}))
         << "a click on a transparent pixel did not reach the native window opened before the protractor";
 
+    // Alone under the protractor: mutter may stack a new window below the
+    // one that last had a click.
+    before.reset();
     TRecordingWindow after(session.socketPath(), TRecordingWindow::TPlacement::Maximized);
-    const std::initializer_list<wl_display*> clients = {before->display(), after.display()};
+    const std::initializer_list<wl_display*> clients = {after.display()};
     ASSERT_TRUE(WaitFor([&] { return after.shown(); }, 5000, clients));
     WaitFor([] { return false; }, 800, clients);
-    click(kAway);
+    // A pointer that stays still is not looked for again under a new window.
+    click(kElsewhere);
     EXPECT_TRUE(WaitFor([&] { return !after.presses().empty(); }, 3000, clients))
         << "a click on a transparent pixel did not reach the native window opened after the protractor";
     // Still above the new window.
     click(kBase);
     WaitFor([] { return false; }, 500, clients);
     EXPECT_LE(after.presses().size(), 1u) << "the protractor is under the window opened after it";
+    // The click gave the protractor the keys; the pixels beside it still let clicks through.
+    click(kAway);
+    EXPECT_TRUE(WaitFor([&] { return after.presses().size() >= 2; }, 3000, clients))
+        << "once clicked, the protractor keeps the clicks beside it";
 }
 
 TEST_F(ProgramOnMutter, ADragAndKeysFromAClickOnIt)
@@ -196,6 +193,9 @@ TEST_F(ProgramOnMutter, ADragAndKeysFromAClickOnIt)
     // the nesting display a press that follows a pause over the arm is now
     // and then lost on its way through mutter.
     auto to = [&](QPoint p) { session.look({"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+    // mutter hands the pointer to XWayland only where the real pointer is
+    // over the protractor's pixels.
+    move(Along(kCentre, 226, 10));
     to(Along(kCentre, 226, 10));
     pause(200);
     session.look({"mousedown", "1"});
