@@ -613,16 +613,16 @@ Type +, -, * or / and a number to calculate</translation>
 <context>
     <name>WindowManagerCheck</name>
     <message>
-        <source>此窗口管理器给量角器加了边框并移动了它，也不能让它总在最上面：量角器可能画错位置，并被其他窗口遮住。</source>
-        <translation>This window manager put a frame around the protractor and moved it, and cannot keep it on top: the protractor may be drawn in the wrong place and be hidden by other windows.</translation>
-    </message>
-    <message>
-        <source>此窗口管理器给量角器加了边框并移动了它：量角器可能画错位置。</source>
-        <translation>This window manager put a frame around the protractor and moved it: the protractor may be drawn in the wrong place.</translation>
-    </message>
-    <message>
         <source>此窗口管理器不能让量角器总在最上面：它可能被其他窗口遮住。</source>
         <translation>This window manager cannot keep the protractor on top: other windows may hide it.</translation>
+    </message>
+    <message>
+        <source>此窗口管理器给量角器加了边框并移动了它，也不能让它总在最上面：量角器可能画错位置，并被其他窗口遮住；它旁边的点击和给它的按键也可能到不了该去的窗口。</source>
+        <translation>This window manager put a frame around the protractor and moved it, and cannot keep it on top: the protractor may be drawn in the wrong place and be hidden by other windows, and clicks beside it and keys meant for it may not reach the right window.</translation>
+    </message>
+    <message>
+        <source>此窗口管理器给量角器加了边框并移动了它：量角器可能画错位置；它旁边的点击和给它的按键也可能到不了该去的窗口。</source>
+        <translation>This window manager put a frame around the protractor and moved it: the protractor may be drawn in the wrong place, and clicks beside it and keys meant for it may not reach the right window.</translation>
     </message>
 </context>
 <context>

@@ -19,10 +19,10 @@ std::optional<QString> WindowManagerShortfall(const TWindowManagerFacts& facts)
     if (moved && under)
         return QCoreApplication::translate(
             "WindowManagerCheck",
-            "此窗口管理器给量角器加了边框并移动了它，也不能让它总在最上面：量角器可能画错位置，并被其他窗口遮住。");
+            "此窗口管理器给量角器加了边框并移动了它，也不能让它总在最上面：量角器可能画错位置，并被其他窗口遮住；它旁边的点击和给它的按键也可能到不了该去的窗口。");
     if (moved)
         return QCoreApplication::translate("WindowManagerCheck",
-                                           "此窗口管理器给量角器加了边框并移动了它：量角器可能画错位置。");
+                                           "此窗口管理器给量角器加了边框并移动了它：量角器可能画错位置；它旁边的点击和给它的按键也可能到不了该去的窗口。");
     return QCoreApplication::translate("WindowManagerCheck",
                                        "此窗口管理器不能让量角器总在最上面：它可能被其他窗口遮住。");
 }

@@ -42,6 +42,11 @@ TEST(WindowManagerCheck, TellsWhatFallsShortOnlyWhereAManagerRuns)
         } else {
             ASSERT_TRUE(said) << c.says;
             EXPECT_TRUE(said->contains(QString::fromUtf8(c.says))) << said->toStdString();
+            // A framed window also keeps the clicks beside the protractor
+            // and may not get its keys (weston): the user is told that too.
+            if (c.shown != placed && c.shown != c.workArea) {
+                EXPECT_TRUE(said->contains(QString::fromUtf8("点击和给它的按键"))) << said->toStdString();
+            }
         }
     }
 }
