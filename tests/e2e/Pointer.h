@@ -31,6 +31,19 @@ inline bool PressAt(const TXSession& session, QPoint at, const QStringList& butt
     return MoveTo(session, at, error) && session.runTool("xdotool", buttons, error).has_value();
 }
 
+// Presses the left button at `from`, moves in steps to `to`, a hand's pace
+// apart, and releases there.
+inline bool Drag(const TXSession& session, QPoint from, QPoint to, int steps, QString* error)
+{
+    if (!PressAt(session, from, {"mousedown", "1"}, error)) return false;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, error);
+        QThread::msleep(30);
+    }
+    return session.runTool("xdotool", {"mouseup", "1"}, error).has_value();
+}
+
 // Away from the protractor, so that no control starts in its hover look.
 inline bool Park(const TXSession& session, QSize screen, QString* error)
 {

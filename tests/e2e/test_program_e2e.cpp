@@ -117,13 +117,7 @@ protected:
     void drag(QPoint from, QPoint to, int steps = 10)
     {
         QString error;
-        ASSERT_TRUE(Pointer::PressAt(session, from, {"mousedown", "1"}, &error)) << error.toStdString();
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint p = from + (to - from) * i / steps;
-            session.runTool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}, &error);
-            QThread::msleep(30);
-        }
-        ASSERT_TRUE(session.runTool("xdotool", {"mouseup", "1"}, &error)) << error.toStdString();
+        ASSERT_TRUE(Pointer::Drag(session, from, to, steps, &error)) << error.toStdString();
     }
 
     void click(QPoint at)
