@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyleHints>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -190,20 +189,8 @@ void TWaylandDesktop::PointerLeft()
 
 void TWaylandDesktop::PointerMoved(QPointF desktop)
 {
+    m_secondClick.Moved(desktop);
     SendMouse(QEvent::MouseMove, desktop, Qt::NoButton);
-}
-
-bool TWaylandDesktop::SecondClick(QPointF desktop, Qt::MouseButton button)
-{
-    const QStyleHints* hints = QGuiApplication::styleHints();
-    const bool second = button == m_lastPressButton && m_lastPress.isValid()
-        && m_lastPress.elapsed() < hints->mouseDoubleClickInterval()
-        && (desktop - m_lastPressAt).manhattanLength() <= hints->startDragDistance();
-    // A third press starts counting again.
-    m_lastPressButton = second ? Qt::NoButton : button;
-    m_lastPressAt = desktop;
-    m_lastPress.start();
-    return second;
 }
 
 void TWaylandDesktop::PointerButton(QPointF desktop, std::uint32_t code, bool pressed)
@@ -217,7 +204,9 @@ void TWaylandDesktop::PointerButton(QPointF desktop, std::uint32_t code, bool pr
     }
     // As on X11, a widget gets the second press of a double click as the
     // double click alone.
-    SendMouse(SecondClick(desktop, button) ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, desktop, button);
+    if (!m_clock.isValid()) m_clock.start();
+    const bool second = m_secondClick.Press(button, desktop, static_cast<std::uint32_t>(m_clock.elapsed()));
+    SendMouse(second ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, desktop, button);
 }
 
 void TWaylandDesktop::PointerAxis(QPointF desktop, Qt::Orientation orientation, double value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NativeDesktop.h"
+#include "platform/SecondClick.h"
 #include "platform/wayland/KeyboardListener.h"
 #include "platform/wayland/PointerListener.h"
 #include "platform/wayland/WaylandPresenter.h"
@@ -59,8 +60,6 @@ private:
     void Key(const TWaylandKey& key) override;
 
     void SendMouse(QEvent::Type type, QPointF desktop, Qt::MouseButton button);
-    // Whether a press is the second one of a double click.
-    bool SecondClick(QPointF desktop, Qt::MouseButton button);
     // Finds where the other windows show now and has what changed redrawn.
     void UpdateHoles();
 
@@ -69,9 +68,8 @@ private:
     bool m_visible = false;
     Qt::MouseButtons m_buttons;
     Qt::KeyboardModifiers m_modifiers;
-    QElapsedTimer m_lastPress;
-    QPointF m_lastPressAt;
-    Qt::MouseButton m_lastPressButton = Qt::NoButton;
+    QElapsedTimer m_clock; // the time of presses, for double clicks
+    TSecondClick m_secondClick;
     QRegion m_holes; // where the program's other windows show
     bool m_holesPending = false;
 };
