@@ -59,6 +59,17 @@ void SkipTaskbarAndPager(xcb_connection_t* connection, xcb_window_t window)
 TX11Presenter::TX11Presenter() = default;
 TX11Presenter::~TX11Presenter() = default;
 
+void TX11Presenter::DropPointerInput()
+{
+    // May be called while the input hands an event on: it goes when that is done.
+    if (m_pointer) m_pointer.release()->deleteLater();
+}
+
+Qt::MouseButtons TX11Presenter::HeldButtons() const
+{
+    return m_pointer ? m_pointer->Buttons() : QGuiApplication::mouseButtons();
+}
+
 QRect TX11Presenter::DesktopRect() const
 {
     return ScaledDown(m_layout.DesktopRect(), AppliedDesktopScale());
@@ -130,7 +141,10 @@ bool TX11Presenter::Prepare()
                                  [this](QImage& target, const QRect& rect) { m_source(target, rect, rect.topLeft(), m_scale); });
             });
     }
-    if (m_push) m_window->windowHandle()->installEventFilter(this);
+    DropPointerInput();
+    m_pointer = TX11PointerInput::ForWindow(*m_window, window, connection, m_scale);
+    m_pointerCountAtKey = 0;
+    if (m_push || m_pointer) m_window->windowHandle()->installEventFilter(this);
     if (shapes) ApplyWholeShape();
     xcb_flush(connection);
     return true;
@@ -172,7 +186,7 @@ void TX11Presenter::Present(const QRegion& damage)
     }
     // A release that reached another window (a menu opened by the press)
     // ends the hold as well.
-    if (m_pointerHeld && QGuiApplication::mouseButtons() == Qt::NoButton) m_pointerHeld = false;
+    if (m_pointerHeld && HeldButtons() == Qt::NoButton) m_pointerHeld = false;
     m_inputPending += area;
     if (pushes && m_seeThrough.isEmpty()) {
         PushWithShapes(area);
@@ -288,6 +302,7 @@ void TX11Presenter::NativeWindowChanged()
     m_preparedWinId = 0;
     m_shapeRefresh.reset();
     m_push.reset();
+    DropPointerInput();
 }
 
 void TX11Presenter::ApplyWholeShape()
@@ -314,6 +329,7 @@ Qt::KeyboardModifiers TX11Presenter::InputModifiers() const
 {
     // Every pointer motion of a drag carries them and a key press reaches
     // the window with the keys first; the server is not asked.
+    if (m_pointer && m_pointer->Count() != m_pointerCountAtKey) return m_pointer->Modifiers();
     return QGuiApplication::keyboardModifiers();
 }
 
@@ -333,6 +349,8 @@ std::optional<QImage> TX11Presenter::ReadBeneath(const QRect& area, const QRect&
 
 bool TX11Presenter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_pointer && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        m_pointerCountAtKey = m_pointer->Count();
     if (m_push && m_window && watched == m_window->windowHandle() && event->type() == QEvent::Expose) {
         // Qt would paint the exposed part into its backing store, a second
         // desktop-sized image, and on later exposes show that image even where

@@ -4,6 +4,7 @@
 #include "platform/Presenter.h"
 #include "platform/ShapeMask.h"
 #include "platform/X11PixelPush.h"
+#include "platform/X11PointerInput.h"
 #include "platform/XWaylandShapeRefresh.h"
 
 #include <QObject>
@@ -72,6 +73,9 @@ private:
     // The window was drawn (no button held): on XWayland its shape must be
     // refreshed once the frames settle.
     void AfterDrawing();
+    // The buttons held on the window as the latest pointer event had them.
+    Qt::MouseButtons HeldButtons() const;
+    void DropPointerInput();
 
     TDesktopLayout m_layout;
     QPointer<QWidget> m_window;
@@ -94,4 +98,7 @@ private:
     // The window's pixels go to the server without Qt's backing store.
     std::unique_ptr<TX11PixelPush> m_push;
     std::unique_ptr<TXWaylandShapeRefresh> m_shapeRefresh; // on XWayland only
+    // The window's pointer, read past Qt where the server allows.
+    std::unique_ptr<TX11PointerInput> m_pointer;
+    std::uint64_t m_pointerCountAtKey = 0; // whether a key came after the pointer's latest event
 };
