@@ -1,5 +1,7 @@
 #include "platform/X11PixelPush.h"
 
+#include "platform/StepTrace.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -238,4 +240,5 @@ void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const 
         if (rendered) rendered();
     }
     xcb_flush(m_connection);
+    steptrace::Pushed();
 }

@@ -1,5 +1,7 @@
 #include "platform/X11PointerInput.h"
 
+#include "platform/StepTrace.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSocketNotifier>
@@ -121,6 +123,7 @@ void TX11PointerInput::Read()
         if (std::optional<TX11PointerEvent> pointer = ReadPointerEvent(*event, m_opcode)) events.push_back(*pointer);
         std::free(event);
     }
+    if (!events.empty()) steptrace::PointerRead();
     if (xcb_connection_has_error(m_connection) && m_notifier->isEnabled()) {
         // The pointer goes back to Qt.
         m_notifier->setEnabled(false);
@@ -136,6 +139,7 @@ void TX11PointerInput::Read()
         if (!self || !m_target) return;
         Deliver(event);
     }
+    steptrace::PointerHandled();
 }
 
 void TX11PointerInput::Deliver(const TX11PointerEvent& event)

@@ -2,6 +2,7 @@
 
 #include "platform/Compositor.h"
 #include "platform/DesktopScale.h"
+#include "platform/StepTrace.h"
 #include "platform/X11Shape.h"
 #include "platform/XWaylandServer.h"
 
@@ -173,6 +174,7 @@ bool TX11Presenter::UpdateMask(TShapeMask& mask, const QRegion& area)
 
 void TX11Presenter::Present(const QRegion& damage)
 {
+    steptrace::FrameStarted();
     const QRegion logical = damage & WindowRect();
     if (logical.isEmpty() || !m_window) return;
     const QRegion area = DeviceDamage(logical, m_scale) & DeviceRect();
