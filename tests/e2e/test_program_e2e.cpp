@@ -223,6 +223,29 @@ TEST_F(ProgramOnDesktop, DraggingTheBaseMovesItsPictureAndWhereItCatchesClicks)
     EXPECT_FALSE(session.waitForButtonPress(below, 1500).has_value());
 }
 
+TEST_F(ProgramOnDesktop, TheMenuOfARightClickTakesTheNextClickElsewhereAndThenLetsClicksThrough)
+{
+    const xcb_window_t below = session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
+    startProgram();
+    ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
+    // Held a moment, as a hand does: the menu opens while the button is down.
+    QString error;
+    ASSERT_TRUE(Pointer::PressAt(session, kCentre + QPoint(-120, 0), {"mousedown", "3"}, &error))
+        << error.toStdString();
+    QThread::msleep(400);
+    ASSERT_TRUE(session.runTool("xdotool", {"mouseup", "3"}, &error)) << error.toStdString();
+    QThread::msleep(300);
+    // The open menu has the pointer: a click beside it only closes it, as a
+    // menu does anywhere else.
+    const QPoint elsewhere(kScreen.width() - 60, kScreen.height() - 60);
+    click(elsewhere);
+    EXPECT_FALSE(session.waitForButtonPress(below, 1000).has_value());
+    click(elsewhere);
+    const auto through = session.waitForButtonPress(below, 3000);
+    ASSERT_TRUE(through.has_value());
+    EXPECT_EQ(*through, elsewhere);
+}
+
 TEST_F(ProgramOnDesktop, DraggingArmBChangesTheMeasurement)
 {
     startProgram();
