@@ -15,6 +15,7 @@
 # FLOOR (default build/bin/floor_client), TOOLKIT_FLOOR (default
 # build/bin/toolkit_floor_client), SIZE (default 3840x2160).
 set -euo pipefail
+. "$(dirname "$0")/free_display.sh"
 dirs=("$@")
 [ ${#dirs[@]} -gt 0 ] || dirs=(build/program)
 probe=$(realpath "${PROBE:-build/bin/latency_probe}")
@@ -62,12 +63,7 @@ for load in quiet busy; do
   for compositor in xcompmgr picom; do
     # A display number no other server holds: the other scripts here (and
     # any second run) would otherwise be measured against each other's.
-    : > "$work/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & pids+=($!)
-    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || { echo "busy_latency: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -1 "$work/display")"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+    start_free_xvfb "$size"
     if [ "$compositor" = picom ]; then
       picom --config /dev/null --backend xrender >/dev/null 2>&1 & pids+=($!)
     else

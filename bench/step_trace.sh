@@ -11,6 +11,7 @@
 # Environment: PROBE (default build/bin/latency_probe), SECONDS_EACH (4),
 # SIZE (3840x2160).
 set -euo pipefail
+. "$(dirname "$0")/free_display.sh"
 dir=$(realpath "${1:-build/program}")
 probe=$(realpath "${PROBE:-build/bin/latency_probe}")
 size=${SIZE:-3840x2160}
@@ -20,12 +21,7 @@ trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev
 cp -r "$dir" "$work/p"
 printf '[Options]\nHideSplash=1\nStickyAngle=0\nLoupe=0\n' > "$work/p/Gyrolan.ini"
 
-: > "$work/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "step_trace: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+start_free_xvfb "$size"
 xcompmgr >/dev/null 2>&1 & pids+=($!)
 "$probe" --wait-for-compositor
 GYROLAN_TRACE_STEPS=1 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
