@@ -4,6 +4,7 @@
 
 #include "ProgramDesktop.h"
 #include "Pointer.h"
+#include "ScreenWaits.h"
 #include "ProgramFolder.h"
 #include "ProgramRun.h"
 #include "XSession.h"
@@ -228,18 +229,24 @@ TEST_F(ProgramOnDesktop, TheMenuOfARightClickTakesTheNextClickElsewhereAndThenLe
     const xcb_window_t below = session.createClickRecorder(QRect(QPoint(0, 0), kScreen));
     startProgram();
     ASSERT_EQ(WaitForMeasurementTitle(session, program), QString::fromUtf8("Gyrolan 10 度"));
-    // Held a moment, as a hand does: the menu opens while the button is down.
+    const QPoint at = kCentre + QPoint(-120, 0);
     QString error;
-    ASSERT_TRUE(Pointer::PressAt(session, kCentre + QPoint(-120, 0), {"mousedown", "3"}, &error))
-        << error.toStdString();
+    ASSERT_TRUE(Pointer::MoveTo(session, at, &error)) << error.toStdString();
+    // The menu opens below and right of the press.
+    const QRect menuArea(at + QPoint(10, 10), QSize(80, 120));
+    const QImage closed = session.grabScreen().copy(menuArea);
+    // Held a moment, as a hand does: the menu opens while the button is down.
+    ASSERT_TRUE(session.runTool("xdotool", {"mousedown", "3"}, &error)) << error.toStdString();
     QThread::msleep(400);
     ASSERT_TRUE(session.runTool("xdotool", {"mouseup", "3"}, &error)) << error.toStdString();
-    QThread::msleep(300);
+    QImage open;
+    ASSERT_TRUE(WaitUntil([&] { return (open = session.grabScreen().copy(menuArea)) != closed; })) << "no menu";
     // The open menu has the pointer: a click beside it only closes it, as a
     // menu does anywhere else.
     const QPoint elsewhere(kScreen.width() - 60, kScreen.height() - 60);
     click(elsewhere);
     EXPECT_FALSE(session.waitForButtonPress(below, 1000).has_value());
+    ASSERT_TRUE(WaitUntil([&] { return session.grabScreen().copy(menuArea) != open; })) << "the menu stays";
     click(elsewhere);
     const auto through = session.waitForButtonPress(below, 3000);
     ASSERT_TRUE(through.has_value());
