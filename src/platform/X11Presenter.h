@@ -20,7 +20,8 @@
 // windows below, and without a compositing manager a bounding shape cut to
 // the non-transparent pixels so the desktop still shows around them. Only
 // the rectangles that changed are pushed and rescanned for the shapes. While
-// a mouse button is held the input shape follows at the release.
+// a mouse button is held the input shape follows at the release. The
+// window's pointer is read on a connection of its own (X11PointerInput.h).
 //
 // On another Qt platform (the offscreen one of the tests) Qt paints the
 // window and nothing is shaped.
