@@ -29,8 +29,9 @@ bool Select(xcb_connection_t* connection, xcb_window_t window, const TX11Selecti
     std::copy(selection.mask.begin(), selection.mask.end(), request.begin() + 1);
     xcb_generic_error_t* error =
         xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, window, 1, header));
+    const bool selected = error == nullptr;
     std::free(error);
-    return error == nullptr;
+    return selected;
 }
 
 // What `connection`'s client asked XInput 2 for on the window, by device.
