@@ -180,11 +180,20 @@ void TX11PointerInput::Deliver(const TX11PointerEvent& event)
     }
 }
 
+QPointF TX11PointerInput::Local(const TX11PointerEvent& event) const
+{
+    return event.at / m_scale;
+}
+
+QPointF TX11PointerInput::Global(QPointF local) const
+{
+    return local + QPointF(m_target->geometry().topLeft());
+}
+
 void TX11PointerInput::SendMouse(QEvent::Type type, const TX11PointerEvent& event, Qt::MouseButton button)
 {
-    const QPointF local = event.at / m_scale;
-    const QPointF global = local + QPointF(m_target->geometry().topLeft());
-    QMouseEvent mouse(type, local, global, button, m_buttons, m_modifiers);
+    const QPointF local = Local(event);
+    QMouseEvent mouse(type, local, Global(local), button, m_buttons, m_modifiers);
     mouse.setTimestamp(event.time);
     QCoreApplication::sendEvent(m_target, &mouse);
 }
@@ -197,9 +206,8 @@ void TX11PointerInput::SendWheel(const TX11PointerEvent& event)
         : event.detail == 5                ? QPoint(0, -kNotch)
         : event.detail == 6                ? QPoint(kNotch, 0)
                                            : QPoint(-kNotch, 0);
-    const QPointF local = event.at / m_scale;
-    const QPointF global = local + QPointF(m_target->geometry().topLeft());
-    QWheelEvent wheel(local, global, QPoint(), angle, m_buttons, m_modifiers, Qt::NoScrollPhase, false);
+    const QPointF local = Local(event);
+    QWheelEvent wheel(local, Global(local), QPoint(), angle, m_buttons, m_modifiers, Qt::NoScrollPhase, false);
     wheel.setTimestamp(event.time);
     QCoreApplication::sendEvent(m_target, &wheel);
 }

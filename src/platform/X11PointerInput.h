@@ -54,6 +54,9 @@ private:
                      xcb_connection_t* qtConnection, std::vector<TX11Selection> qtSelections, double scale);
     void Read();
     void Deliver(const TX11PointerEvent& event);
+    // Where the event happened in the window's units, and on the desktop.
+    QPointF Local(const TX11PointerEvent& event) const;
+    QPointF Global(QPointF local) const;
     void SendMouse(QEvent::Type type, const TX11PointerEvent& event, Qt::MouseButton button);
     void SendWheel(const TX11PointerEvent& event);
     // A press opened a menu: the menu's window must have the pointer now,
