@@ -553,6 +553,13 @@ std::optional<QRect> TScene::PicturePlace()
     return m_pictureBounds.translated(*move);
 }
 
+std::optional<TScenePicture> TScene::Picture()
+{
+    const std::optional<QRect> place = PicturePlace();
+    if (!place) return std::nullopt;
+    return TScenePicture{&m_picture, *place, m_pictureVersion};
+}
+
 void TScene::KeepPictureAfterUpdate(bool moved, const QRect& bounds)
 {
     if (PicturePlace()) return;
@@ -568,6 +575,7 @@ void TScene::KeepPictureAfterUpdate(bool moved, const QRect& bounds)
     if (m_picture.size() != bounds.size()) m_picture = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
     if (m_picture.isNull()) return;
     Compose(m_picture, bounds, bounds.topLeft());
+    ++m_pictureVersion;
     m_pictureBounds = bounds;
     m_pictureLooks = LayerLooks();
     m_pictureOpacity = m_opacityFactor;

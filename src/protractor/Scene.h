@@ -38,6 +38,17 @@ struct TSceneDamage {
     QRegion Damage;
 };
 
+// The protractor's composed pixels while only whole-pixel moves have
+// followed their composition (a drag of the base): Render copies them, and
+// a window may show them at Place as they are. Every pixel outside Place is
+// transparent. Version changes whenever the pixels do, so that a copy of
+// them kept elsewhere knows when it is stale.
+struct TScenePicture {
+    const QImage* Pixels = nullptr; // premultiplied with the window's opacity
+    QRect Place; // desktop pixels
+    std::uint64_t Version = 0;
+};
+
 // The protractor drawn from its skin as a stack of layers over a
 // desktop-sized window. Nothing desktop-sized is composed here: an update
 // reports the pixels whose presented value changed, and Render composes and
@@ -78,6 +89,9 @@ public:
     // origin count pixels `scale` times finer than the desktop's (a screen
     // of that scale): the layers are drawn at that resolution.
     void Render(QImage& target, const QRect& rect, QPoint origin = {}, double scale = 1);
+
+    // The picture Render copies from at a scale of 1, when it has one.
+    std::optional<TScenePicture> Picture();
 
     // The kept presented copy; empty for a scene presented on demand.
     const QImage& Presented() const { return m_presented; }
@@ -168,6 +182,7 @@ private:
     TDrawingCache m_fineDrawing;
     QImage m_picture; // premultiplied, of the layers' bounds; null when none is kept
     std::vector<TLayerLook> m_pictureLooks; // the layers it shows
+    std::uint64_t m_pictureVersion = 0; // counts its compositions
     QRect m_pictureBounds; // where it was composed
     int m_pictureOpacity = -1;
     int m_opacityFactor = -1;

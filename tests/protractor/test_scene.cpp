@@ -1,7 +1,9 @@
 #include "SceneFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -315,6 +317,12 @@ TEST_F(SceneTest, BaseMovesMatchAFullCompositionAtEveryStep)
         UpdateFrame(onDemand, copy, *options, *units, copySkin, true, whole);
         QImage shown(desktop, QImage::Format_ARGB32_Premultiplied);
         onDemand.Render(shown, whole);
+        // A window that shows the scene's picture itself where it has one,
+        // from a copy of it taken only when its version changes.
+        QImage viaPicture = shown;
+        QImage copied;
+        std::optional<std::uint64_t> copiedVersion;
+        int picturesShown = 0;
 
         int n = 0;
         for (const TStep& step : steps) {
@@ -328,11 +336,33 @@ TEST_F(SceneTest, BaseMovesMatchAFullCompositionAtEveryStep)
             const TSceneUpdate u = UpdateFrame(onDemand, copy, *options, *units, copySkin, step.active, whole);
             for (const QRect& rect : u.Damage)
                 onDemand.Render(shown, rect);
+            if (const std::optional<TScenePicture> picture = onDemand.Picture()) {
+                if (picture->Version != copiedVersion) {
+                    copied = picture->Pixels->copy();
+                    copiedVersion = picture->Version;
+                }
+                ASSERT_EQ(copied.size(), picture->Place.size());
+                for (const QRect& rect : u.Damage) {
+                    for (int y = rect.top(); y <= rect.bottom(); ++y)
+                        std::fill_n(reinterpret_cast<QRgb*>(viaPicture.scanLine(y)) + rect.left(), rect.width(), 0u);
+                    const QRect inside = rect & picture->Place;
+                    for (int y = inside.top(); y <= inside.bottom(); ++y)
+                        std::copy_n(reinterpret_cast<const QRgb*>(copied.constScanLine(y - picture->Place.top()))
+                                        + (inside.left() - picture->Place.left()),
+                                    inside.width(), reinterpret_cast<QRgb*>(viaPicture.scanLine(y)) + inside.left());
+                }
+                ++picturesShown;
+            } else {
+                for (const QRect& rect : u.Damage)
+                    onDemand.Render(viaPicture, rect);
+            }
             const QImage fresh = freshPresentation();
             ASSERT_EQ(scene->Presented(), fresh) << "quality " << quality << ", step " << n;
             ASSERT_EQ(shown, fresh) << "quality " << quality << ", step " << n;
+            ASSERT_EQ(viaPicture, fresh) << "quality " << quality << ", step " << n;
             ++n;
         }
+        EXPECT_GE(picturesShown, 8) << "quality " << quality;
     }
 }
 
