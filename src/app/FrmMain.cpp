@@ -46,6 +46,11 @@ TfrmMain::TfrmMain(const TProgramPaths& paths, std::unique_ptr<IPresenter> prese
     SetRenderer([this](QImage& target, const QRect& rect, QPoint origin, double scale) {
         m_controller->Scene().Render(target, rect, origin, scale);
     });
+    SetPictureSource([this]() -> std::optional<IPresenter::TPicture> {
+        const std::optional<TScenePicture> picture = m_controller->Scene().Picture();
+        if (!picture) return std::nullopt;
+        return IPresenter::TPicture{picture->Pixels, picture->Place, picture->Version};
+    });
     m_repeat.ConnectTick(this, [this] { m_controller->Motion().timMoverTimer(); });
     ILoupeHost& loupeHost = *this;
     m_loupeFade.Timer().setTimerType(Qt::CoarseTimer); // a fade's step needs no precision

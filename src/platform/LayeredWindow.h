@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // A borderless per-pixel-alpha top-level window as large as the virtual
 // desktop. Whoever draws either writes premultiplied pixels into buffer(), or
@@ -51,6 +52,9 @@ public:
     // by asking `renderer`, for what it paints and for its shapes.
     void SetRenderer(TRenderer renderer);
 
+    // Where the renderer's pixels may be had already composed (see
+    // IPresenter::TPicture), for a presenter that can show them as they are.
+    void SetPictureSource(IPresenter::TPictureSource source) { m_presenter->SetPictureSource(std::move(source)); }
     // Shows what changed over `damage` (clipped to pixelSize()).
     void Present(const QRegion& damage);
 

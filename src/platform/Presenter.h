@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <Qt>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,6 +28,15 @@ public:
     // top-left pixel shows window point `origin`; at a `scale` above 1 all
     // three count pixels `scale` times finer than the window's.
     using TSource = std::function<void(QImage& target, const QRect& rect, QPoint origin, double scale)>;
+    // What the source gives, already composed, while that stays true: its
+    // pixels at Place (window pixels), every pixel outside Place transparent.
+    // Version changes whenever the pixels do.
+    struct TPicture {
+        const QImage* Pixels = nullptr; // premultiplied ARGB32 of Place's size
+        QRect Place;
+        std::uint64_t Version = 0;
+    };
+    using TPictureSource = std::function<std::optional<TPicture>()>;
 
     virtual ~IPresenter() = default;
 
@@ -39,6 +49,9 @@ public:
     // from; once, from the window's constructor, before anything below.
     virtual void Attach(QWidget& window, QSize size, TSource source) = 0;
 
+    // Where the source's pixels may be had whole, so that a move of them can
+    // be shown without asking for them again; asked at each present.
+    virtual void SetPictureSource(TPictureSource source) { (void)source; }
     // Creates what shows the window and decides how it is shaped; true when
     // that was done now (the first time, or for a new native window).
     virtual bool Prepare() = 0;

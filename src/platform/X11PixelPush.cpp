@@ -18,6 +18,10 @@ constexpr int kDepth = 32;
 // No request carries more than this many pixels (4 MiB), whatever the
 // server takes; it bounds the scratch image as well.
 constexpr qint64 kRequestPixelCap = 1024 * 1024;
+// How far a moved picture may go from where it was and still be sent in one
+// request with the pixels it leaves (transparent) from around the kept
+// picture: further than a step of a fast drag goes.
+constexpr int kPictureMargin = 128;
 
 // Renders `rect` of the window into `target` (whose top-left shows window
 // point `origin`), clearing what lies in `transparent`.
@@ -99,6 +103,7 @@ TX11PixelPush::~TX11PixelPush()
 {
     for (TSegment& segment : m_segments)
         Release(segment);
+    Release(m_picture);
     xcb_free_gc(m_connection, m_gc);
 }
 
@@ -139,6 +144,13 @@ bool TX11PixelPush::Grow(TSegment& segment, std::size_t bytes)
     return true;
 }
 
+void TX11PixelPush::AwaitRead(TSegment& segment)
+{
+    if (!segment.FencePending) return;
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus_cookie_t{segment.Fence}, nullptr));
+    segment.FencePending = false;
+}
+
 QImage TX11PixelPush::Scratch(QSize size, TSegment** segment)
 {
     const std::size_t pixels = std::size_t(size.width()) * std::size_t(size.height());
@@ -149,10 +161,7 @@ QImage TX11PixelPush::Scratch(QSize size, TSegment** segment)
         m_nextSegment = 1 - m_nextSegment;
         // Read by the server two frames ago: its reply is long there, so
         // this does not wait in practice.
-        if (next.FencePending) {
-            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus_cookie_t{next.Fence}, nullptr));
-            next.FencePending = false;
-        }
+        AwaitRead(next);
         if (next.Bytes >= pixels * 4 || Grow(next, std::max<std::size_t>(pixels * 4, 256 * 1024))) {
             *segment = &next;
             bits = next.Pixels;
@@ -241,4 +250,50 @@ void TX11PixelPush::Push(const QRegion& area, const QRegion& transparent, const 
     }
     xcb_flush(m_connection);
     steptrace::Pushed();
+}
+
+bool TX11PixelPush::PushPicture(const QRegion& area, const QImage& picture, std::uint64_t version, const QRect& place)
+{
+    if (area.isEmpty()) return true;
+    const QRect bounds = area.boundingRect();
+    const QRect kept = place.adjusted(-kPictureMargin, -kPictureMargin, kPictureMargin, kPictureMargin);
+    if (!m_shm || picture.size() != place.size() || picture.format() != QImage::Format_ARGB32_Premultiplied
+        || !kept.contains(bounds) || kept.width() > 0xffff || kept.height() > 0xffff)
+        return false;
+    if (!m_picture.Pixels || version != m_pictureVersion || picture.size() != m_pictureSize) {
+        const auto bytes = std::size_t(kept.width()) * std::size_t(kept.height()) * 4;
+        AwaitRead(m_picture);
+        if (m_picture.Bytes < bytes && !Grow(m_picture, bytes)) {
+            Release(m_picture);
+            return false;
+        }
+        // The margin's pixels are the transparent ones a move leaves behind.
+        const auto stride = std::size_t(kept.width());
+        auto* pixels = reinterpret_cast<std::uint32_t*>(m_picture.Pixels);
+        std::fill_n(pixels, stride * std::size_t(kept.height()), 0u);
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(pixels + (std::size_t(y) + kPictureMargin) * stride + kPictureMargin, picture.constScanLine(y),
+                        std::size_t(picture.width()) * 4);
+        m_pictureVersion = version;
+        m_pictureSize = picture.size();
+    }
+    // One request, as Push sends, so that a compositor never shows the
+    // picture gone from its old place and not yet at its new one.
+    SetClip(area.rectCount() > 1 ? &area : nullptr);
+    const QPoint from = bounds.topLeft() - kept.topLeft();
+    xcb_shm_put_image(m_connection, m_window, m_gc, uint16_t(kept.width()), uint16_t(kept.height()),
+                      uint16_t(from.x()), uint16_t(from.y()), uint16_t(bounds.width()), uint16_t(bounds.height()),
+                      int16_t(bounds.x()), int16_t(bounds.y()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_picture.Id, 0);
+    m_picture.Fence = xcb_get_input_focus(m_connection).sequence;
+    m_picture.FencePending = true;
+    xcb_flush(m_connection);
+    steptrace::Pushed();
+    return true;
+}
+
+void TX11PixelPush::DropPicture()
+{
+    Release(m_picture);
+    m_pictureVersion = 0;
+    m_pictureSize = QSize();
 }

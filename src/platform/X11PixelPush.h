@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,16 @@ public:
     void Push(const QRegion& area, const QRegion& transparent, const TRender& render,
               const std::function<void()>& rendered = {});
 
+    // Sends `area` from `picture`, which shows the window's pixels over
+    // `place` while every pixel outside it is transparent, in one request
+    // straight from a segment that keeps the picture as long as `version`
+    // stays: a move of the picture then costs no composing and no copying.
+    // False, with nothing sent, when that cannot be done (no shared memory,
+    // or `area` reaches further from `place` than the kept margin).
+    bool PushPicture(const QRegion& area, const QImage& picture, std::uint64_t version, const QRect& place);
+    // Frees what PushPicture keeps.
+    void DropPicture();
+
     // Whether frames go through shared memory (else inside the requests).
     bool SharesMemory() const { return m_shm; }
 
@@ -58,6 +69,8 @@ private:
     // another as the request wants them; in a segment when `segment` is given.
     QImage Scratch(QSize size, TSegment** segment);
     bool Grow(TSegment& segment, std::size_t bytes);
+    // Waits until the server has read what was last sent from `segment`.
+    void AwaitRead(TSegment& segment);
     void Release(TSegment& segment);
     void SetClip(const QRegion* clip);
     void Put(const QImage& pixels, QPoint at, TSegment* segment);
@@ -74,4 +87,9 @@ private:
     std::vector<uint32_t> m_scratch;
     TSegment m_segments[2];
     int m_nextSegment = 0;
+    // The picture PushPicture sends from, inside a transparent margin, and
+    // its version and size.
+    TSegment m_picture;
+    std::uint64_t m_pictureVersion = 0;
+    QSize m_pictureSize;
 };

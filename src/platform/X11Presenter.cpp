@@ -216,6 +216,10 @@ void TX11Presenter::PushWithShapes(const QRegion& area)
     // During a drag only the bounding shape follows, and only without a
     // compositor; the input shape waits for the release.
     TShapeMask* input = m_pointerHeld ? nullptr : &m_inputMask;
+    if (!bounding && !input && PushPicture(area)) {
+        AfterDrawing();
+        return;
+    }
     bool boundingChanged = false;
     bool inputChanged = false;
     if (input) inputChanged = UpdateMask(m_inputMask, std::exchange(m_inputPending, QRegion()) - area);
@@ -231,6 +235,14 @@ void TX11Presenter::PushWithShapes(const QRegion& area)
             if (inputChanged) SendInputShape();
         });
     AfterDrawing();
+}
+
+bool TX11Presenter::PushPicture(const QRegion& area)
+{
+    // The picture holds the window's pixels at the desktop's scale.
+    if (!m_pictureSource || m_scale != 1) return false;
+    const std::optional<TPicture> picture = m_pictureSource();
+    return picture && picture->Pixels && m_push->PushPicture(area, *picture->Pixels, picture->Version, picture->Place);
 }
 
 void TX11Presenter::SendInputShape()
@@ -291,6 +303,8 @@ void TX11Presenter::PointerReleased()
 {
     if (!m_pointerHeld) return;
     m_pointerHeld = false;
+    // The picture a drag moved is not sent again before the next drag.
+    if (m_push) m_push->DropPicture();
     UpdateInputShape();
     if (xcb_connection_t* connection = X11Connection()) xcb_flush(connection);
     // Every step of the drag was drawn with the shape held back.

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 // The layered window as an X window of its own: a 32-bit visual that a
 // compositing manager blends, its pixels pushed to the server a band at a
@@ -35,6 +36,7 @@ public:
     QRect DesktopRect() const override;
     std::vector<QRect> MonitorRects() const override;
     void Attach(QWidget& window, QSize size, TSource source) override;
+    void SetPictureSource(TPictureSource source) override { m_pictureSource = std::move(source); }
     bool Prepare() override;
     bool Blends() const override { return m_blends; }
     bool UsesBoundingShape() const override { return m_boundingShape; }
@@ -69,6 +71,9 @@ private:
     // Pushes `area` and brings the shapes in line with the very pixels
     // pushed, sending them just before the pixels.
     void PushWithShapes(const QRegion& area);
+    // Sends `area` from the source's picture as it is, when it has one and
+    // no shape needs the pixels now (a drag with a compositor).
+    bool PushPicture(const QRegion& area);
     // Sends the input shape as the mask holds it.
     void SendInputShape();
     // The window was drawn (no button held): on XWayland its shape must be
@@ -81,6 +86,7 @@ private:
     TDesktopLayout m_layout;
     QPointer<QWidget> m_window;
     TSource m_source;
+    TPictureSource m_pictureSource;
     QSize m_size;
     double m_scale = 1;
     QSize m_deviceSize;

@@ -80,12 +80,12 @@ QRegion DiscRegion(QPoint centre)
 }
 
 // Source-over of the premultiplied disc colour on the desktop colour.
-QRgb Blended(QRgb desktop = kDesktop)
+QRgb Blended(QRgb desktop = kDesktop, QRgb disc = kDisc)
 {
-    const int a = qAlpha(kDisc);
+    const int a = qAlpha(disc);
     auto mix = [a](int source, int destination) { return source + (destination * (255 - a) + 127) / 255; };
-    return qRgb(mix(qRed(kDisc), qRed(desktop)), mix(qGreen(kDisc), qGreen(desktop)),
-                mix(qBlue(kDisc), qBlue(desktop)));
+    return qRgb(mix(qRed(disc), qRed(desktop)), mix(qGreen(disc), qGreen(desktop)),
+                mix(qBlue(disc), qBlue(desktop)));
 }
 
 // A desktop picture whose every pixel tells where it is.
@@ -188,6 +188,50 @@ int ShapeChangesSoFar(xcb_connection_t* connection, uint8_t kind)
     }
     return changes;
 }
+
+// The drawing requests on a window as XDamage reports them, one rectangle
+// at a time.
+class TDamageWatch {
+public:
+    TDamageWatch(xcb_connection_t* connection, xcb_window_t window)
+        : m_connection(connection)
+        , m_damage(xcb_generate_id(connection))
+    {
+        std::free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+        m_events = xcb_get_extension_data(connection, &xcb_damage_id)->first_event;
+        xcb_damage_create(connection, m_damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        Take();
+    }
+    ~TDamageWatch() { xcb_damage_destroy(m_connection, m_damage); }
+    TDamageWatch(const TDamageWatch&) = delete;
+    TDamageWatch& operator=(const TDamageWatch&) = delete;
+
+    struct TDrawn {
+        int Requests = 0;
+        QRegion Area;
+    };
+    // What was drawn since the last look; other events are dropped.
+    TDrawn Take()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        TDrawn drawn;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == m_events + XCB_DAMAGE_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                // The last rectangle of one drawing request comes without "more".
+                if (!(notify->level & 0x80)) ++drawn.Requests;
+                drawn.Area += QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            }
+            std::free(event);
+        }
+        return drawn;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_damage_damage_t m_damage;
+    uint8_t m_events = 0;
+};
 
 } // namespace
 
@@ -462,14 +506,7 @@ TEST(LayeredWindowX11, AChangeReachesTheServerInOneDrawingRequest)
         ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan"), QStringLiteral("disc"),
                                serverOptions));
         ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull()) << setup;
-        xcb_connection_t* connection = scene.session.connection();
-        std::free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
-        const uint8_t damageEvents = xcb_get_extension_data(connection, &xcb_damage_id)->first_event;
-        const xcb_damage_damage_t damage = xcb_generate_id(connection);
-        xcb_damage_create(connection, damage, scene.window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
-            std::free(event);
+        TDamageWatch damage(scene.session.connection(), scene.window);
 
         // The old and the new place lie apart: two rectangles of one change,
         // made twice, so that a buffer the server may still read is not
@@ -480,26 +517,78 @@ TEST(LayeredWindowX11, AChangeReachesTheServerInOneDrawingRequest)
             moved = to;
             scene.child.send(QStringLiteral("move %1 %2").arg(moved.x()).arg(moved.y()).toUtf8());
             ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("MOVED"), 5000));
-            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-            int requests = 0;
-            QRegion damaged;
-            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-                if ((event->response_type & 0x7f) == damageEvents + XCB_DAMAGE_NOTIFY) {
-                    const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-                    // The last rectangle of one drawing request comes without "more".
-                    if (!(notify->level & 0x80)) ++requests;
-                    damaged += QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
-                }
-                std::free(event);
-            }
-            EXPECT_EQ(requests, 1) << setup;
-            EXPECT_TRUE(damaged.contains(DiscBounds(from)) && damaged.contains(DiscBounds(moved))) << setup;
+            const TDamageWatch::TDrawn drawn = damage.Take();
+            EXPECT_EQ(drawn.Requests, 1) << setup;
+            EXPECT_TRUE(drawn.Area.contains(DiscBounds(from)) && drawn.Area.contains(DiscBounds(moved))) << setup;
             const QImage screen = WaitForPixel(scene.session, moved, Blended());
             EXPECT_TRUE(Near(screen.pixel(moved), Blended())) << setup << ": " << Hex(screen.pixel(moved)).toStdString();
             EXPECT_EQ(screen.pixel(from) & 0xffffffu, kDesktop & 0xffffffu) << setup;
         }
-        xcb_damage_destroy(connection, damage);
     }
+}
+
+TEST(LayeredWindowX11, ADragMovesTheWindowsPictureAsItIs)
+{
+    // A window whose pixels come with a picture of them, moved by whole
+    // pixels while a button is held (a drag of the protractor's base): the
+    // picture is sent as it is, nothing rendered, in one request that also
+    // clears where it was; once it changes the new one is sent; a jump
+    // further than a drag's step is rendered as any change is.
+    TScene scene;
+    ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan"), QStringLiteral("picture")));
+    ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull());
+    TDamageWatch damage(scene.session.connection(), scene.window);
+    QString error;
+    ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("mousemove"), QString::number(kCentre.x()),
+                                       QString::number(kCentre.y()), QStringLiteral("mousedown"), QStringLiteral("1")},
+                                      &error))
+        << error.toStdString();
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 5000));
+
+    struct TStep {
+        QPoint to;
+        bool recolour; // the picture changes before the move
+        bool rendered;
+    };
+    const TStep steps[] = {
+        {kCentre + QPoint(5, 3), false, false},    {kCentre + QPoint(60, -40), false, false},
+        {kCentre + QPoint(61, -40), true, false},  {kCentre + QPoint(-30, 20), false, false},
+        {kCentre + QPoint(330, 170), false, true}, {kCentre + QPoint(320, 175), false, false},
+    };
+    QPoint centre = kCentre;
+    QRgb colour = kDisc;
+    int n = 0;
+    for (const TStep& step : steps) {
+        if (step.recolour) {
+            colour = colour == kDisc ? kHoverDisc : kDisc;
+            scene.child.send("recolour");
+            ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("RECOLOURED"), 5000));
+        }
+        damage.Take();
+        const QPoint from = std::exchange(centre, step.to);
+        scene.child.send(QStringLiteral("move %1 %2").arg(centre.x()).arg(centre.y()).toUtf8());
+        const std::optional<QString> moved = scene.child.waitForLine(QStringLiteral("MOVED"), 5000);
+        ASSERT_TRUE(moved) << scene.child.output().toStdString();
+        EXPECT_EQ(moved->trimmed() != QLatin1String("0"), step.rendered)
+            << "step " << n << ": rendered " << moved->toStdString();
+        const TDamageWatch::TDrawn drawn = damage.Take();
+        EXPECT_EQ(drawn.Requests, 1) << "step " << n;
+        EXPECT_TRUE(drawn.Area.contains(DiscBounds(from)) && drawn.Area.contains(DiscBounds(centre))) << "step " << n;
+        const QImage screen = WaitForPixel(scene.session, centre, Blended(kDesktop, colour));
+        EXPECT_TRUE(Near(screen.pixel(centre), Blended(kDesktop, colour)))
+            << "step " << n << ": " << Hex(screen.pixel(centre)).toStdString();
+        // The side of the old disc that the new one left.
+        const QPoint left = from + QPoint(centre.x() >= from.x() ? -(kRadius - 2) : kRadius - 2, 0);
+        if (!DiscRegion(centre).contains(left)) {
+            EXPECT_EQ(screen.pixel(left) & 0xffffffu, kDesktop & 0xffffffu) << "step " << n;
+        }
+        ++n;
+    }
+    ASSERT_TRUE(
+        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("RELEASE"), 5000));
 }
 
 TEST(LayeredWindowX11, WhatWasCoveredOrHiddenShowsTheLatestPixelsAgain)
@@ -740,6 +829,29 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
         DrawDisc(window.Buffer(), centre);
         window.Present(DiscBounds(centre));
     }
+    // "picture": the window asks for its pixels, counting them, and offers
+    // a picture of the disc as well.
+    const bool withPicture = scenario == QLatin1String("picture");
+    auto shownPixels = std::make_shared<QImage>();
+    auto renderedPixels = std::make_shared<qint64>(0);
+    QRgb discColour = kDisc;
+    QImage discPicture;
+    std::uint64_t pictureVersion = 1;
+    if (withPicture) {
+        *shownPixels = window.Buffer().copy();
+        window.SetRenderer([shownPixels, renderedPixels](QImage& target, const QRect& rect, QPoint origin, double) {
+            *renderedPixels += qint64(rect.width()) * rect.height();
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                std::memcpy(target.scanLine(y - origin.y()) + std::size_t(rect.left() - origin.x()) * 4,
+                            shownPixels->constScanLine(y) + std::size_t(rect.left()) * 4, std::size_t(rect.width()) * 4);
+        });
+        discPicture = QImage(DiscBounds(centre).size(), QImage::Format_ARGB32_Premultiplied);
+        discPicture.fill(Qt::transparent);
+        DrawDisc(discPicture, QPoint(kRadius, kRadius));
+        window.SetPictureSource([&]() -> std::optional<IPresenter::TPicture> {
+            return IPresenter::TPicture{&discPicture, DiscBounds(centre), pictureVersion};
+        });
+    }
     window.setWindowTitle(qEnvironmentVariable("GYROLAN_X11_TITLE"));
     window.SetStayOnTop(true);
     window.show();
@@ -772,7 +884,26 @@ TEST(LayeredWindowX11Child, DISABLED_Run)
         while ((newline = pending.indexOf('\n')) >= 0) {
             const QString command = QString::fromUtf8(pending.left(newline));
             pending.remove(0, newline + 1);
-            if (command.startsWith(QLatin1String("move "))) {
+            if (withPicture && command.startsWith(QLatin1String("move "))) {
+                const QRect old = DiscBounds(centre);
+                centre = QPoint(command.section(QLatin1Char(' '), 1, 1).toInt(),
+                                command.section(QLatin1Char(' '), 2, 2).toInt());
+                ClearRect(*shownPixels, old);
+                DrawDisc(*shownPixels, centre, discColour);
+                *renderedPixels = 0;
+                window.Present(QRegion(old) + DiscBounds(centre));
+                const qint64 renderedNow = *renderedPixels;
+                QTest::qWait(50);
+                Say(QStringLiteral("MOVED %1").arg(renderedNow));
+            } else if (withPicture && command == QLatin1String("recolour")) {
+                discColour = discColour == kDisc ? kHoverDisc : kDisc;
+                DrawDisc(*shownPixels, centre, discColour);
+                DrawDisc(discPicture, QPoint(kRadius, kRadius), discColour);
+                ++pictureVersion;
+                window.Present(DiscBounds(centre));
+                QTest::qWait(50);
+                Say(QStringLiteral("RECOLOURED"));
+            } else if (command.startsWith(QLatin1String("move "))) {
                 const QRect old = DiscBounds(centre);
                 centre = QPoint(command.section(QLatin1Char(' '), 1, 1).toInt(),
                                 command.section(QLatin1Char(' '), 2, 2).toInt());
