@@ -262,7 +262,11 @@ bool TX11PixelPush::PushPicture(const QRegion& area, const QImage& picture, std:
         return false;
     if (!m_picture.Pixels || version != m_pictureVersion || picture.size() != m_pictureSize) {
         const auto bytes = std::size_t(kept.width()) * std::size_t(kept.height()) * 4;
-        AwaitRead(m_picture);
+        if (m_pictureSent) {
+            // The server has read every request sent before its answer.
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            m_pictureSent = false;
+        }
         if (m_picture.Bytes < bytes && !Grow(m_picture, bytes)) {
             Release(m_picture);
             return false;
@@ -284,8 +288,10 @@ bool TX11PixelPush::PushPicture(const QRegion& area, const QImage& picture, std:
     xcb_shm_put_image(m_connection, m_window, m_gc, uint16_t(kept.width()), uint16_t(kept.height()),
                       uint16_t(from.x()), uint16_t(from.y()), uint16_t(bounds.width()), uint16_t(bounds.height()),
                       int16_t(bounds.x()), int16_t(bounds.y()), kDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_picture.Id, 0);
-    m_picture.Fence = xcb_get_input_focus(m_connection).sequence;
-    m_picture.FencePending = true;
+    // No fence as for a frame: its reply would wake the toolkit's reader of
+    // the connection at every step; the picture is rewritten only when it
+    // changes, after a round trip.
+    m_pictureSent = true;
     xcb_flush(m_connection);
     steptrace::Pushed();
     return true;
@@ -293,7 +299,10 @@ bool TX11PixelPush::PushPicture(const QRegion& area, const QImage& picture, std:
 
 void TX11PixelPush::DropPicture()
 {
+    // The server keeps its own mapping until it has taken the detach, in
+    // turn after every request that reads the segment.
     Release(m_picture);
+    m_pictureSent = false;
     m_pictureVersion = 0;
     m_pictureSize = QSize();
 }

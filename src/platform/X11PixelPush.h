@@ -92,4 +92,5 @@ private:
     TSegment m_picture;
     std::uint64_t m_pictureVersion = 0;
     QSize m_pictureSize;
+    bool m_pictureSent = false; // since the last round trip
 };
