@@ -282,8 +282,11 @@ bool TX11PixelPush::PushPicture(const QRegion& area, const QImage& picture, std:
         m_pictureSize = picture.size();
     }
     // One request, as Push sends, so that a compositor never shows the
-    // picture gone from its old place and not yet at its new one.
-    SetClip(area.rectCount() > 1 ? &area : nullptr);
+    // picture gone from its old place and not yet at its new one; and one
+    // rectangle, unclipped, for the server and the compositor to take in:
+    // what lies around the area is transparent on the screen and in the
+    // picture's margin alike.
+    SetClip(nullptr);
     const QPoint from = bounds.topLeft() - kept.topLeft();
     xcb_shm_put_image(m_connection, m_window, m_gc, uint16_t(kept.width()), uint16_t(kept.height()),
                       uint16_t(from.x()), uint16_t(from.y()), uint16_t(bounds.width()), uint16_t(bounds.height()),
