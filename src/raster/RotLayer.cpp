@@ -1,6 +1,6 @@
 #include "raster/RotLayer.h"
 
-#include "raster/DraftTaps.h"
+#include "raster/DraftRow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -97,47 +97,6 @@ private:
     double m_w, m_h;
     double m_perU, m_perV;
 };
-
-// Bilinear sample about a tap (its four pixels, edges clamped), each
-// straight channel interpolated on its own. Works on the raw pixels (rows
-// are contiguous) since it runs for every drawn pixel.
-inline TColor32 sampleDraft(const TColor32* bits, int w, int h, const TDraftTap& tap)
-{
-    const int iu = tap.Col, iv = tap.Row;
-    const unsigned wx = tap.Wx, wy = tap.Wy;
-    TColor32 p00, p10, p01, p11;
-    if (unsigned(iu) < unsigned(w - 1) && unsigned(iv) < unsigned(h - 1)) {
-        // All four inside, as for all but the edge pixels.
-        const TColor32* row0 = bits + std::size_t(iv) * std::size_t(w) + std::size_t(iu);
-        p00 = row0[0], p10 = row0[1];
-        p01 = row0[w], p11 = row0[w + 1];
-    } else {
-        const int x0 = std::clamp(iu, 0, w - 1);
-        const int y0 = std::clamp(iv, 0, h - 1);
-        const int x1 = std::clamp(iu + 1, 0, w - 1);
-        const int y1 = std::clamp(iv + 1, 0, h - 1);
-        const TColor32* row0 = bits + std::size_t(y0) * std::size_t(w);
-        const TColor32* row1 = bits + std::size_t(y1) * std::size_t(w);
-        p00 = row0[x0], p10 = row0[x1];
-        p01 = row1[x0], p11 = row1[x1];
-    }
-    if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
-    // Nothing drawn around: nothing to blend (the caller skips alpha 0).
-    if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;
-    const std::uint64_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy);
-    const std::uint64_t w01 = (256 - wx) * wy, w11 = wx * wy;
-    // Two channels a multiplication, each in its own 32 bits: a channel's
-    // weighted sum stays below 2^24, since the weights add up to 2^16.
-    const auto spread = [](TColor32 p, int shift) {
-        return std::uint64_t((p >> shift) & 0xFFu) | (std::uint64_t((p >> (shift + 16)) & 0xFFu) << 32);
-    };
-    const auto blend = [&](int shift) {
-        const std::uint64_t c = spread(p00, shift) * w00 + spread(p10, shift) * w10 + spread(p01, shift) * w01
-            + spread(p11, shift) * w11 + ((std::uint64_t(32768) << 32) | 32768u);
-        return TColor32(((c >> 16) & 0xFFu) | (((c >> 48) & 0xFFu) << 16)) << shift;
-    };
-    return blend(0) | blend(8);
-}
 
 // Look numbers are never reused, so that no layer, not even one made
 // after another was thrown away, can pass for another's earlier look.
@@ -549,25 +508,16 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     // Rows are contiguous: one lookup of the buffer's pixels, not one a row.
     TColor32* const pixels = buffer.Bits();
     const auto stride = std::size_t(buffer.Width());
-    // A run of a row at a time: where each pixel reads is worked out for the
-    // whole run first, without a branch a pixel, then read and merged.
-    constexpr int kRun = 256;
-    TDraftTap taps[kRun + 1];
+    // The bilinear resampler reads the picture with its edges repeated
+    // around it, kept while the picture stays.
+    const TBitmap32Ex* padded = draft ? &(fine ? m_paddedFine : m_padded).Of(picture) : nullptr;
     for (int y = placed.top(); y <= placed.bottom(); ++y) {
         int left = placed.left();
         int right = placed.right();
         if (!spans.Narrow(y, left, right)) continue;
         TColor32* line = pixels + std::size_t(y - bufferOrigin.y()) * stride;
         if (draft) {
-            for (int first = left; first <= right; first += kRun) {
-                const int n = DraftTaps(inv, y, first, std::min(right, first + kRun - 1), w, h, taps);
-                for (int i = 0; i < n; ++i) {
-                    const TColor32 c = sampleDraft(bits, w, h, taps[i]);
-                    if ((c >> 24) == 0) continue; // merging a transparent pixel changes nothing
-                    TColor32& pixel = line[taps[i].X - bufferOrigin.x()];
-                    pixel = MergeColor32(c, pixel);
-                }
-            }
+            MergeDraftRow(inv, y, left, right, *padded, line + (left - bufferOrigin.x()));
             continue;
         }
         for (int x = left; x <= right; ++x) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/Bitmap32Ex.h"
+#include "raster/PaddedPicture.h"
 #include "raster/TurnSines.h"
 
 #include <QPointF>
@@ -189,6 +190,8 @@ private:
     friend class TLayerCollection;
     TBitmap32Ex m_bitmap;
     TBitmap32Ex m_fine;
+    TPaddedPicture m_padded; // of m_bitmap, for the bilinear resampler
+    TPaddedPicture m_paddedFine; // of m_fine
     bool m_sharpWhenEnlarged = false;
     bool m_visible = true;
     bool m_drawnByCarrier = false;
