@@ -183,6 +183,8 @@ void TScene::RebuildLayers(TDexelSkin& skin, TDexelOptions& options, TProtractor
     m_arcDrawn.reset();
     m_picture = QImage();
     m_pictureLooks.clear();
+    m_lower.Drop();
+    m_turning = 0;
     m_base = m_arc = m_textBox = m_slideA = m_barA = m_slideB = m_barB = m_loupe = nullptr;
     m_controls = {};
 
@@ -462,11 +464,14 @@ void TScene::SetPictureIfChanged(TRotLayer& layer, TBitmap32Ex&& picture,
         SetBitmapIfChanged(layer, std::move(picture));
         return;
     }
-    const TBitmap32Ex& current = layer.Bitmap();
-    if (current.Width() == picture.Width() && current.Height() == picture.Height()
-        && current.Image() == picture.Image() && !layer.FineBitmap().Empty())
-        return;
+    // The finer picture is drawn from more than the coarse one shows: an arc
+    // or a text a fraction of a pixel apart may give the same coarse pixels
+    // and other fine ones. So it is drawn and compared too.
     TBitmap32Ex finePicture = fine(picture);
+    const auto same = [](const TBitmap32Ex& a, const TBitmap32Ex& b) {
+        return a.Width() == b.Width() && a.Height() == b.Height() && a.Image() == b.Image();
+    };
+    if (same(layer.Bitmap(), picture) && !layer.FineBitmap().Empty() && same(layer.FineBitmap(), finePicture)) return;
     layer.SetBitmap(std::move(picture), std::move(finePicture));
 }
 
@@ -508,9 +513,16 @@ void TScene::Compose(QImage& target, const QRect& area, QPoint origin, double sc
     const int bandHeight = std::max(m_band.Height(), std::min(area.height(), kBandHeight));
     if (bandWidth != m_band.Width() || bandHeight != m_band.Height()) m_band = TBitmap32Ex(bandWidth, bandHeight);
     const int factor = std::max(m_opacityFactor, 0);
+    // What lies still under a turning arm is copied, not composed again.
+    const bool lower = scale == 1 && m_lower.Split() > 0 && m_lower.Current(m_layers);
     for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {
         const QRect band(area.left(), top, area.width(), std::min(kBandHeight, area.bottom() + 1 - top));
-        m_layers.Paint(m_band, band, band.topLeft(), scale);
+        if (lower) {
+            m_lower.CopyInto(m_band, band, band.topLeft());
+            m_layers.PaintLayers(m_band, band, band.topLeft(), m_lower.Split(), m_layers.Count());
+        } else {
+            m_layers.Paint(m_band, band, band.topLeft(), scale);
+        }
         for (int y = 0; y < band.height(); ++y) {
             auto* line = reinterpret_cast<std::uint32_t*>(target.scanLine(band.top() + y - origin.y()))
                 + (band.left() - origin.x());
@@ -611,6 +623,7 @@ TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOpti
     PlaceLayers(state, options, skin);
     RefreshArmPictures();
     const std::optional<QPoint> move = MoveSince(m_updatedLooks);
+    const int turning = move ? 0 : TurningSince(m_updatedLooks);
     m_updatedLooks = LayerLooks();
 
     const QRect bounds = ComputeLayerBounds();
@@ -619,7 +632,9 @@ TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOpti
     m_layerBounds = bounds & desktop;
 
     m_drawnInactive = !active;
-    result.Damage = TakeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    const QRegion damage = TakeLayerDamage();
+    KeepLowerAfterUpdate(turning);
+    result.Damage = TakeDamage(damage, OpacityFactorFor(options.Transparency, active));
     KeepPictureAfterUpdate(move && !move->isNull(), bounds);
     result.OnDesktop = true;
     return result;
@@ -631,7 +646,7 @@ QRegion TScene::Present(const TDexelOptions& options, bool active)
     m_drawnInactive = !active;
     RefreshArmPictures();
     m_layerBounds = ComputeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
-    return TakeDamage(m_layers.TakeDamage(), OpacityFactorFor(options.Transparency, active));
+    return TakeDamage(TakeLayerDamage(), OpacityFactorFor(options.Transparency, active));
 }
 
 QRegion TScene::PresentAll(const TDexelOptions& options, bool active)
@@ -640,7 +655,49 @@ QRegion TScene::PresentAll(const TDexelOptions& options, bool active)
     m_drawnInactive = !active;
     RefreshArmPictures();
     m_layerBounds = ComputeLayerBounds() & QRect(QPoint(0, 0), DesktopSize());
-    m_layers.TakeDamage();
+    TakeLayerDamage();
     m_opacityFactor = OpacityFactorFor(options.Transparency, active);
     return TakeDamage(QRect(QPoint(0, 0), DesktopSize()), m_opacityFactor);
+}
+
+int TScene::TurningSince(const std::vector<TLayerLook>& then)
+{
+    if (then.size() != std::size_t(m_layers.Count())) return 0;
+    for (int i = 0; i < m_layers.Count(); ++i) {
+        TCustomAffineLayer& layer = m_layers[i];
+        if (!layer.Visible() || layer.DrawnByCarrier() || layer.Bitmap().Empty()) continue;
+        const TLayerLook& was = then[std::size_t(i)];
+        if (layer.LookVersion() == was.Version && layer.Anchor() == was.Anchor) continue;
+        const TAffine& t = layer.Transformation();
+        if (t.M12 != 0 || t.M21 != 0) return i;
+    }
+    return 0;
+}
+
+QRegion TScene::TakeLayerDamage()
+{
+    QRegion below;
+    const QRegion damage = m_layers.TakeDamage(m_lower.Split(), &below);
+    // The picture holds only what the desktop shows.
+    below &= QRect(QPoint(0, 0), DesktopSize());
+    if (m_lower.Split() > 0 && !below.isEmpty()) m_lower.Recompose(m_layers, below);
+    return damage;
+}
+
+void TScene::KeepLowerAfterUpdate(int turning)
+{
+    // Like the picture of a move, it pays from the second step of a turn on.
+    if (turning > 0 && turning == m_turning && turning != m_lower.Split()) {
+        QRect bounds;
+        for (int i = 0; i < turning; ++i) {
+            TCustomAffineLayer& layer = m_layers[i];
+            if (layer.Visible() && !layer.DrawnByCarrier()) bounds |= layer.GetTransformedBounds();
+        }
+        bounds &= QRect(QPoint(0, 0), DesktopSize());
+        if (qint64(bounds.width()) * bounds.height() <= kMaxPicturePixels)
+            m_lower.Keep(m_layers, turning, bounds);
+        else
+            m_lower.Drop();
+    }
+    m_turning = turning;
 }

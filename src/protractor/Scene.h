@@ -4,6 +4,7 @@
 #include "protractor/ProtractorState.h"
 #include "skins/DexelSkin.h"
 #include "raster/DrawingCache.h"
+#include "raster/LowerPicture.h"
 #include "raster/RotLayer.h"
 
 #include <QImage>
@@ -164,6 +165,15 @@ private:
     void KeepPictureAfterUpdate(bool moved, const QRect& bounds);
     void CopyPicture(QImage& target, const QRect& area, QPoint origin, const QRect& place) const;
 
+    // Turns: while an arm turns, what lies still under it is kept composed
+    // (m_lower) and only the arm and what lies over it is composed at a step.
+    // The lowest turned layer that changed since `then` (0 for none).
+    int TurningSince(const std::vector<TLayerLook>& then);
+    // The layers' damage; the kept lower layers composed anew in theirs.
+    QRegion TakeLayerDamage();
+    // turning: TurningSince at this update.
+    void KeepLowerAfterUpdate(int turning);
+
     TLayerCollection m_layers;
     QSize m_desktopSize;
     QImage m_presented; // only when kept
@@ -185,6 +195,8 @@ private:
     std::uint64_t m_pictureVersion = 0; // counts its compositions
     QRect m_pictureBounds; // where it was composed
     int m_pictureOpacity = -1;
+    TLowerPicture m_lower;
+    int m_turning = 0; // TurningSince at the last update
     int m_opacityFactor = -1;
     bool m_drawnInactive = false;
 

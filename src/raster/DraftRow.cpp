@@ -101,12 +101,12 @@ inline __m128i pairAt(const TColor32* p)
 
 // n (at most kChunk) samples of row y from column first on; 0 where the
 // pixel's centre lies off the picture.
-void sampleRunSse2(const TAffine& inv, int y, int first, int n, const TBitmap32Ex& padded, TColor32* out)
+void sampleRunSse2(const TAffine& inv, int y, int first, int n, const TDraftSource& source, TColor32* out)
 {
-    const int w = padded.Width() - 2;
-    const int h = padded.Height() - 2;
-    const TColor32* bits = padded.Bits();
-    const auto stride = std::size_t(padded.Width());
+    const int w = source.W;
+    const int h = source.H;
+    const TColor32* bits = source.Bits;
+    const std::size_t stride = source.Stride;
     const double cy = y + 0.5;
     TRowTerms k;
     k.M11 = _mm_set1_pd(inv.M11), k.M12 = _mm_set1_pd(inv.M12);
@@ -188,12 +188,12 @@ __attribute__((target("avx2"))) inline __m256i acrossAvx2(__m256i pairs, __m256i
 // so column and row and what is left of them are those of the truncation
 // corrected one down.
 __attribute__((target("avx2"))) void sampleRunAvx2(const TAffine& inv, int y, int first, int n,
-                                                   const TBitmap32Ex& padded, TColor32* out)
+                                                   const TDraftSource& source, TColor32* out)
 {
-    const int w = padded.Width() - 2;
-    const int h = padded.Height() - 2;
-    const auto* bits = reinterpret_cast<const long long*>(padded.Bits());
-    const auto* below = reinterpret_cast<const long long*>(padded.Bits() + padded.Width());
+    const int w = source.W;
+    const int h = source.H;
+    const auto* bits = reinterpret_cast<const long long*>(source.Bits);
+    const auto* below = reinterpret_cast<const long long*>(source.Bits + source.Stride);
     const double cy = y + 0.5;
     const __m256d m11 = _mm256_set1_pd(inv.M11), m12 = _mm256_set1_pd(inv.M12);
     const __m256d rowU = _mm256_set1_pd(inv.M21 * cy), rowV = _mm256_set1_pd(inv.M22 * cy);
@@ -208,7 +208,7 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const TAffine& inv, int y, in
     const __m256i round = _mm256_set1_epi32(32768);
     const __m256i zeroI = _mm256_setzero_si256();
     const __m128i one = _mm_set1_epi32(1), none = _mm_set1_epi32(-1);
-    const __m128i strides = _mm_set1_epi32(padded.Width());
+    const __m128i strides = _mm_set1_epi32(int(source.Stride));
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), count = _mm_set1_epi32(n);
     __m256d cx = _mm256_setr_pd(first + 0.5, first + 1.5, first + 2.5, first + 3.5);
     for (int i = 0; i < n; i += 4, cx = _mm256_add_pd(cx, four)) {
@@ -258,12 +258,12 @@ __attribute__((target("avx2"))) void sampleRunAvx2(const TAffine& inv, int y, in
 
 #endif
 
-void sampleRunPlain(const TAffine& inv, int y, int first, int n, const TBitmap32Ex& padded, TColor32* out)
+void sampleRunPlain(const TAffine& inv, int y, int first, int n, const TDraftSource& source, TColor32* out)
 {
-    const int w = padded.Width() - 2;
-    const int h = padded.Height() - 2;
-    const TColor32* bits = padded.Bits();
-    const auto stride = std::size_t(padded.Width());
+    const int w = source.W;
+    const int h = source.H;
+    const TColor32* bits = source.Bits;
+    const std::size_t stride = source.Stride;
     TDraftTap taps[kChunk + 1];
     std::fill_n(out, n, 0u);
     const int kept = DraftTapsOneByOne(inv, y, first, first + n - 1, w, h, taps);
@@ -313,28 +313,30 @@ TDraftKernel BestDraftKernel()
     return best;
 }
 
-void MergeDraftRow(const TAffine& inv, int y, int left, int right, const TBitmap32Ex& padded, TColor32* line)
+TDraftSource::TDraftSource(const TBitmap32Ex& padded, TDraftKernel kernel)
+    : Bits(padded.Bits())
+    , W(padded.Width() - 2)
+    , H(padded.Height() - 2)
+    , Stride(std::size_t(padded.Width()))
+    , Kernel(DraftKernelAvailable(kernel) ? kernel : TDraftKernel::Plain)
 {
-    MergeDraftRow(inv, y, left, right, padded, line, BestDraftKernel());
+    // The AVX2 rows read the picture at offsets of 32 bits.
+    if (Kernel == TDraftKernel::Avx2 && padded.PixelCount() >= (std::size_t(1) << 29)) Kernel = TDraftKernel::Sse2;
 }
 
-void MergeDraftRow(const TAffine& inv, int y, int left, int right, const TBitmap32Ex& padded, TColor32* line,
-                   TDraftKernel kernel)
+void MergeDraftRow(const TAffine& inv, int y, int left, int right, const TDraftSource& source, TColor32* line)
 {
-    // Gathers index the padded picture with 32-bit offsets.
-    if (kernel == TDraftKernel::Avx2 && padded.PixelCount() >= (std::size_t(1) << 29)) kernel = TDraftKernel::Sse2;
-    if (!DraftKernelAvailable(kernel)) kernel = TDraftKernel::Plain;
     alignas(16) TColor32 samples[kChunk];
     for (int first = left; first <= right; first += kChunk) {
         const int n = std::min(kChunk, right - first + 1);
-        switch (kernel) {
+        switch (source.Kernel) {
 #if GYROLAN_DRAFT_AVX2
-        case TDraftKernel::Avx2: sampleRunAvx2(inv, y, first, n, padded, samples); break;
+        case TDraftKernel::Avx2: sampleRunAvx2(inv, y, first, n, source, samples); break;
 #endif
 #if defined(__SSE2__)
-        case TDraftKernel::Sse2: sampleRunSse2(inv, y, first, n, padded, samples); break;
+        case TDraftKernel::Sse2: sampleRunSse2(inv, y, first, n, source, samples); break;
 #endif
-        default: sampleRunPlain(inv, y, first, n, padded, samples); break;
+        default: sampleRunPlain(inv, y, first, n, source, samples); break;
         }
         // A sample of alpha 0 leaves its pixel as it was, as if not drawn.
         MergeRow(samples, line + (first - left), std::size_t(n));

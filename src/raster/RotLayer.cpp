@@ -510,14 +510,15 @@ void TCustomAffineLayer::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint or
     const auto stride = std::size_t(buffer.Width());
     // The bilinear resampler reads the picture with its edges repeated
     // around it, kept while the picture stays.
-    const TBitmap32Ex* padded = draft ? &(fine ? m_paddedFine : m_padded).Of(picture) : nullptr;
+    const std::optional<TDraftSource> source =
+        draft ? std::optional<TDraftSource>(std::in_place, (fine ? m_paddedFine : m_padded).Of(picture)) : std::nullopt;
     for (int y = placed.top(); y <= placed.bottom(); ++y) {
         int left = placed.left();
         int right = placed.right();
         if (!spans.Narrow(y, left, right)) continue;
         TColor32* line = pixels + std::size_t(y - bufferOrigin.y()) * stride;
         if (draft) {
-            MergeDraftRow(inv, y, left, right, *padded, line + (left - bufferOrigin.x()));
+            MergeDraftRow(inv, y, left, right, *source, line + (left - bufferOrigin.x()));
             continue;
         }
         for (int x = left; x <= right; ++x) {
@@ -603,21 +604,31 @@ void TLayerCollection::Clear()
 void TLayerCollection::Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, double scale)
 {
     buffer.FillRect(clip.translated(-origin), 0);
-    for (const auto& layer : m_layers)
-        layer->Paint(buffer, clip, origin, scale);
+    PaintLayers(buffer, clip, origin, 0, Count(), scale);
 }
 
-QRegion TLayerCollection::TakeDamage()
+void TLayerCollection::PaintLayers(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int first, int end,
+                                   double scale)
+{
+    for (int i = std::max(first, 0); i < std::min(end, Count()); ++i)
+        m_layers[std::size_t(i)]->Paint(buffer, clip, origin, scale);
+}
+
+QRegion TLayerCollection::TakeDamage(int split, QRegion* belowSplit)
 {
     QRegion damage = m_removedDamage;
+    if (belowSplit) *belowSplit = m_removedDamage;
     m_removedDamage = QRegion();
-    for (const auto& layer : m_layers) {
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        const auto& layer = m_layers[i];
         const QRect now = layer->Visible() && !layer->DrawnByCarrier() ? layer->GetTransformedBounds() : QRect();
         if (layer->Changed() || now != layer->m_damageBounds) {
             const std::optional<QRegion> changed =
                 now == layer->m_damageBounds ? layer->ChangedPixelsInWindow() : std::nullopt;
             const QRegion cover = now.isEmpty() ? QRegion() : layer->GetTransformedCover();
-            damage += changed ? *changed : layer->m_damageCover + cover;
+            const QRegion own = changed ? *changed : layer->m_damageCover + cover;
+            damage += own;
+            if (belowSplit && int(i) < split) *belowSplit += own;
             layer->m_damageCover = cover;
         }
         layer->m_damageBounds = now;

@@ -261,12 +261,16 @@ public:
     // buffer's top-left pixel is window point `origin`; `scale` as for a
     // layer's Paint.
     void Paint(TBitmap32Ex& buffer, const QRect& clip, QPoint origin = {}, double scale = 1);
+    // Draws the layers first..end − 1 over what buffer holds, as Paint does.
+    void PaintLayers(TBitmap32Ex& buffer, const QRect& clip, QPoint origin, int first, int end, double scale = 1);
 
     // The window area to recompose since the last call: for every layer that
     // is changed or whose bounds moved (or that appeared, disappeared or was
     // removed), its cover at the last call and its cover now (nothing for
-    // hidden layers). Clears the layers' changed marks.
-    QRegion TakeDamage();
+    // hidden layers). Clears the layers' changed marks. With belowSplit, the
+    // part of it that the layers under `split` (and the removed ones) bring
+    // goes there too.
+    QRegion TakeDamage(int split = 0, QRegion* belowSplit = nullptr);
 
 private:
     // Before the layers, which point to it: it goes after them. On the heap,

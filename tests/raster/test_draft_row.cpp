@@ -83,7 +83,7 @@ TEST(DraftRow, EqualsTheRowDrawnOnePixelAtATime)
                     ReferenceRow(inv, y, left, right, picture, expected.data());
                     for (const TDraftKernel kernel : kernels) {
                         std::vector<TColor32> drawn = line;
-                        MergeDraftRow(inv, y, left, right, padded.Of(picture), drawn.data(), kernel);
+                        MergeDraftRow(inv, y, left, right, TDraftSource(padded.Of(picture), kernel), drawn.data());
                         for (std::size_t i = 0; i < line.size(); ++i)
                             ASSERT_EQ(drawn[i], expected[i])
                                 << "kernel " << int(kernel) << ", " << place.degrees << "° " << size[0] << "x"
