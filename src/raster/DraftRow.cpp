@@ -156,103 +156,119 @@ void sampleRunSse2(const TAffine& inv, int y, int first, int n, const TDraftSour
 
 #if GYROLAN_DRAFT_AVX2
 
-// Four weights (fractions in 256ths) each in the four words of its pixel.
-__attribute__((target("avx2"))) inline __m256i perChannelAvx2(__m256d fraction, __m256d steps, __m256d half,
-                                                              __m256i spread)
+// The taps of four pixels whose centres' x are in cx, as DraftTaps works
+// them out. floor() is exact, so column and row and what is left of them
+// are those of the truncation corrected one down.
+struct TFourTaps {
+    __m128i Col, Row, Wx, Wy, Inside;
+};
+
+struct TRowTermsAvx2 {
+    __m256d M11, M12, RowU, RowV, Dx, Dy, Width, Height;
+};
+
+__attribute__((target("avx2"))) inline TFourTaps fourTaps(__m256d cx, const TRowTermsAvx2& k)
 {
-    const __m128i weight = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(fraction, steps), half));
-    return _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(weight), spread);
+    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(0.5), steps = _mm256_set1_pd(256.0);
+    const __m256d u = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.M11, cx), k.RowU), k.Dx);
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(k.M12, cx), k.RowV), k.Dy);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(v, zero, _CMP_GE_OQ)),
+                      _mm256_and_pd(_mm256_cmp_pd(u, k.Width, _CMP_LT_OQ), _mm256_cmp_pd(v, k.Height, _CMP_LT_OQ)));
+    const __m256d su = _mm256_sub_pd(u, half);
+    const __m256d sv = _mm256_sub_pd(v, half);
+    const __m256d colD = _mm256_floor_pd(su);
+    const __m256d rowD = _mm256_floor_pd(sv);
+    TFourTaps t;
+    t.Col = _mm256_cvttpd_epi32(colD);
+    t.Row = _mm256_cvttpd_epi32(rowD);
+    t.Wx = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(su, colD), steps), half));
+    t.Wy = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(sv, rowD), steps), half));
+    t.Inside = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    return t;
 }
 
-// The pixel pairs at four offsets: loaded one by one, which costs less
-// than a gather on the processors measured.
-__attribute__((target("avx2"))) inline __m256i pairsAvx2(const long long* bits, const int* offsets)
+__attribute__((target("avx2"))) inline __m256i joined(__m128i low, __m128i high)
 {
-    const auto at = [&](int i) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(reinterpret_cast<const TColor32*>(bits) + offsets[i]));
-    };
-    return _mm256_setr_m128i(_mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// Each pixel's pair of one row weighed across: its left pixel's channels
-// times ax plus its right pixel's times wx, as words.
-__attribute__((target("avx2"))) inline __m256i acrossAvx2(__m256i pairs, __m256i ax, __m256i wx, __m256i zero)
+// Two channels of eight pixels, each in a word of its pixel's 32 bits (blue
+// and red, or green and alpha): ((256 − wx)·p00 + wx·p10)·(256 − wy) +
+// ((256 − wx)·p01 + wx·p11)·wy + 2^15, shifted down by 16, which is
+// SampleDraft's sum regrouped. The first products stay below 2^16; the
+// second are taken as high and low words, the low words' carries added.
+__attribute__((target("avx2"))) inline __m256i blendWords(__m256i p00, __m256i p10, __m256i p01, __m256i p11,
+                                                          __m256i ax, __m256i wx, __m256i ay, __m256i wy)
 {
-    const __m256i s = _mm256_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0)); // left of both, then right of both
-    return _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), ax),
-                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), wx));
+    const __m256i r0 = _mm256_add_epi16(_mm256_mullo_epi16(p00, ax), _mm256_mullo_epi16(p10, wx));
+    const __m256i r1 = _mm256_add_epi16(_mm256_mullo_epi16(p01, ax), _mm256_mullo_epi16(p11, wx));
+    const __m256i lo0 = _mm256_mullo_epi16(r0, ay), hi0 = _mm256_mulhi_epu16(r0, ay);
+    const __m256i lo1 = _mm256_mullo_epi16(r1, wy), hi1 = _mm256_mulhi_epu16(r1, wy);
+    // lo0 + 2^15 + lo1 carries once for lo0 >= 2^15, and once more when the
+    // second addition overflows (then it differs from the saturated one).
+    const __m256i s1 = _mm256_xor_si256(lo0, _mm256_set1_epi16(-32768));
+    const __m256i s2 = _mm256_add_epi16(s1, lo1);
+    const __m256i noCarry = _mm256_cmpeq_epi16(_mm256_adds_epu16(s1, lo1), s2); // -1 or 0
+    const __m256i carries =
+        _mm256_add_epi16(_mm256_srli_epi16(lo0, 15), _mm256_add_epi16(_mm256_set1_epi16(1), noCarry));
+    return _mm256_add_epi16(_mm256_add_epi16(hi0, hi1), carries);
 }
 
-// The same as sampleRunSse2 four pixels to a register: the taps' doubles
-// in one, the two rows' pixel pairs gathered in one each. floor() is exact,
-// so column and row and what is left of them are those of the truncation
-// corrected one down.
+// The same as sampleRunSse2 eight pixels at a time: the taps' doubles four
+// to a register, the pixels gathered eight at a time and their channels
+// blended two to each pixel's 32 bits, which needs no shuffling.
 __attribute__((target("avx2"))) void sampleRunAvx2(const TAffine& inv, int y, int first, int n,
                                                    const TDraftSource& source, TColor32* out)
 {
-    const int w = source.W;
-    const int h = source.H;
-    const auto* bits = reinterpret_cast<const long long*>(source.Bits);
-    const auto* below = reinterpret_cast<const long long*>(source.Bits + source.Stride);
+    const auto* bits = reinterpret_cast<const int*>(source.Bits);
+    const auto* below = reinterpret_cast<const int*>(source.Bits + source.Stride);
     const double cy = y + 0.5;
-    const __m256d m11 = _mm256_set1_pd(inv.M11), m12 = _mm256_set1_pd(inv.M12);
-    const __m256d rowU = _mm256_set1_pd(inv.M21 * cy), rowV = _mm256_set1_pd(inv.M22 * cy);
-    const __m256d dx = _mm256_set1_pd(inv.Dx), dy = _mm256_set1_pd(inv.Dy);
-    const __m256d width = _mm256_set1_pd(w), height = _mm256_set1_pd(h);
-    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(0.5), steps = _mm256_set1_pd(256.0);
-    const __m256d four = _mm256_set1_pd(4.0);
-    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9,
-                                            8, 9, 8, 9, 8, 9);
+    TRowTermsAvx2 k;
+    k.M11 = _mm256_set1_pd(inv.M11), k.M12 = _mm256_set1_pd(inv.M12);
+    k.RowU = _mm256_set1_pd(inv.M21 * cy), k.RowV = _mm256_set1_pd(inv.M22 * cy);
+    k.Dx = _mm256_set1_pd(inv.Dx), k.Dy = _mm256_set1_pd(inv.Dy);
+    k.Width = _mm256_set1_pd(source.W), k.Height = _mm256_set1_pd(source.H);
+    const __m256d four = _mm256_set1_pd(4.0), eight = _mm256_set1_pd(8.0);
+    const __m256i one = _mm256_set1_epi32(1), none = _mm256_set1_epi32(-1);
+    const __m256i strides = _mm256_set1_epi32(int(source.Stride));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), count = _mm256_set1_epi32(n);
+    const __m256i twoChannels = _mm256_set1_epi32(0x00FF00FF);
     const __m256i full = _mm256_set1_epi16(256);
-    const __m256i round = _mm256_set1_epi32(32768);
-    const __m256i zeroI = _mm256_setzero_si256();
-    const __m128i one = _mm_set1_epi32(1), none = _mm_set1_epi32(-1);
-    const __m128i strides = _mm_set1_epi32(int(source.Stride));
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), count = _mm_set1_epi32(n);
     __m256d cx = _mm256_setr_pd(first + 0.5, first + 1.5, first + 2.5, first + 3.5);
-    for (int i = 0; i < n; i += 4, cx = _mm256_add_pd(cx, four)) {
-        const __m256d u = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m11, cx), rowU), dx);
-        const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m12, cx), rowV), dy);
-        const __m256d inside =
-            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, zero, _CMP_GE_OQ), _mm256_cmp_pd(v, zero, _CMP_GE_OQ)),
-                          _mm256_and_pd(_mm256_cmp_pd(u, width, _CMP_LT_OQ), _mm256_cmp_pd(v, height, _CMP_LT_OQ)));
-        const __m128i kept = _mm_and_si128(
-            _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(inside), evens)),
-            _mm_cmplt_epi32(_mm_add_epi32(lanes, _mm_set1_epi32(i)), count));
-        if (_mm_movemask_epi8(kept) == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_setzero_si128());
+    for (int i = 0; i < n; i += 8, cx = _mm256_add_pd(cx, eight)) {
+        const TFourTaps a = fourTaps(cx, k);
+        const TFourTaps b = fourTaps(_mm256_add_pd(cx, four), k);
+        const __m256i kept = _mm256_and_si256(joined(a.Inside, b.Inside),
+                                              _mm256_cmpgt_epi32(count, _mm256_add_epi32(lanes, _mm256_set1_epi32(i))));
+        if (_mm256_testz_si256(kept, kept)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_setzero_si256());
             continue;
         }
-        const __m256d su = _mm256_sub_pd(u, half);
-        const __m256d sv = _mm256_sub_pd(v, half);
-        const __m256d colD = _mm256_floor_pd(su);
-        const __m256d rowD = _mm256_floor_pd(sv);
         // Pixels off the picture read its corner, then count for nothing.
-        const __m128i col = _mm_blendv_epi8(none, _mm256_cvttpd_epi32(colD), kept);
-        const __m128i row = _mm_blendv_epi8(none, _mm256_cvttpd_epi32(rowD), kept);
-        const __m128i at = _mm_add_epi32(_mm_mullo_epi32(_mm_add_epi32(row, one), strides), _mm_add_epi32(col, one));
-        alignas(16) int offsets[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets), at);
-        const __m256i top = pairsAvx2(bits, offsets);
-        const __m256i bottom = pairsAvx2(below, offsets);
-        const __m256i wx = perChannelAvx2(_mm256_sub_pd(su, colD), steps, half, spread);
-        const __m256i wy = perChannelAvx2(_mm256_sub_pd(sv, rowD), steps, half, spread);
-        const __m256i ax = _mm256_sub_epi16(full, wx);
-        const __m256i ay = _mm256_sub_epi16(full, wy);
-        const __m256i r0 = acrossAvx2(top, ax, wx, zeroI);
-        const __m256i r1 = acrossAvx2(bottom, ax, wx, zeroI);
-        const __m256i lo0 = _mm256_mullo_epi16(r0, ay), hi0 = _mm256_mulhi_epu16(r0, ay);
-        const __m256i lo1 = _mm256_mullo_epi16(r1, wy), hi1 = _mm256_mulhi_epu16(r1, wy);
-        const __m256i firsts = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_unpacklo_epi16(lo0, hi0), _mm256_unpacklo_epi16(lo1, hi1)), round);
-        const __m256i seconds = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_unpackhi_epi16(lo0, hi0), _mm256_unpackhi_epi16(lo1, hi1)), round);
-        const __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(firsts, 16), _mm256_srli_epi32(seconds, 16));
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        const __m128i samples =
-            _mm_unpacklo_epi64(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(samples, kept));
+        const __m256i col = _mm256_blendv_epi8(none, joined(a.Col, b.Col), kept);
+        const __m256i row = _mm256_blendv_epi8(none, joined(a.Row, b.Row), kept);
+        const __m256i at =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(row, one), strides), _mm256_add_epi32(col, one));
+        const __m256i p00 = _mm256_i32gather_epi32(bits, at, 4);
+        const __m256i p10 = _mm256_i32gather_epi32(bits + 1, at, 4);
+        const __m256i p01 = _mm256_i32gather_epi32(below, at, 4);
+        const __m256i p11 = _mm256_i32gather_epi32(below + 1, at, 4);
+        const __m256i wxs = joined(a.Wx, b.Wx), wys = joined(a.Wy, b.Wy);
+        const __m256i wx = _mm256_or_si256(wxs, _mm256_slli_epi32(wxs, 16));
+        const __m256i wy = _mm256_or_si256(wys, _mm256_slli_epi32(wys, 16));
+        const __m256i ax = _mm256_sub_epi16(full, wx), ay = _mm256_sub_epi16(full, wy);
+        const __m256i blueRed = blendWords(_mm256_and_si256(p00, twoChannels), _mm256_and_si256(p10, twoChannels),
+                                           _mm256_and_si256(p01, twoChannels), _mm256_and_si256(p11, twoChannels),
+                                           ax, wx, ay, wy);
+        const __m256i greenAlpha = blendWords(
+            _mm256_and_si256(_mm256_srli_epi32(p00, 8), twoChannels),
+            _mm256_and_si256(_mm256_srli_epi32(p10, 8), twoChannels),
+            _mm256_and_si256(_mm256_srli_epi32(p01, 8), twoChannels),
+            _mm256_and_si256(_mm256_srli_epi32(p11, 8), twoChannels), ax, wx, ay, wy);
+        const __m256i samples = _mm256_or_si256(blueRed, _mm256_slli_epi32(greenAlpha, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(samples, kept));
     }
 }
 
