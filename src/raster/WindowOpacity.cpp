@@ -6,6 +6,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GYROLAN_OPACITY_AVX2 1
+#include <immintrin.h>
+#else
+#define GYROLAN_OPACITY_AVX2 0
+#endif
 
 std::uint32_t WindowOpacityPixel(std::uint32_t p, unsigned f)
 {
@@ -50,6 +56,51 @@ inline __m128i opacity4(__m128i p, __m128i f, __m128i rgbMask, __m128i alpha256)
 } // namespace
 #endif
 
+#if GYROLAN_OPACITY_AVX2
+namespace {
+
+// opacity4 on eight pixels: every step keeps to its pixel's half of the
+// register, so the halves come out as two runs of four.
+__attribute__((target("avx2"))) inline __m256i opacity8(__m256i p, __m256i f, __m256i rgbMask, __m256i alpha256)
+{
+    const __m256i v = _mm256_srli_epi32(p, 8);
+    const __m256i even = _mm256_mul_epu32(v, f);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(v, 32), f);
+    const __m256i a =
+        _mm256_or_si256(_mm256_srli_epi64(even, 24), _mm256_slli_epi64(_mm256_srli_epi64(odd, 24), 32));
+    const __m256i aa = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i aLo = _mm256_unpacklo_epi32(aa, aa);
+    const __m256i aHi = _mm256_unpackhi_epi32(aa, aa);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lo = _mm256_or_si256(_mm256_and_si256(_mm256_unpacklo_epi8(p, zero), rgbMask), alpha256);
+    __m256i hi = _mm256_or_si256(_mm256_and_si256(_mm256_unpackhi_epi8(p, zero), rgbMask), alpha256);
+    lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, aLo), 8);
+    hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, aHi), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// The run's first multiple of sixteen pixels; returns how many.
+__attribute__((target("avx2"))) std::size_t opacityRowAvx2(const std::uint32_t* src, std::uint32_t* dst,
+                                                            std::size_t n, unsigned f)
+{
+    const __m256i fv = _mm256_set1_epi32(int(f));
+    const __m256i rgbMask = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i alpha256 = _mm256_set_epi16(256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0, 256, 0, 0, 0);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), opacity8(p0, fv, rgbMask, alpha256));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8), opacity8(p1, fv, rgbMask, alpha256));
+    }
+    return i;
+}
+
+const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+#endif
+
 void ApplyWindowOpacityRow(const std::uint32_t* src, std::uint32_t* dst, std::size_t n, int f)
 {
     const unsigned ff = unsigned(std::clamp(f, 0, 255));
@@ -58,6 +109,9 @@ void ApplyWindowOpacityRow(const std::uint32_t* src, std::uint32_t* dst, std::si
         return;
     }
     std::size_t i = 0;
+#if GYROLAN_OPACITY_AVX2
+    if (g_hasAvx2) i = opacityRowAvx2(src, dst, n, ff);
+#endif
 #if defined(__SSE2__)
     const __m128i fv = _mm_set1_epi32(int(ff));
     // Words of two pixels, low to high: B G R A B G R A.

@@ -19,7 +19,8 @@
 // 0xFEFDFDFD. A pixel of alpha 0 always becomes 0.
 //
 // The work is done with SSE2 (the x86-64 baseline) four pixels at a time,
-// bit-exact with the scalar reference below; elsewhere the reference runs.
+// and sixteen at a time with AVX2 where the processor has it, bit-exact with
+// the scalar reference below; elsewhere the reference runs.
 
 // The row kernel: n pixels from src to dst (src == dst is allowed; partial
 // overlap is not).
