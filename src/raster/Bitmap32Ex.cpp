@@ -13,10 +13,6 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 TFixedPoint FixedPointF(double x, double y)
 {
     return {std::int32_t(std::lround(x * FixedOne)), std::int32_t(std::lround(y * FixedOne))};
@@ -120,32 +116,6 @@ void TBitmap32Ex::MergeRect(const TBitmap32Ex& src, const QRect& srcRect, const 
         TColor32* dp = ScanLine(d.y() + row) + d.x();
         MergeRow(sp, dp, std::size_t(s.width()));
     }
-}
-
-void MergeRow(const TColor32* src, TColor32* dst, std::size_t n)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(255);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        const __m128i as = _mm_srli_epi32(s, 24);
-        const __m128i keepDst = _mm_cmpeq_epi32(as, zero);
-        const __m128i takeSrc = _mm_andnot_si128(
-            keepDst, _mm_or_si128(_mm_cmpeq_epi32(as, opaque), _mm_cmpeq_epi32(_mm_srli_epi32(d, 24), zero)));
-        if (_mm_movemask_epi8(_mm_or_si128(keepDst, takeSrc)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_or_si128(_mm_and_si128(keepDst, d), _mm_and_si128(takeSrc, s)));
-            continue;
-        }
-        for (std::size_t k = i; k < i + 4; ++k)
-            dst[k] = MergeColor32(src[k], dst[k]);
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = MergeColor32(src[i], dst[i]);
 }
 
 void TBitmap32Ex::MergeCoverage(const QImage& mask, TColor32 colour)

@@ -142,6 +142,26 @@ TEST(Bitmap32Ex, MergeRowIsMergeColor32ForEveryMixOfPixels)
     }
 }
 
+// Where the row merge divides in floating point it must still give the
+// integer quotients, for every pair of alphas and colours at the ends of
+// their range and between.
+TEST(Bitmap32Ex, MergeRowIsMergeColor32ForEveryPairOfAlphas)
+{
+    const TColor32 colours[][2] = {{0x000000u, 0xFFFFFFu}, {0xFFFFFFu, 0x000000u}, {0xFFFFFFu, 0xFFFFFFu},
+                                   {0x7F80FEu, 0x01FF80u}, {0x123456u, 0xFEDCBAu}};
+    std::vector<TColor32> src, dst;
+    for (const auto& [s, d] : colours)
+        for (TColor32 as = 0; as < 256; ++as)
+            for (TColor32 ad = 0; ad < 256; ++ad) {
+                src.push_back((as << 24) | s);
+                dst.push_back((ad << 24) | d);
+            }
+    std::vector<TColor32> merged = dst;
+    MergeRow(src.data(), merged.data(), merged.size());
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        ASSERT_EQ(merged[i], MergeColor32(src[i], dst[i])) << std::hex << src[i] << " over " << dst[i];
+}
+
 TEST(MergeColor32, FormulaCases)
 {
     EXPECT_EQ(MergeColor32(0xFF010203u, 0x80FFFFFFu), 0xFF010203u);
