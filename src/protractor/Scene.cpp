@@ -422,10 +422,7 @@ QRegion TScene::TakeDamage(QRegion damage, int opacityFactor)
         m_opacityFactor = opacityFactor;
     }
     damage &= QRect(QPoint(0, 0), DesktopSize());
-    if (!m_presented.isNull()) {
-        for (const QRect& rect : damage)
-            Render(m_presented, rect);
-    }
+    if (!m_presented.isNull()) RenderRects(m_presented, std::span<const QRect>(damage.begin(), damage.end()));
     m_presentedBounds = m_layerBounds;
     return damage;
 }
@@ -490,21 +487,40 @@ void TScene::DrawOwnFinePictures()
 
 void TScene::Render(QImage& target, const QRect& rect, QPoint origin, double scale)
 {
-    const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
-    if (area.isEmpty() || target.depth() != 32) return;
-    if (scale > kFinePictureScale) {
-        LoadFinePictures();
-        if (!m_ownFinePictures) DrawOwnFinePictures();
-    }
-    // The picture holds the protractor at the desktop's resolution.
-    const std::optional<QRect> place = scale == 1 ? PicturePlace() : std::nullopt;
-    if (place)
-        CopyPicture(target, area, origin, *place);
-    else
-        Compose(target, area, origin, scale);
+    RenderRects(target, std::span<const QRect>(&rect, 1), origin, scale);
 }
 
-void TScene::Compose(QImage& target, const QRect& area, QPoint origin, double scale)
+void TScene::RenderRects(QImage& target, std::span<const QRect> rects, QPoint origin, double scale)
+{
+    if (target.depth() != 32) return;
+    // What the pictures hold is looked at once for all the rectangles.
+    std::optional<std::optional<QRect>> place;
+    bool lower = false;
+    for (const QRect& rect : rects) {
+        const QRect area = rect & target.rect().translated(origin) & QRect(QPoint(0, 0), DesktopSize() * scale);
+        if (area.isEmpty()) continue;
+        if (!place) {
+            if (scale > kFinePictureScale) {
+                LoadFinePictures();
+                if (!m_ownFinePictures) DrawOwnFinePictures();
+            }
+            // The picture holds the protractor at the desktop's resolution.
+            place = scale == 1 ? PicturePlace() : std::nullopt;
+            lower = scale == 1 && LowerCurrent();
+        }
+        if (*place)
+            CopyPicture(target, area, origin, **place);
+        else
+            Compose(target, area, origin, scale, lower);
+    }
+}
+
+bool TScene::LowerCurrent()
+{
+    return m_lower.Split() > 0 && m_lower.Current(m_layers);
+}
+
+void TScene::Compose(QImage& target, const QRect& area, QPoint origin, double scale, bool lower)
 {
     // Bands of a bounded height keep the straight-alpha composition small
     // even when the whole desktop is asked for.
@@ -513,10 +529,9 @@ void TScene::Compose(QImage& target, const QRect& area, QPoint origin, double sc
     const int bandHeight = std::max(m_band.Height(), std::min(area.height(), kBandHeight));
     if (bandWidth != m_band.Width() || bandHeight != m_band.Height()) m_band = TBitmap32Ex(bandWidth, bandHeight);
     const int factor = std::max(m_opacityFactor, 0);
-    // What lies still under a turning arm is copied, not composed again.
-    const bool lower = scale == 1 && m_lower.Split() > 0 && m_lower.Current(m_layers);
     for (int top = area.top(); top <= area.bottom(); top += kBandHeight) {
         const QRect band(area.left(), top, area.width(), std::min(kBandHeight, area.bottom() + 1 - top));
+        // What lies still under a turning arm is copied, not composed again.
         if (lower) {
             m_lower.CopyInto(m_band, band, band.topLeft());
             m_layers.PaintLayers(m_band, band, band.topLeft(), m_lower.Split(), m_layers.Count());
@@ -586,7 +601,7 @@ void TScene::KeepPictureAfterUpdate(bool moved, const QRect& bounds)
     }
     if (m_picture.size() != bounds.size()) m_picture = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
     if (m_picture.isNull()) return;
-    Compose(m_picture, bounds, bounds.topLeft());
+    Compose(m_picture, bounds, bounds.topLeft(), 1, LowerCurrent());
     ++m_pictureVersion;
     m_pictureBounds = bounds;
     m_pictureLooks = LayerLooks();

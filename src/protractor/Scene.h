@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -142,10 +143,13 @@ private:
     // picture, made by `fine` from it, once they are wanted.
     void SetPictureIfChanged(TRotLayer& layer, TBitmap32Ex&& picture,
                              const std::function<TBitmap32Ex(const TBitmap32Ex&)>& fine);
+    // Render for each of `rects`.
+    void RenderRects(QImage& target, std::span<const QRect> rects, QPoint origin = {}, double scale = 1);
     // Composes and premultiplies `area` into target, whose top-left pixel
     // is desktop point `origin`; `area` must lie inside target. `scale` as
-    // for Render.
-    void Compose(QImage& target, const QRect& area, QPoint origin, double scale = 1);
+    // for Render; with `lower` (scale 1, LowerCurrent()) from the kept
+    // lower layers.
+    void Compose(QImage& target, const QRect& area, QPoint origin, double scale, bool lower);
 
     // Moves: while the layers only move together by whole pixels (the base
     // dragged), the protractor's premultiplied picture is copied to its new
@@ -173,6 +177,8 @@ private:
     QRegion TakeLayerDamage();
     // turning: TurningSince at this update.
     void KeepLowerAfterUpdate(int turning);
+    // Whether the kept lower layers show the layers as they are.
+    bool LowerCurrent();
 
     TLayerCollection m_layers;
     QSize m_desktopSize;

@@ -42,29 +42,37 @@ __attribute__((target("avx2"))) inline __m256i mergeEight(__m256i s, __m256i d)
     return _mm256_blendv_epi8(merged, d, _mm256_cmpeq_epi32(as, _mm256_setzero_si256()));
 }
 
-// The run's first multiple of eight pixels; returns how many. Groups where
-// every pixel is a plain case (a source transparent or opaque, or over
-// nothing) are only selected.
-__attribute__((target("avx2"))) std::size_t mergeRowAvx2(const TColor32* src, TColor32* dst, std::size_t n)
+// Groups where every pixel is a plain case (a source transparent or
+// opaque, or over nothing) are only selected.
+__attribute__((target("avx2"))) inline __m256i mergeGroup(__m256i s, __m256i d)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi32(255);
+    const __m256i as = _mm256_srli_epi32(s, 24);
+    const __m256i keepDst = _mm256_cmpeq_epi32(as, zero);
+    const __m256i takeSrc = _mm256_andnot_si256(keepDst, _mm256_or_si256(_mm256_cmpeq_epi32(as, _mm256_set1_epi32(255)),
+                                                                         _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), zero)));
+    if (_mm256_movemask_epi8(_mm256_or_si256(keepDst, takeSrc)) == -1) return _mm256_blendv_epi8(d, s, takeSrc);
+    return mergeEight(s, d);
+}
+
+// The whole run: the pixels after the last group of eight are read and
+// written under a mask (a turned layer's rows are often a few pixels long).
+__attribute__((target("avx2"))) std::size_t mergeRowAvx2(const TColor32* src, TColor32* dst, std::size_t n)
+{
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i as = _mm256_srli_epi32(s, 24);
-        const __m256i keepDst = _mm256_cmpeq_epi32(as, zero);
-        const __m256i takeSrc = _mm256_andnot_si256(
-            keepDst, _mm256_or_si256(_mm256_cmpeq_epi32(as, opaque), _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), zero)));
-        __m256i out;
-        if (_mm256_movemask_epi8(_mm256_or_si256(keepDst, takeSrc)) == -1)
-            out = _mm256_blendv_epi8(d, s, takeSrc);
-        else
-            out = mergeEight(s, d);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), mergeGroup(s, d));
     }
-    return i;
+    if (i < n) {
+        const __m256i mask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n - i)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+        const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + i), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, mergeGroup(s, d));
+    }
+    return n;
 }
 
 const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
