@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 TAffine TAffine::Inverted(bool* ok) const
 {
@@ -109,9 +114,13 @@ std::atomic<std::uint64_t> g_lastLook{0};
 constexpr int kCoverBand = 48;
 
 // The bands of rows (kCoverBand high) of a w x h bitmap that hold pixels
-// for which holds(x, y), each from its first to its last such column; rows
-// for which mayHold(y) is false are passed over at once.
-template <class MayHold, class Holds> QRegion ColumnBands(int w, int h, MayHold mayHold, Holds holds)
+// of some kind, each from its first to its last such column; rows for which
+// mayHold(y) is false are passed over at once. firstBefore(y, end) is the
+// first such column of row y before `end` (else `end`), lastAfter(y, begin)
+// the last one after `begin` (else `begin`): only the columns outside those
+// found so far need a look.
+template <class MayHold, class FirstBefore, class LastAfter>
+QRegion ColumnBands(int w, int h, MayHold mayHold, FirstBefore firstBefore, LastAfter lastAfter)
 {
     QRegion bands;
     for (int top = 0; top < h; top += kCoverBand) {
@@ -120,19 +129,78 @@ template <class MayHold, class Holds> QRegion ColumnBands(int w, int h, MayHold 
         int last = -1;
         for (int y = top; y < end; ++y) {
             if (!mayHold(y)) continue;
-            // Only the columns outside those found so far need a look.
-            int x = 0;
-            while (x < first && !holds(x, y))
-                ++x;
-            first = std::min(first, x);
-            int r = w - 1;
-            while (r > last && !holds(r, y))
-                --r;
-            last = std::max(last, r);
+            first = std::min(first, firstBefore(y, first));
+            last = std::max(last, lastAfter(y, last));
         }
         if (first <= last) bands += QRect(first, top, last - first + 1, end - top);
     }
     return bands;
+}
+
+// ColumnBands for the pixels for which holds(x, y), looked at one by one.
+template <class MayHold, class Holds> QRegion ColumnBands(int w, int h, MayHold mayHold, Holds holds)
+{
+    return ColumnBands(
+        w, h, mayHold,
+        [&](int y, int end) {
+            int x = 0;
+            while (x < end && !holds(x, y))
+                ++x;
+            return x;
+        },
+        [&](int y, int begin) {
+            int r = w - 1;
+            while (r > begin && !holds(r, y))
+                --r;
+            return r;
+        });
+}
+
+// The first pixel of `row` before `end` whose alpha is not 0 (else `end`),
+// and the last one after `begin` up to w − 1 (else `begin`): four at a time
+// where the processor allows, for the thin lines (an arc) whose rows are
+// mostly empty.
+int FirstDrawn(const TColor32* row, int end)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; x + 4 <= end; x += 4) {
+        const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), alpha);
+        const auto drawn = unsigned(~_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_setzero_si128()))) & 0xFFFFu;
+        if (drawn != 0) return x + std::countr_zero(drawn) / 4;
+    }
+#endif
+    while (x < end && (row[x] >> 24) == 0)
+        ++x;
+    return x;
+}
+
+int LastDrawn(const TColor32* row, int w, int begin)
+{
+    int r = w - 1;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; r - 3 > begin; r -= 4) {
+        const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + r - 3)), alpha);
+        const auto drawn = unsigned(~_mm_movemask_epi8(_mm_cmpeq_epi32(p, _mm_setzero_si128()))) & 0xFFFFu;
+        if (drawn != 0) return r - 3 + (std::bit_width(drawn) - 1) / 4;
+    }
+#endif
+    while (r > begin && (row[r] >> 24) == 0)
+        --r;
+    return r;
+}
+
+// ColumnBands for the pixels of alpha above 0.
+template <class MayHold> QRegion DrawnBands(const TBitmap32Ex& bitmap, MayHold mayHold)
+{
+    const TColor32* bits = bitmap.Bits();
+    const int w = bitmap.Width();
+    const auto rowOf = [&](int y) { return bits + std::size_t(y) * std::size_t(w); };
+    return ColumnBands(
+        w, bitmap.Height(), mayHold, [&](int y, int end) { return FirstDrawn(rowOf(y), end); },
+        [&](int y, int begin) { return LastDrawn(rowOf(y), w, begin); });
 }
 
 // The bands in which two bitmaps of one size differ.
@@ -219,12 +287,7 @@ QRegion TCustomAffineLayer::ContentAfter(const QRegion& before, const QRegion& c
             changed[std::size_t(band)] = true;
             kept -= QRect(0, band * kCoverBand, w, kCoverBand);
         }
-    const TColor32* bits = m_bitmap.Bits();
-    const auto stride = std::size_t(w);
-    return kept
-        + ColumnBands(
-               w, h, [&](int y) { return bool(changed[std::size_t(y / kCoverBand)]); },
-               [&](int x, int y) { return (bits[std::size_t(y) * stride + std::size_t(x)] >> 24) != 0; });
+    return kept + DrawnBands(m_bitmap, [&](int y) { return bool(changed[std::size_t(y / kCoverBand)]); });
 }
 
 void TCustomAffineLayer::SetBitmap(TBitmap32Ex bitmap, TBitmap32Ex fine)
@@ -369,11 +432,7 @@ const QRegion& TCustomAffineLayer::Content()
     const TBitmap32Ex& bitmap = m_bitmap;
     const qint64 key = bitmap.Image().cacheKey();
     if (key == m_contentKey) return m_content;
-    const TColor32* bits = bitmap.Bits();
-    const auto w = std::size_t(bitmap.Width());
-    m_content = ColumnBands(
-        bitmap.Width(), bitmap.Height(), [](int) { return true; },
-        [&](int x, int y) { return (bits[std::size_t(y) * w + std::size_t(x)] >> 24) != 0; });
+    m_content = DrawnBands(bitmap, [](int) { return true; });
     m_contentKey = key;
     return m_content;
 }

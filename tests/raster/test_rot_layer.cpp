@@ -225,6 +225,26 @@ TEST(RotLayer, CoverHoldsEveryDrawnPixelAndLeavesOutWhatNothingIsDrawnOn)
     EXPECT_EQ(stretched.GetTransformedCover(), QRegion(stretched.GetTransformedBounds()));
 }
 
+// An unturned layer covers, in each band of rows, exactly the columns from
+// its first to its last drawn pixel, wherever those lie in the row (the
+// rows are searched several pixels at a time).
+TEST(RotLayer, UnturnedCoverEndsAtTheFirstAndLastDrawnPixels)
+{
+    for (int w = 1; w <= 19; ++w)
+        for (int first = 0; first < w; ++first)
+            for (int last = first; last < w; ++last) {
+                TBitmap32Ex bitmap(w, 2);
+                bitmap.Fill(0x00FFFFFFu); // transparent, its colour bled
+                bitmap.SetPixel(first, 1, 0x01000000u);
+                bitmap.SetPixel(last, 0, 0xFF000000u);
+                TRotLayer layer;
+                layer.SetBitmap(bitmap);
+                layer.SetPosition({10, 20});
+                ASSERT_EQ(layer.GetTransformedCover(), QRegion(QRect(10 + first, 20, last - first + 1, 2)))
+                    << w << " " << first << " " << last;
+            }
+}
+
 TEST(RotLayer, TurnedBoundsAtNinetyDegrees)
 {
     TRotLayer layer;
