@@ -25,8 +25,8 @@ int DraftTaps(const TAffine& inv, int y, int left, int right, int w, int h, TDra
 int DraftTapsOneByOne(const TAffine& inv, int y, int left, int right, int w, int h, TDraftTap* taps);
 
 // Bilinear sample about a tap (its four pixels, edges clamped), each
-// straight channel interpolated on its own. Works on the raw pixels (rows
-// are contiguous) since it runs for every drawn pixel.
+// straight channel interpolated on its own: the resampler one pixel at a
+// time, which the rows of MergeDraftRow (DraftRow.h) are held to.
 inline TColor32 SampleDraft(const TColor32* bits, int w, int h, const TDraftTap& tap)
 {
     const int iu = tap.Col, iv = tap.Row;
