@@ -533,6 +533,7 @@ void TScene::Compose(QImage& target, const QRect& area, QPoint origin, double sc
         const QRect band(area.left(), top, area.width(), std::min(kBandHeight, area.bottom() + 1 - top));
         // What lies still under a turning arm is copied, not composed again.
         if (lower) {
+            m_lower.Prepare(m_layers, band);
             m_lower.CopyInto(m_band, band, band.topLeft());
             m_layers.PaintLayers(m_band, band, band.topLeft(), m_lower.Split(), m_layers.Count());
         } else {

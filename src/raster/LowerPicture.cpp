@@ -10,9 +10,24 @@ void TLowerPicture::Keep(TLayerCollection& layers, int split, const QRect& bound
         m_picture = TBitmap32Ex(bounds.width(), bounds.height());
     m_bounds = bounds;
     m_split = split;
-    m_picture.FillRect(m_picture.BoundsRect(), 0);
-    layers.PaintLayers(m_picture, bounds, bounds.topLeft(), 0, split);
+    m_tilesWide = (bounds.width() + kTile - 1) / kTile;
+    m_composed.assign(std::size_t(m_tilesWide) * std::size_t((bounds.height() + kTile - 1) / kTile), false);
     NoteLooks(layers);
+}
+
+void TLowerPicture::Prepare(TLayerCollection& layers, const QRect& rect)
+{
+    const QRect inside = (rect & m_bounds).translated(-m_bounds.topLeft());
+    if (m_split == 0 || inside.isEmpty()) return;
+    for (int ty = inside.top() / kTile; ty <= inside.bottom() / kTile; ++ty)
+        for (int tx = inside.left() / kTile; tx <= inside.right() / kTile; ++tx) {
+            const std::size_t i = std::size_t(ty) * std::size_t(m_tilesWide) + std::size_t(tx);
+            if (m_composed[i]) continue;
+            const QRect tile = QRect(tx * kTile, ty * kTile, kTile, kTile) & m_picture.BoundsRect();
+            m_picture.FillRect(tile, 0);
+            layers.PaintLayers(m_picture, tile.translated(m_bounds.topLeft()), m_bounds.topLeft(), 0, m_split);
+            m_composed[i] = true;
+        }
 }
 
 void TLowerPicture::Drop()
@@ -20,6 +35,7 @@ void TLowerPicture::Drop()
     m_split = 0;
     m_bounds = QRect();
     m_looks.clear();
+    m_composed.clear();
 }
 
 bool TLowerPicture::Recompose(TLayerCollection& layers, const QRegion& damage)
@@ -29,6 +45,7 @@ bool TLowerPicture::Recompose(TLayerCollection& layers, const QRegion& damage)
         Drop();
         return false;
     }
+    // Tiles not composed yet take it too: they are composed whole later.
     for (const QRect& rect : damage) {
         m_picture.FillRect(rect.translated(-m_bounds.topLeft()), 0);
         layers.PaintLayers(m_picture, rect, m_bounds.topLeft(), 0, m_split);

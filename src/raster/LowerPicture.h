@@ -21,8 +21,10 @@ public:
     int Split() const { return m_split; }
     QRect Bounds() const { return m_bounds; }
 
-    // Composes the layers under `split` over `bounds` (window pixels, where
-    // all that they draw that is wanted lies) and keeps them.
+    // Keeps the layers under `split` over `bounds` (window pixels, where all
+    // that they draw that is wanted lies). They are composed a tile at a
+    // time when first asked for (Prepare), so that the first step of a turn
+    // costs no more than composing what it damages.
     void Keep(TLayerCollection& layers, int split, const QRect& bounds);
     void Drop();
     // Composes `damage` anew after layers under the split changed there;
@@ -32,8 +34,12 @@ public:
     // since Keep or Recompose.
     bool Current(TLayerCollection& layers) const;
 
-    // The kept pixels of `rect` (window pixels) into buffer, whose top-left
-    // pixel is window point `origin`; transparent outside the picture.
+    // Composes the tiles of `rect` (window pixels) not composed yet; only
+    // while Current.
+    void Prepare(TLayerCollection& layers, const QRect& rect);
+    // The kept pixels of `rect` (window pixels, prepared) into buffer, whose
+    // top-left pixel is window point `origin`; transparent outside the
+    // picture.
     void CopyInto(TBitmap32Ex& buffer, const QRect& rect, QPoint origin) const;
 
 private:
@@ -44,8 +50,11 @@ private:
     };
     void NoteLooks(TLayerCollection& layers);
 
+    static constexpr int kTile = 64;
     TBitmap32Ex m_picture;
     QRect m_bounds;
+    int m_tilesWide = 0;
+    std::vector<bool> m_composed; // which tiles, row by row
     int m_split = 0;
     std::vector<TLook> m_looks; // of the layers under the split, as composed
 };
