@@ -313,7 +313,10 @@ bool DraftKernelAvailable(TDraftKernel kernel)
 #endif
     case TDraftKernel::Avx2:
 #if GYROLAN_DRAFT_AVX2
-        return __builtin_cpu_supports("avx2");
+        // Possibly while static objects are made, before the run-time
+        // library has looked at the processor.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
 #else
         return false;
 #endif

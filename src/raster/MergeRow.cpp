@@ -75,7 +75,12 @@ __attribute__((target("avx2"))) std::size_t mergeRowAvx2(const TColor32* src, TC
     return n;
 }
 
-const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+// Asked while static objects are made, which may come before the run-time
+// library has looked at the processor: it is asked to first.
+const bool g_hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 } // namespace
 #endif

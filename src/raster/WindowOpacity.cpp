@@ -96,7 +96,12 @@ __attribute__((target("avx2"))) std::size_t opacityRowAvx2(const std::uint32_t* 
     return i;
 }
 
-const bool g_hasAvx2 = __builtin_cpu_supports("avx2");
+// Asked while static objects are made, which may come before the run-time
+// library has looked at the processor: it is asked to first.
+const bool g_hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 
 } // namespace
 #endif
