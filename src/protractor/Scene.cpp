@@ -602,7 +602,10 @@ void TScene::KeepPictureAfterUpdate(bool moved, const QRect& bounds)
     }
     if (m_picture.size() != bounds.size()) m_picture = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
     if (m_picture.isNull()) return;
-    Compose(m_picture, bounds, bounds.topLeft(), 1, LowerCurrent());
+    // The kept lower layers hold only what lies on the desktop; the picture
+    // holds the protractor also where it lies off it.
+    Compose(m_picture, bounds, bounds.topLeft(), 1,
+            QRect(QPoint(0, 0), DesktopSize()).contains(bounds) && LowerCurrent());
     ++m_pictureVersion;
     m_pictureBounds = bounds;
     m_pictureLooks = LayerLooks();

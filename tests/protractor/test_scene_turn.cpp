@@ -107,4 +107,30 @@ TEST_F(SceneTest, ADragOfOneArmMatchesAFullCompositionAtEveryStep)
             }
 }
 
+// A turn with the protractor partly off the desktop, then a drag of the
+// base further off and back: the picture a base drag moves must hold the
+// protractor also where the desktop does not show it.
+TEST_F(SceneTest, ABaseDragAfterATurnOffTheDesktopEdgeMatchesAFullComposition)
+{
+    state.BaseX = -30;
+    state.AngleA = 200;
+    state.AngleB = 0;
+    state.LengthB = 120;
+    update();
+    struct TStep {
+        float turnB;
+        int moveX;
+    };
+    const TStep steps[] = {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, -5}, {0, -5}, {0, 10}, {0, 10}, {0.5f, 0}};
+    int n = 0;
+    for (const TStep& step : steps) {
+        state.AngleB += step.turnB;
+        state.BaseX += step.moveX;
+        state.SceneDirty = true;
+        update();
+        ASSERT_EQ(scene->Presented(), freshPresentation()) << "step " << n;
+        ++n;
+    }
+}
+
 } // namespace
