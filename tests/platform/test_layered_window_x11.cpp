@@ -164,6 +164,31 @@ QImage WaitForPixel(const TXSession& session, QPoint point, QRgb expected, int t
     return ::testing::AssertionSuccess();
 }
 
+// Presses the first button at `at` and keeps it held, once the window saw the press.
+::testing::AssertionResult HoldButton(TScene& scene, QPoint at)
+{
+    QString error;
+    if (!scene.session.runTool(QStringLiteral("xdotool"),
+                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                QStringLiteral("mousedown"), QStringLiteral("1")},
+                               &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    if (!scene.child.waitForLine(QStringLiteral("PRESS "), 5000))
+        return ::testing::AssertionFailure() << "no press:\n" << scene.child.output().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Lets the button go, once the window saw the release.
+::testing::AssertionResult LetGo(TScene& scene)
+{
+    QString error;
+    if (!scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    if (!scene.child.waitForLine(QStringLiteral("RELEASE"), 5000))
+        return ::testing::AssertionFailure() << "no release:\n" << scene.child.output().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult SameArea(const QRegion& a, const QRegion& b)
 {
     const QRegion difference = a ^ b;
@@ -431,13 +456,7 @@ TEST(LayeredWindowX11, WhileAButtonIsHeldTheInputShapeWaitsForTheRelease)
     xcb_shape_select_input(connection, scene.window, 1);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 
-    QString error;
-    ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"),
-                                      {QStringLiteral("mousemove"), QString::number(kCentre.x()),
-                                       QString::number(kCentre.y()), QStringLiteral("mousedown"), QStringLiteral("1")},
-                                      &error))
-        << error.toStdString();
-    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 5000));
+    ASSERT_TRUE(HoldButton(scene, kCentre));
     const QPoint moved = kCentre + QPoint(250, 120);
     for (const QPoint& centre : {kCentre + QPoint(3, 0), kCentre + QPoint(100, 50), moved}) {
         scene.child.send(QStringLiteral("move %1 %2").arg(centre.x()).arg(centre.y()).toUtf8());
@@ -445,10 +464,7 @@ TEST(LayeredWindowX11, WhileAButtonIsHeldTheInputShapeWaitsForTheRelease)
     }
     EXPECT_EQ(ShapeChangesSoFar(connection, XCB_SHAPE_SK_INPUT), 0);
 
-    ASSERT_TRUE(
-        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
-        << error.toStdString();
-    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("RELEASE"), 5000));
+    ASSERT_TRUE(LetGo(scene));
     scene.child.send("ping");
     ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PONG"), 5000));
     EXPECT_TRUE(SameArea(QueryShape(connection, scene.window, TShapeKind::Input), DiscRegion(moved)));
@@ -538,13 +554,7 @@ TEST(LayeredWindowX11, ADragMovesTheWindowsPictureAsItIs)
     ASSERT_TRUE(StartScene(scene, TXSession::TCompositor::Any, QStringLiteral("Gyrolan"), QStringLiteral("picture")));
     ASSERT_FALSE(WaitForPixel(scene.session, kCentre, Blended()).isNull());
     TDamageWatch damage(scene.session.connection(), scene.window);
-    QString error;
-    ASSERT_TRUE(scene.session.runTool(QStringLiteral("xdotool"),
-                                      {QStringLiteral("mousemove"), QString::number(kCentre.x()),
-                                       QString::number(kCentre.y()), QStringLiteral("mousedown"), QStringLiteral("1")},
-                                      &error))
-        << error.toStdString();
-    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("PRESS "), 5000));
+    ASSERT_TRUE(HoldButton(scene, kCentre));
 
     struct TStep {
         QPoint to;
@@ -585,10 +595,7 @@ TEST(LayeredWindowX11, ADragMovesTheWindowsPictureAsItIs)
         }
         ++n;
     }
-    ASSERT_TRUE(
-        scene.session.runTool(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}, &error))
-        << error.toStdString();
-    ASSERT_TRUE(scene.child.waitForLine(QStringLiteral("RELEASE"), 5000));
+    ASSERT_TRUE(LetGo(scene));
 }
 
 TEST(LayeredWindowX11, WhatWasCoveredOrHiddenShowsTheLatestPixelsAgain)
