@@ -1,6 +1,7 @@
 #include "raster/DraftRow.h"
 
 #include "raster/DraftTaps.h"
+#include "raster/ProcessorFeatures.h"
 
 #include <algorithm>
 
@@ -313,10 +314,7 @@ bool DraftKernelAvailable(TDraftKernel kernel)
 #endif
     case TDraftKernel::Avx2:
 #if GYROLAN_DRAFT_AVX2
-        // Possibly while static objects are made, before the run-time
-        // library has looked at the processor.
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return UseAvx2();
 #else
         return false;
 #endif

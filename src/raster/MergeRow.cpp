@@ -1,5 +1,7 @@
 #include "raster/Bitmap32Ex.h"
 
+#include "raster/ProcessorFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -75,12 +77,7 @@ __attribute__((target("avx2"))) std::size_t mergeRowAvx2(const TColor32* src, TC
     return n;
 }
 
-// Asked while static objects are made, which may come before the run-time
-// library has looked at the processor: it is asked to first.
-const bool g_hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool g_hasAvx2 = UseAvx2();
 
 } // namespace
 #endif

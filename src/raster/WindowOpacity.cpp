@@ -1,5 +1,7 @@
 #include "raster/WindowOpacity.h"
 
+#include "raster/ProcessorFeatures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -96,12 +98,7 @@ __attribute__((target("avx2"))) std::size_t opacityRowAvx2(const std::uint32_t* 
     return i;
 }
 
-// Asked while static objects are made, which may come before the run-time
-// library has looked at the processor: it is asked to first.
-const bool g_hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool g_hasAvx2 = UseAvx2();
 
 } // namespace
 #endif
