@@ -22,8 +22,8 @@ constexpr int kChunk = 256;
 
 #if defined(__SSE2__)
 
-// The taps of two pixels whose centres' x are in cx, as DraftTaps works them
-// out: column, row and weights in the low two 32-bit lanes, and which lie
+// The taps of two pixels whose centres' x are in cx, as DraftTapsOneByOne
+// works them out: column, row and weights in the low two 32-bit lanes, and which lie
 // inside the picture in the low two lanes of `inside`.
 struct TTwoTaps {
     __m128i Col, Row, Wx, Wy, Inside;
@@ -157,8 +157,8 @@ void sampleRunSse2(const TAffine& inv, int y, int first, int n, const TDraftSour
 
 #if GYROLAN_DRAFT_AVX2
 
-// The taps of four pixels whose centres' x are in cx, as DraftTaps works
-// them out. floor() is exact, so column and row and what is left of them
+// The taps of four pixels whose centres' x are in cx, as DraftTapsOneByOne
+// works them out. floor() is exact, so column and row and what is left of them
 // are those of the truncation corrected one down.
 struct TFourTaps {
     __m128i Col, Row, Wx, Wy, Inside;

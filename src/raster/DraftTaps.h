@@ -17,11 +17,8 @@ struct TDraftTap {
 };
 
 // Taps for the pixels left..right of row y that lie on the bitmap, in order;
-// returns how many were kept (at most right − left + 1; `taps` holds one
-// more, which may be written and not kept). Two pixels at a
-// time where the processor allows, with results equal to the bit to
-// DraftTapsOneByOne's, which drawing and hit tests agree with.
-int DraftTaps(const TAffine& inv, int y, int left, int right, int w, int h, TDraftTap* taps);
+// returns how many were kept (at most right − left + 1). Drawing and hit
+// tests agree with it; the rows of MergeDraftRow are held to it.
 int DraftTapsOneByOne(const TAffine& inv, int y, int left, int right, int w, int h, TDraftTap* taps);
 
 // Bilinear sample about a tap (its four pixels, edges clamped), each
