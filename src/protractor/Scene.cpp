@@ -644,6 +644,9 @@ TSceneDamage TScene::UpdateScene(const TProtractorState& state, const TDexelOpti
     const std::optional<QPoint> move = MoveSince(m_updatedLooks);
     const int turning = move ? 0 : TurningSince(m_updatedLooks);
     m_updatedLooks = LayerLooks();
+    // Moved, the layers beneath an arm would have their kept picture
+    // composed anew at every step for nothing: a turn keeps a new one.
+    if (move && !move->isNull()) m_lower.Drop();
 
     const QRect bounds = ComputeLayerBounds();
     const QRect desktop(QPoint(0, 0), DesktopSize());

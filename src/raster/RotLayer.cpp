@@ -673,14 +673,65 @@ void TLayerCollection::PaintLayers(TBitmap32Ex& buffer, const QRect& clip, QPoin
         m_layers[std::size_t(i)]->Paint(buffer, clip, origin, scale);
 }
 
+namespace {
+
+// The bounds a layer's damage counts: none while it is hidden or drawn by another.
+QRect DamageBounds(TCustomAffineLayer& layer)
+{
+    return layer.Visible() && !layer.DrawnByCarrier() ? layer.GetTransformedBounds() : QRect();
+}
+
+} // namespace
+
+std::optional<QRegion> TLayerCollection::TakeMoveDamage()
+{
+    if (!m_removedDamage.isEmpty()) return std::nullopt;
+    std::optional<QPoint> move;
+    for (const auto& layer : m_layers) {
+        const QRect now = DamageBounds(*layer);
+        const QRect& was = layer->m_damageBounds;
+        if (now.isEmpty() && was.isEmpty()) continue;
+        if (now.isEmpty() || was.isEmpty() || now.size() != was.size() || layer->LookVersion() != layer->m_damageLook)
+            return std::nullopt;
+        const QPoint by = now.topLeft() - was.topLeft();
+        if (move && by != *move) return std::nullopt;
+        move = by;
+    }
+    if (!move || move->isNull()) return std::nullopt;
+    if (!m_movedCover) {
+        QRegion covered;
+        for (const auto& layer : m_layers)
+            covered += layer->m_damageCover;
+        m_movedCover = covered;
+    }
+    QRegion damage = *m_movedCover;
+    m_movedCover->translate(*move);
+    damage += *m_movedCover;
+    for (const auto& layer : m_layers) {
+        if (!layer->m_damageBounds.isEmpty()) {
+            layer->m_damageBounds.translate(*move);
+            layer->m_damageCover.translate(*move);
+        }
+        layer->ClearChanged();
+    }
+    return damage;
+}
+
 QRegion TLayerCollection::TakeDamage(int split, QRegion* belowSplit)
 {
+    if (split == 0) {
+        if (std::optional<QRegion> moved = TakeMoveDamage()) {
+            if (belowSplit) *belowSplit = QRegion();
+            return *moved;
+        }
+    }
+    m_movedCover.reset();
     QRegion damage = m_removedDamage;
     if (belowSplit) *belowSplit = m_removedDamage;
     m_removedDamage = QRegion();
     for (std::size_t i = 0; i < m_layers.size(); ++i) {
         const auto& layer = m_layers[i];
-        const QRect now = layer->Visible() && !layer->DrawnByCarrier() ? layer->GetTransformedBounds() : QRect();
+        const QRect now = DamageBounds(*layer);
         if (layer->Changed() || now != layer->m_damageBounds) {
             const std::optional<QRegion> changed =
                 now == layer->m_damageBounds ? layer->ChangedPixelsInWindow() : std::nullopt;
@@ -689,6 +740,7 @@ QRegion TLayerCollection::TakeDamage(int split, QRegion* belowSplit)
             damage += own;
             if (belowSplit && int(i) < split) *belowSplit += own;
             layer->m_damageCover = cover;
+            layer->m_damageLook = layer->LookVersion();
         }
         layer->m_damageBounds = now;
         layer->ClearChanged();

@@ -208,6 +208,7 @@ private:
     qint64 m_contentKey = -1;
     QRect m_damageBounds; // bounds at the collection's last TakeDamage
     QRegion m_damageCover; // and the cover
+    std::uint64_t m_damageLook = 0; // and the look
 };
 
 // A layer turned about a point of its bitmap and placed in the window:
@@ -273,9 +274,18 @@ public:
     QRegion TakeDamage(int split = 0, QRegion* belowSplit = nullptr);
 
 private:
+    // TakeDamage when every layer that draws moved by the same whole pixels
+    // and draws as it did (a drag of the whole protractor): what they covered
+    // together and cover now, found by moving the covers instead of working
+    // each out anew. nullopt when the layers did anything else.
+    std::optional<QRegion> TakeMoveDamage();
+
     // Before the layers, which point to it: it goes after them. On the heap,
     // so that it stays put when the collection moves.
     std::unique_ptr<TTurnSines> m_sines = std::make_unique<TTurnSines>();
     std::vector<std::unique_ptr<TCustomAffineLayer>> m_layers;
     QRegion m_removedDamage;
+    // What all the layers covered at the last TakeDamage, once a move has
+    // asked for it; dropped by any other change.
+    std::optional<QRegion> m_movedCover;
 };

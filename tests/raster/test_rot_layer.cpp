@@ -678,6 +678,56 @@ TEST(LayerCollection, APictureDrawnAnewDamagesOnlyWhereItsPixelsChanged)
     EXPECT_EQ(layers.TakeDamage(), box.GetTransformedCover());
 }
 
+// Dragging the whole protractor moves every layer by the same whole pixels:
+// the damage is still what the layers covered and cover now, step after
+// step, also when one of them then does something else.
+TEST(LayerCollection, LayersMovedTogetherDamageWhatTheyCoveredAndCover)
+{
+    TLayerCollection layers;
+    TRotLayer& ring = layers.Add();
+    ring.SetBitmap(quarterRing(120));
+    ring.SetPosition({40, 30});
+    TRotLayer& arm = layers.Add();
+    arm.SetBitmap(placeCoded(150, 6));
+    arm.SetResampler(TResampler::Draft);
+    arm.SetRotationCentre({3, 3});
+    arm.SetPosition({97.25, 87.5});
+    arm.SetAngle(35);
+    TRotLayer& hidden = addFilled(layers, {20, 20}, 0xFF00FF00u, {10, 10});
+    hidden.SetVisible(false);
+    layers.TakeDamage();
+
+    const auto covers = [&] { return ring.GetTransformedCover() + arm.GetTransformedCover(); };
+    const auto moveAll = [&](QPointF by) {
+        for (TRotLayer* layer : {&ring, &arm, &hidden})
+            layer->SetPosition(layer->Position() + by);
+    };
+    for (const QPointF by : {QPointF(3, 0), QPointF(3, -2), QPointF(-7, 5)}) {
+        const QRegion before = covers();
+        moveAll(by);
+        EXPECT_EQ(layers.TakeDamage(), before + covers()) << by.x() << "," << by.y();
+    }
+    // One layer turned as well, one shown: each counts on its own again.
+    QRegion before = covers();
+    moveAll({4, 4});
+    arm.SetAngle(36);
+    EXPECT_EQ(layers.TakeDamage(), before + covers());
+    before = covers();
+    moveAll({1, 0});
+    hidden.SetVisible(true);
+    EXPECT_EQ(layers.TakeDamage(), before + covers() + hidden.GetTransformedCover());
+    // Moved apart: only the one that moved.
+    before = ring.GetTransformedCover();
+    ring.SetPosition(ring.Position() + QPointF(2, 0));
+    EXPECT_EQ(layers.TakeDamage(), before + ring.GetTransformedCover());
+    // Removed after a move: what they covered.
+    moveAll({-2, 3});
+    layers.TakeDamage();
+    before = covers() + hidden.GetTransformedCover();
+    layers.Clear();
+    EXPECT_EQ(layers.TakeDamage(), before);
+}
+
 // Turning a thin arm a little recomposes what it covered and covers now,
 // not the two squares holding it; composing only that still gives the
 // picture composed from nothing.
