@@ -31,8 +31,8 @@ struct TBenchScene {
     TScene scene;
     TProtractorState state;
 
-    explicit TBenchScene(QSize desktop)
-        : scene(desktop)
+    explicit TBenchScene(QSize desktop, TScene::TPresentation presentation = TScene::TPresentation::Kept)
+        : scene(desktop, presentation)
     {
         state.Options = &options;
         state.MaxArmLength = TProtractorState::ComputeMaxArmLength(0, desktop.width(), desktop.height());
@@ -49,9 +49,10 @@ struct TBenchScene {
 // with a pause, each step comes after it untimed, as in the running program
 // between two motion events, where other work has taken the caches.
 template <class Move>
-void Steps(benchmark::State& bench, QSize desktop, Move move, std::chrono::milliseconds pause = {})
+void Steps(benchmark::State& bench, QSize desktop, Move move, std::chrono::milliseconds pause = {},
+           TScene::TPresentation presentation = TScene::TPresentation::Kept)
 {
-    TBenchScene s(desktop);
+    TBenchScene s(desktop, presentation);
     int sign = 1;
     for (auto _ : bench) {
         if (pause.count() > 0) {
@@ -83,10 +84,13 @@ void DragStepAfterPause(benchmark::State& bench, QSize desktop)
     Steps(bench, desktop, TurnArmB, std::chrono::milliseconds(8));
 }
 
-// While the base is dragged: everything moves.
+// While the base is dragged: everything moves. The window sends the
+// scene's kept picture then, so the step composes nothing: what it costs is
+// placing the layers and taking their damage.
 void BaseStep(benchmark::State& bench, QSize desktop)
 {
-    Steps(bench, desktop, [](TProtractorState& state, int sign) { state.BaseX += 3 * sign; });
+    Steps(bench, desktop, [](TProtractorState& state, int sign) { state.BaseX += 3 * sign; }, {},
+          TScene::TPresentation::OnDemand);
 }
 
 // The same step with the loupe following the arm's end, drawn anew from a
