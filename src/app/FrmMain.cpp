@@ -111,7 +111,7 @@ void TfrmMain::Present(const QRegion& damage)
 
 void TfrmMain::ShowTitle(const QString& title)
 {
-    setWindowTitle(title);
+    m_title.Show(title, State().Dragging);
 }
 
 void TfrmMain::SaveOnClose()

@@ -2,6 +2,7 @@
 
 #include "app/ContextMenu.h"
 #include "app/FirstCopyLock.h"
+#include "app/TitlePacer.h"
 #include "app/TrayBehaviour.h"
 #include "app/WindowBehaviours.h"
 #include "platform/QtKelvaroRegistry.h"
@@ -182,6 +183,7 @@ private:
     std::unique_ptr<TTrayBehaviour> m_tray;
     std::unique_ptr<TWindowBehaviours> m_behaviours;
     QMetaObject::Connection m_idleConnection;
+    TTitlePacer m_title{[this](const QString& title) { setWindowTitle(title); }};
     std::unique_ptr<class TWaitCursor> m_busy; // the hourglass of a slow command
     bool m_inIdle = false;
 };
