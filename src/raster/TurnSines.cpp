@@ -4,12 +4,20 @@
 
 void TTurnSines::Of(float degrees, double& s, double& c)
 {
-    if (degrees != m_degrees) {
-        Compute(degrees, m_sin, m_cos);
-        m_degrees = degrees;
+    for (const TKept& kept : m_kept) {
+        // Bit for bit: -0 and 0 give the same values, a NaN is never kept.
+        if (kept.Degrees == degrees) {
+            s = kept.Sin;
+            c = kept.Cos;
+            return;
+        }
     }
-    s = m_sin;
-    c = m_cos;
+    TKept& kept = m_kept[m_next];
+    m_next = (m_next + 1) % kKept;
+    Compute(degrees, kept.Sin, kept.Cos);
+    kept.Degrees = degrees;
+    s = kept.Sin;
+    c = kept.Cos;
 }
 
 void TTurnSines::Compute(float degrees, double& s, double& c)

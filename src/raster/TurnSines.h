@@ -4,7 +4,8 @@
 // 90° (so that a layer turned by a right angle keeps its pixels whole).
 // Every layer of an arm turns by the arm's angle at each step: one of these,
 // shared by a collection's layers, works out the values once for all of
-// them and hands the last angle's values to the next layer asking.
+// them. The layers ask in turn for a few angles (the base's, each arm's), so
+// the last few angles' values are kept.
 class TTurnSines {
 public:
     void Of(float degrees, double& s, double& c);
@@ -13,7 +14,12 @@ public:
     static void Compute(float degrees, double& s, double& c);
 
 private:
-    float m_degrees = 0.0f;
-    double m_sin = 0.0;
-    double m_cos = 1.0;
+    struct TKept {
+        float Degrees = 0.0f;
+        double Sin = 0.0;
+        double Cos = 1.0;
+    };
+    static constexpr int kKept = 4;
+    TKept m_kept[kKept];
+    int m_next = 0; // the one to give up next
 };

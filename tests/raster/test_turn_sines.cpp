@@ -32,9 +32,11 @@ TEST(TurnSines, RightAnglesAreExact)
 TEST(TurnSines, KeptValuesFollowEveryChangeOfAngle)
 {
     // A shared one is asked by the layers of both arms in turn, each of its
-    // own angle, and after a fresh start (the kept angle is 0).
+    // own angle, after a fresh start (the kept angles are 0), and by more
+    // angles than it keeps.
     TTurnSines sines;
-    for (const float degrees : {0.0f, 30.0f, 30.0f, -47.5f, 30.0f, 0.0f, 90.0f, 90.0f, 359.5f, 0.0f, 1e-30f, -0.0f}) {
+    for (const float degrees : {0.0f, 30.0f, 30.0f, -47.5f, 30.0f, 0.0f, 90.0f, 90.0f, 359.5f, 0.0f, 1e-30f, -0.0f,
+                                10.0f, 20.0f, 40.0f, 50.0f, 60.0f, 10.0f, 30.0f, 60.0f, 20.0f}) {
         double s = 7, c = 7, s0 = 8, c0 = 8;
         sines.Of(degrees, s, c);
         TTurnSines::Compute(degrees, s0, c0);
