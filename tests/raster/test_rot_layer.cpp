@@ -57,6 +57,19 @@ TRotLayer& addFilled(TLayerCollection& layers, QSize size, TColor32 colour, QPoi
     return layer;
 }
 
+// A thin arm of w x h coded pixels, smoothly resampled, turned by `degrees`
+// about `centre` of its bitmap and placed at `position`.
+TRotLayer& addTurnedArm(TLayerCollection& layers, QSize size, QPointF centre, QPointF position, float degrees)
+{
+    TRotLayer& arm = layers.Add();
+    arm.SetBitmap(placeCoded(size.width(), size.height()));
+    arm.SetResampler(TResampler::Draft);
+    arm.SetRotationCentre(centre);
+    arm.SetPosition(position);
+    arm.SetAngle(degrees);
+    return arm;
+}
+
 } // namespace
 
 TEST(RotLayer, StartsAtZeroVisibleWithoutAlphaHit)
@@ -687,12 +700,7 @@ TEST(LayerCollection, LayersMovedTogetherDamageWhatTheyCoveredAndCover)
     TRotLayer& ring = layers.Add();
     ring.SetBitmap(quarterRing(120));
     ring.SetPosition({40, 30});
-    TRotLayer& arm = layers.Add();
-    arm.SetBitmap(placeCoded(150, 6));
-    arm.SetResampler(TResampler::Draft);
-    arm.SetRotationCentre({3, 3});
-    arm.SetPosition({97.25, 87.5});
-    arm.SetAngle(35);
+    TRotLayer& arm = addTurnedArm(layers, {150, 6}, {3, 3}, {97.25, 87.5}, 35);
     TRotLayer& hidden = addFilled(layers, {20, 20}, 0xFF00FF00u, {10, 10});
     hidden.SetVisible(false);
     layers.TakeDamage();
@@ -735,12 +743,7 @@ TEST(LayerCollection, ATurnedArmDamagesWhatItCoversNotItsBounds)
 {
     TLayerCollection layers;
     addFilled(layers, {400, 400}, 0x80306090u);
-    TRotLayer& arm = layers.Add();
-    arm.SetBitmap(placeCoded(300, 5));
-    arm.SetResampler(TResampler::Draft);
-    arm.SetRotationCentre({2.5, 2.5});
-    arm.SetPosition({197.5, 197.5});
-    arm.SetAngle(40);
+    TRotLayer& arm = addTurnedArm(layers, {300, 5}, {2.5, 2.5}, {197.5, 197.5}, 40);
 
     TBitmap32Ex shown(400, 400);
     layers.Paint(shown, layers.TakeDamage().boundingRect());
