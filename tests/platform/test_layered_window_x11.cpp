@@ -153,26 +153,28 @@ QImage WaitForPixel(const TXSession& session, QPoint point, QRgb expected, int t
     return screen;
 }
 
-::testing::AssertionResult Click(TScene& scene, QPoint at)
+// Moves the pointer to `at` and does `action` ("click", "mousedown") with the first button.
+::testing::AssertionResult ButtonAt(TScene& scene, QPoint at, const QString& action)
 {
     QString error;
     if (!scene.session.runTool(QStringLiteral("xdotool"),
-                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                QStringLiteral("click"), QStringLiteral("1")},
+                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), action,
+                                QStringLiteral("1")},
                                &error))
         return ::testing::AssertionFailure() << error.toStdString();
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult Click(TScene& scene, QPoint at)
+{
+    return ButtonAt(scene, at, QStringLiteral("click"));
+}
+
 // Presses the first button at `at` and keeps it held, once the window saw the press.
 ::testing::AssertionResult HoldButton(TScene& scene, QPoint at)
 {
-    QString error;
-    if (!scene.session.runTool(QStringLiteral("xdotool"),
-                               {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                QStringLiteral("mousedown"), QStringLiteral("1")},
-                               &error))
-        return ::testing::AssertionFailure() << error.toStdString();
+    if (::testing::AssertionResult pressed = ButtonAt(scene, at, QStringLiteral("mousedown")); !pressed)
+        return pressed;
     if (!scene.child.waitForLine(QStringLiteral("PRESS "), 5000))
         return ::testing::AssertionFailure() << "no press:\n" << scene.child.output().toStdString();
     return ::testing::AssertionSuccess();
